@@ -1,0 +1,32 @@
+// The numbered texts of the editor (0..148): built-in, overridable by the
+// sysop's SCRIVLET.STR.  Texts 0..62 are the editor function names.
+//
+// Texts are shown as they stand: none of them is ever a printf format.  Code
+// that puts a value next to a text does it with a literal format and "%s"
+// (format_text(buf, size, "%s %d", numbered_string(81), value)).
+#pragma once
+
+constexpr int kStringCount = 149;
+// The first number that SCRIVLET.STR may replace, and the last.
+constexpr int kFirstOverridable = 63;
+constexpr int kLastOverridable = 147;
+
+// The text for a number; "" for a number outside 0..148.  Numbers 0..147 give
+// the sysop's override when SCRIVLET.STR holds one, else the built-in text.
+// The text stays valid until the overrides are loaded again or cleared.
+const char* numbered_string(int number);
+// The same lookup under its configuration name.
+inline const char* string_by_number(int number) { return numbered_string(number); }
+
+// The built-in text for a number, whatever SCRIVLET.STR says; "" outside
+// 0..148.  Key files name functions by these.
+const char* builtin_string(int number);
+
+// Reads SCRIVLET.STR: its line i (from 0) replaces text i for i in 63..147
+// where it differs from the built-in text.  Earlier overrides are dropped
+// first.  Nothing is reported.  Returns the number of texts now replaced, or
+// -1 when the file can't be opened (every built-in text then stands).
+int strings_load_overrides(const char* path);
+
+// Drops every override, so that each number gives its built-in text again.
+void strings_clear_overrides();
