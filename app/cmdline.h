@@ -1,0 +1,48 @@
+// The editor's command line: the raw splitter (for systems that hand the
+// program one string), the switch parser and the usage text.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+constexpr int kMaxArguments = 127;
+
+// Splits a raw command line the way the board's C runtime would: at most 127
+// arguments, the first being the program name.
+std::vector<std::string> split_command_line(std::string_view raw);
+
+struct StartupOptions {
+    char set_name[64] = "";
+    char key_name[64] = "";
+    bool check_mode = false;
+    int32_t socket_handle = -1;
+    bool have_door32 = false;
+    char door32_path[512] = "";
+    char exchange_dir[512] = "";
+    bool telnet = false;
+    bool stdio = false;
+    bool no_local = false;
+    bool preset = false;
+    int32_t serial_port = 0;
+    int32_t serial_speed = 0;
+    int positional_count = 0;
+    char message_file[512] = "";
+    int32_t width = 0;     // 0: not given (or not above 0)
+    int32_t height = 0;
+    int32_t max_lines = 0;
+};
+
+enum class ParseResult { kRun, kUsage };
+
+// Parses the arguments after the program name.  Stops with kUsage at the
+// first "-?" or "-help", before anything after it is looked at.
+ParseResult parse_command_line(const std::vector<std::string>& arguments, StartupOptions& options);
+
+// Fills empty set and key names ("SBBS" under -sbbs, else "DEFAULT") and
+// upper-cases both.
+void settle_names(StartupOptions& options, bool any_arguments);
+
+// The usage text, every line ending in CR LF.
+std::string usage_text();

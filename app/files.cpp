@@ -1,0 +1,112 @@
+#include "app/files.h"
+
+#include <cstring>
+#include <string>
+
+#include "app/text.h"
+#include "platform/platform.h"
+
+void add_backslash(char* dir, int size) {
+    if (!dir || size <= 0) return;
+    size_t n = std::strlen(dir);
+    if (n == 0 || dir[n - 1] == '\\' || dir[n - 1] == '/') return;
+    if (n + 1 >= static_cast<size_t>(size)) return;
+    dir[n] = kPathSeparator;
+    dir[n + 1] = 0;
+}
+
+void join_path(char* dest, int size, const char* dir, const char* name) {
+    if (!dest || size <= 0) return;
+    if (!name) name = "";
+    bool absolute = name[0] == '\\' || name[0] == '/' || (name[0] != 0 && name[1] == ':');
+    if (absolute || !dir || !*dir) {
+        copy_text(dest, name, size);
+        return;
+    }
+    std::string whole = dir;
+    char last = whole.back();
+    if (last != '\\' && last != '/') whole += kPathSeparator;
+    whole += name;
+    // A path that would not fit is not cut in the middle of the name: the
+    // directory alone then names nothing that could be opened by mistake.
+    copy_text(dest, whole.size() <= static_cast<size_t>(size - 1) ? std::string_view(whole) : std::string_view(dir), size);
+}
+
+int read_text_line(std::FILE* file, char* buffer, int size) {
+    if (!file) return -1;
+    int c = std::getc(file);
+    if (c == EOF) {
+        if (buffer && size > 0) buffer[0] = 0;
+        return -1;
+    }
+    int kept = 0;
+    int limit = size > 0 ? size - 1 : 0;
+    for (; c != EOF && c != '\n'; c = std::getc(file)) {
+        if (kept < limit) buffer[kept++] = static_cast<char>(c);
+    }
+    // The CR of a CR LF pair is dropped, but only when it was kept as the
+    // last character: a cut line's CR was never stored.
+    if (c == '\n' && kept > 0 && buffer[kept - 1] == '\r') --kept;
+    if (buffer && size > 0) buffer[kept] = 0;
+    return kept;
+}
+
+bool file_exists(const char* path) { return path_is_file(resolve_nocase(path ? path : "").c_str()); }
+
+bool dir_exists(const char* path) { return path_is_dir(path); }
+
+int make_dir(const char* path) { return create_dir(path); }
+
+void write_stdout(std::string_view text) { write_stdout_bytes(text.data(), text.size()); }
+
+bool wildcard_match(std::string_view pattern, std::string_view name) {
+    size_t p = 0, n = 0, star = std::string_view::npos, resume = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && (pattern[p] == '?' || upper_ascii(pattern[p]) == upper_ascii(name[n]))) {
+            ++p;
+            ++n;
+        } else if (p < pattern.size() && pattern[p] == '*') {
+            star = p++;
+            resume = n;
+        } else if (star != std::string_view::npos) {
+            p = star + 1;
+            n = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*') ++p;
+    // "*.*" also matches a name without a dot, as it always has on DOS.
+    if (p + 2 == pattern.size() && pattern.substr(p) == ".*") return true;
+    return p == pattern.size();
+}
+
+namespace {
+
+struct ListContext {
+    std::string_view pattern;
+    ListCallback callback;
+    void* context;
+    int passed;
+};
+
+int list_one(const char* name, bool is_directory, void* raw) {
+    auto* list = static_cast<ListContext*>(raw);
+    if (!wildcard_match(list->pattern, name)) return 0;
+    ++list->passed;
+    return list->callback(name, is_directory, list->context);
+}
+
+} // namespace
+
+int list_files(const char* pattern, ListCallback callback, void* context) {
+    if (!pattern || !callback) return 0;
+    std::string_view whole = pattern;
+    size_t cut = whole.find_last_of("\\/");
+    std::string dir = cut == std::string_view::npos ? std::string() : std::string(whole.substr(0, cut + 1));
+    std::string_view leaf = cut == std::string_view::npos ? whole : whole.substr(cut + 1);
+    if (leaf.empty()) leaf = "*";
+    ListContext list{leaf, callback, context, 0};
+    scan_dir(dir.c_str(), list_one, &list);
+    return list.passed;
+}

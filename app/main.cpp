@@ -1,0 +1,24 @@
+#include <new>
+#include <string>
+#include <vector>
+
+#include "app/startup.h"
+#include "platform/platform.h"
+
+namespace {
+
+// Running out of memory anywhere ends the editor at once; nothing is saved,
+// and the board sees exit code 2.
+void out_of_memory() {
+    static const char kText[] = "Out of memory\r\n";
+    write_stdout_bytes(kText, sizeof kText - 1);
+    platform_exit(2);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::set_new_handler(out_of_memory);
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    return run_editor(arguments);
+}

@@ -1,0 +1,56 @@
+#include "app/startup_rules.h"
+
+#include "app/files.h"
+#include "platform/platform.h"
+
+Directories make_directories(const std::string& executable_path) {
+    Directories dirs;
+    size_t cut = executable_path.find_last_of("\\/");
+    if (cut == std::string::npos) {
+        dirs.program = std::string(".") + kPathSeparator;
+    } else {
+        dirs.program = executable_path.substr(0, cut + 1);
+    }
+    dirs.config = dirs.program + "CONFIG" + kPathSeparator;
+    dirs.dict = dirs.program + "DICT" + kPathSeparator;
+    dirs.users = dirs.program + "USERS" + kPathSeparator;
+    return dirs;
+}
+
+int lines_slot(int32_t security_level) {
+    if (security_level < 20) return 0;
+    if (security_level < 100) return security_level / 10 - 1;
+    if (security_level < 110) return 9;
+    return 10;
+}
+
+int32_t choose_max_lines(int32_t lines_value, int32_t max_lines_argument) {
+    constexpr int32_t kMostLines = 9999;
+    if (lines_value < 0) return kMostLines;
+    int32_t candidate = lines_value != 0 ? lines_value : (max_lines_argument > 0 ? max_lines_argument : kMostLines);
+    if (candidate > kMostLines) candidate = kMostLines;
+    if (candidate < 2) candidate = 1;
+    return candidate;
+}
+
+ScreenSize choose_screen_size(ScreenSize base, int32_t width_argument, int32_t height_argument, int32_t user_height) {
+    ScreenSize size = base;
+    if (width_argument > 0) size.width = width_argument;
+    if (height_argument > 0) size.height = height_argument;
+    if (user_height > 9) size.height = user_height;
+    if (size.width < 40) size.width = 40;
+    if (size.width > 161) size.width = 161;
+    if (size.height < 10) size.height = 10;
+    if (size.height > 100) size.height = 100;
+    return size;
+}
+
+std::string choose_exchange_dir(const std::string& message_file, const char* exchange_file_name) {
+    size_t cut = message_file.find_last_of('\\');
+    if (cut == std::string::npos) cut = message_file.find_last_of('/');
+    if (cut == std::string::npos) return {};
+    std::string dir = message_file.substr(0, cut + 1);
+    if (file_exists(exchange_file_name)) return {};
+    std::string there = dir + exchange_file_name;
+    return file_exists(there.c_str()) ? dir : std::string();
+}

@@ -1,0 +1,39 @@
+// The start-up decisions that depend only on numbers and names: where the
+// editor's directories are, how big the screen is, how many lines the caller
+// may write, and where the board's exchange files live.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+struct Directories {
+    std::string program;   // ends in a separator
+    std::string config;    // program + "CONFIG" + separator
+    std::string dict;      // program + "DICT" + separator, or DICTDIR
+    std::string users;     // program + "USERS" + separator
+};
+
+// Directories below the running executable's directory ("./" when unknown).
+Directories make_directories(const std::string& executable_path);
+
+// The LINES slot (0..10) that a security level selects.
+int lines_slot(int32_t security_level);
+
+// The line limit: from the slot's LINES value and the board's max-lines
+// argument (0 when absent); 1..9999.
+int32_t choose_max_lines(int32_t lines_value, int32_t max_lines_argument);
+
+struct ScreenSize {
+    int32_t width;
+    int32_t height;
+};
+
+// base: 80x24, or the console window's size when only the console is used.
+// Positionals above 0 override; a per-user height above 9 overrides the
+// height; the result is kept within 40..161 by 10..100.
+ScreenSize choose_screen_size(ScreenSize base, int32_t width_argument, int32_t height_argument, int32_t user_height);
+
+// The exchange directory when -dir: gave none: the message file's directory
+// when the exchange file is missing here but present there, else "".
+std::string choose_exchange_dir(const std::string& message_file, const char* exchange_file_name);

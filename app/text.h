@@ -1,0 +1,32 @@
+// Small text helpers shared by every room of the editor.  Texts are 8-bit,
+// NUL-terminated and bounded by their buffers: every copy and print is cut to
+// fit and always terminated, never rejected.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+// Bounded printf: writes at most size-1 characters and always terminates;
+// size 0 writes nothing.  Returns the number of characters written.  The
+// format must be a literal: texts from files or callers go in as "%s".
+int format_text(char* buffer, int size, const char* format, ...) __attribute__((format(printf, 3, 4)));
+
+// Copies at most size-1 characters and always terminates; size 0 does nothing.
+void copy_text(char* dest, std::string_view source, int size);
+
+// Compares with only ASCII "a"-"z" folded to upper case; returns the
+// difference of the first differing folded characters, 0 when equal.
+int compare_nocase(const char* a, const char* b);
+int compare_nocase_n(const char* a, const char* b, int n);
+char upper_ascii(char c);
+void upper_ascii_text(char* text);
+
+// Removes leading blanks and tabs (shifting the text) and trailing blanks,
+// tabs, CR and LF; returns the new length.
+int trim_blanks(char* text);
+
+// The usual decimal conversion: leading white space and a sign allowed,
+// digits up to the first other character, 0 when there are none.  Values
+// beyond the 32-bit range saturate instead of overflowing.
+int32_t parse_int(std::string_view text);

@@ -1,0 +1,70 @@
+// The operating system, seen through the few operations the editor needs.
+// Nothing outside platform/ calls the OS directly, so that a Windows build can
+// supply its own implementation of this header.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+// Full path of the running executable; empty when it cannot be had.
+std::string program_path();
+
+// Milliseconds from an arbitrary start; wraps around like a 32-bit counter.
+uint32_t tick_ms();
+void sleep_ms(int milliseconds);
+
+struct LocalTime {
+    int year;    // e.g. 2026
+    int month;   // 1..12
+    int day;     // 1..31
+    int hour;    // 0..23
+    int minute;  // 0..59
+    int second;  // 0..59
+    int weekday; // 0 = Sunday
+};
+LocalTime local_time();
+
+// Value of an environment variable, or nullptr when it is not set.
+const char* get_env(const char* name);
+
+// Writes bytes to standard output; does nothing when there is none.
+void write_stdout_bytes(const char* data, size_t length);
+
+// The entry types seen by the file helpers.
+bool path_is_file(const char* path);
+bool path_is_dir(const char* path);
+int create_dir(const char* path); // 0 on success, -1 on failure
+
+// System files are named in upper case, but on a case-sensitive file system a
+// sysop may have copied them in any case.  Returns `path` itself when it names
+// an entry, else the first entry of the same directory whose name matches the
+// last component ignoring ASCII case, else `path` unchanged.
+std::string resolve_nocase(const std::string& path);
+
+// Calls callback(name, is_directory, context) for every entry of `directory`
+// (empty: the current directory) except "."; stops when the callback
+// returns non-zero.  Returns the number of entries passed to the callback.
+using DirCallback = int (*)(const char* name, bool is_directory, void* context);
+int scan_dir(const char* directory, DirCallback callback, void* context);
+
+// Durable replacement of a file: flush `file` to the device, then move `from`
+// over `to` in one step (the old `to` stays intact if anything fails).
+bool sync_file(std::FILE* file);
+bool replace_file(const char* from, const char* to);
+// Gives `to` the permission bits of `from`; false when either is missing.
+bool copy_permissions(const char* from, const char* to);
+// Creates a new, empty, uniquely named file in `directory` (empty: current)
+// and opens it for binary writing; returns nullptr on failure.
+std::FILE* create_temp_file(const std::string& directory, std::string& name_out);
+bool remove_file(const char* path);
+
+// Emits the console's simple beep (the link has its own, see link/).
+void console_beep();
+
+// The separator that joins directory and file names on this system.
+extern const char kPathSeparator;
+
+// Ends the process at once with the code, without running destructors
+// (for the out-of-memory path, where nothing more may be allocated).
+[[noreturn]] void platform_exit(int code);

@@ -1,0 +1,172 @@
+// POSIX implementation of the platform layer.
+#include "platform/platform.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/file.h"
+
+const char kPathSeparator = '/';
+
+std::string program_path() {
+    char buffer[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (n <= 0) return {};
+    return std::string(buffer, static_cast<size_t>(n));
+}
+
+uint32_t tick_ms() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    uint64_t ms = static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u;
+    return static_cast<uint32_t>(ms);
+}
+
+void sleep_ms(int milliseconds) {
+    if (milliseconds <= 0) return;
+    timespec wait{milliseconds / 1000, static_cast<long>(milliseconds % 1000) * 1000000L};
+    while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {
+    }
+}
+
+LocalTime local_time() {
+    time_t now = time(nullptr);
+    tm parts{};
+    localtime_r(&now, &parts);
+    return LocalTime{parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday, parts.tm_hour,
+                     parts.tm_min,         parts.tm_sec,     parts.tm_wday};
+}
+
+const char* get_env(const char* name) { return std::getenv(name); }
+
+void write_stdout_bytes(const char* data, size_t length) {
+    while (length > 0) {
+        ssize_t n = write(STDOUT_FILENO, data, length);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        data += n;
+        length -= static_cast<size_t>(n);
+    }
+}
+
+bool path_is_file(const char* path) {
+    struct stat info {};
+    return path && *path && stat(path, &info) == 0 && !S_ISDIR(info.st_mode);
+}
+
+bool path_is_dir(const char* path) {
+    struct stat info {};
+    return path && *path && stat(path, &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+int create_dir(const char* path) { return mkdir(path, 0777) == 0 ? 0 : -1; }
+
+namespace {
+
+bool equal_nocase(const char* a, const char* b) {
+    for (;; ++a, ++b) {
+        char x = (*a >= 'a' && *a <= 'z') ? static_cast<char>(*a - 32) : *a;
+        char y = (*b >= 'a' && *b <= 'z') ? static_cast<char>(*b - 32) : *b;
+        if (x != y) return false;
+        if (x == 0) return true;
+    }
+}
+
+} // namespace
+
+std::string resolve_nocase(const std::string& path) {
+    struct stat info {};
+    if (path.empty() || lstat(path.c_str(), &info) == 0) return path;
+    size_t slash = path.find_last_of('/');
+    std::string dir = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+    std::string leaf = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (leaf.empty()) return path;
+    DIR* stream = opendir(dir.c_str());
+    if (!stream) return path;
+    std::string found = path;
+    while (dirent* entry = readdir(stream)) {
+        if (equal_nocase(entry->d_name, leaf.c_str())) {
+            found = (slash == std::string::npos ? std::string() : dir) + entry->d_name;
+            break;
+        }
+    }
+    closedir(stream);
+    return found;
+}
+
+int scan_dir(const char* directory, DirCallback callback, void* context) {
+    std::string dir = (directory && *directory) ? directory : ".";
+    DIR* stream = opendir(dir.c_str());
+    if (!stream) return 0;
+    if (dir.back() != '/') dir += '/';
+    int count = 0;
+    while (dirent* entry = readdir(stream)) {
+        if (std::strcmp(entry->d_name, ".") == 0) continue;
+        bool is_dir = path_is_dir((dir + entry->d_name).c_str());
+        ++count;
+        if (callback(entry->d_name, is_dir, context) != 0) break;
+    }
+    closedir(stream);
+    return count;
+}
+
+bool sync_file(std::FILE* file) {
+    if (!file || std::fflush(file) != 0 || std::ferror(file)) return false;
+    return fsync(fileno(file)) == 0;
+}
+
+bool replace_file(const char* from, const char* to) { return std::rename(from, to) == 0; }
+
+bool copy_permissions(const char* from, const char* to) {
+    struct stat info {};
+    if (stat(from, &info) != 0) return false;
+    return chmod(to, info.st_mode & 07777) == 0;
+}
+
+std::FILE* create_temp_file(const std::string& directory, std::string& name_out) {
+    std::string pattern = directory.empty() ? std::string() : directory;
+    if (!pattern.empty() && pattern.back() != '/') pattern += '/';
+    pattern += ".scrivlet-XXXXXX";
+    int fd = mkstemp(pattern.data());
+    if (fd < 0) return nullptr;
+    std::FILE* stream = fdopen(fd, "wb");
+    if (!stream) {
+        close(fd);
+        unlink(pattern.c_str());
+        return nullptr;
+    }
+    name_out = pattern;
+    return stream;
+}
+
+bool remove_file(const char* path) { return unlink(path) == 0; }
+
+void console_beep() {
+    int fd = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return;
+    ssize_t ignored = write(fd, "\a", 1);
+    (void)ignored;
+    close(fd);
+}
+
+File File::open_read(const char* path) {
+    if (!path || !*path) return File();
+    std::string resolved = resolve_nocase(path);
+    if (path_is_dir(resolved.c_str())) return File();
+    return File(std::fopen(resolved.c_str(), "rb"));
+}
+
+File File::create(const char* path) {
+    if (!path || !*path) return File();
+    return File(std::fopen(path, "wb"));
+}
+
+void platform_exit(int code) { _exit(code); }

@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/files.h"
+#include "app/text.h"
+#include "platform/file.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+TEST(TextHelpers, BoundedCopyAndFormat) {
+    char small[4] = {'x', 'x', 'x', 'x'};
+    copy_text(small, "abcdef", sizeof small);
+    EXPECT_STREQ(small, "abc");
+    copy_text(small, "zz", 0); // size 0 touches nothing
+    EXPECT_STREQ(small, "abc");
+    EXPECT_EQ(format_text(small, sizeof small, "%d", 123456), 3);
+    EXPECT_STREQ(small, "123");
+    // A caller's "%s" is data, never a format.
+    char out[16];
+    format_text(out, sizeof out, "%s", "%s%n%x");
+    EXPECT_STREQ(out, "%s%n%x");
+}
+
+TEST(TextHelpers, CompareFoldsOnlyAsciiLetters) {
+    EXPECT_EQ(compare_nocase("Default", "DEFAULT"), 0);
+    EXPECT_LT(compare_nocase("abc", "abd"), 0);
+    EXPECT_NE(compare_nocase("\x84", "\x8e"), 0); // code page 437 letters are not folded
+    EXPECT_EQ(compare_nocase_n("telnetX", "TELNET", 6), 0);
+    EXPECT_NE(compare_nocase_n("tel", "TELNET", 6), 0);
+}
+
+TEST(TextHelpers, TrimBlanks) {
+    char text[32] = " \t two words \t\r\n";
+    EXPECT_EQ(trim_blanks(text), 9);
+    EXPECT_STREQ(text, "two words");
+    char empty[4] = "  ";
+    EXPECT_EQ(trim_blanks(empty), 0);
+}
+
+TEST(TextHelpers, ParseIntReadsLeadingDigitsAndSaturates) {
+    struct Case {
+        const char* text;
+        int32_t value;
+    } cases[] = {
+        {"42", 42},         {"  -17abc", -17}, {"+8", 8},           {"", 0},
+        {"x1", 0},          {"-", 0},          {"2147483647", 2147483647},
+        {"2147483648", 2147483647},            {"-2147483648", -2147483647 - 1},
+        {"99999999999999999999999", 2147483647},
+        {"-99999999999999999999999", -2147483647 - 1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(parse_int(c.text), c.value) << c.text;
+}
+
+TEST(PathHelpers, JoinPathAndAddBackslash) {
+    char out[32];
+    join_path(out, sizeof out, "/bbs/", "EDITOR.INF");
+    EXPECT_STREQ(out, "/bbs/EDITOR.INF");
+    join_path(out, sizeof out, "/bbs", "EDITOR.INF");
+    EXPECT_STREQ(out, "/bbs/EDITOR.INF");
+    join_path(out, sizeof out, "C:\\BBS\\", "X");
+    EXPECT_STREQ(out, "C:\\BBS\\X");
+    join_path(out, sizeof out, "/bbs/", "/abs/path");
+    EXPECT_STREQ(out, "/abs/path");
+    join_path(out, sizeof out, "/bbs/", "C:FILE");
+    EXPECT_STREQ(out, "C:FILE");
+    join_path(out, sizeof out, "", "name");
+    EXPECT_STREQ(out, "name");
+    join_path(out, 12, "/bbs/", "LONGFILENAME.TXT"); // does not fit: the directory alone
+    EXPECT_STREQ(out, "/bbs/");
+
+    char dir[6] = "abcd";
+    add_backslash(dir, sizeof dir);
+    EXPECT_STREQ(dir, "abcd/");
+    add_backslash(dir, sizeof dir); // already ends in one
+    EXPECT_STREQ(dir, "abcd/");
+    char full[5] = "abcd";
+    add_backslash(full, sizeof full); // no room
+    EXPECT_STREQ(full, "abcd");
+}
+
+TEST(FileHelpers, ReadTextLineCutsDropsCrAndReportsEnd) {
+    TempDir dir;
+    std::string path = dir.write("t.txt", "one\r\nlonger line\nx\r\r\nlast");
+    File file = File::open_read(path.c_str());
+    ASSERT_TRUE(file);
+    char buffer[6];
+    EXPECT_EQ(read_text_line(file.get(), buffer, sizeof buffer), 3);
+    EXPECT_STREQ(buffer, "one");
+    EXPECT_EQ(read_text_line(file.get(), buffer, sizeof buffer), 5); // rest of the line discarded
+    EXPECT_STREQ(buffer, "longe");
+    EXPECT_EQ(read_text_line(file.get(), buffer, sizeof buffer), 2); // only one CR dropped
+    EXPECT_STREQ(buffer, "x\r");
+    EXPECT_EQ(read_text_line(file.get(), buffer, sizeof buffer), 4);
+    EXPECT_STREQ(buffer, "last");
+    EXPECT_EQ(read_text_line(file.get(), buffer, sizeof buffer), -1);
+}
+
+TEST(FileHelpers, SystemFilesAreFoundInAnyCase) {
+    TempDir dir;
+    dir.write("editor.inf", "x\n");
+    std::string upper = dir.file("EDITOR.INF");
+    EXPECT_TRUE(file_exists(upper.c_str()));
+    EXPECT_TRUE(File::open_read(upper.c_str()));
+    EXPECT_FALSE(file_exists(dir.file("CHAIN.TXT").c_str()));
+    EXPECT_FALSE(file_exists(dir.path().c_str())); // a directory is not a file
+    EXPECT_TRUE(dir_exists(dir.path().c_str()));
+    EXPECT_EQ(make_dir(dir.file("USERS").c_str()), 0);
+    EXPECT_EQ(make_dir(dir.file("USERS").c_str()), -1);
+}
+
+TEST(FileHelpers, WildcardsMatchLikeDos) {
+    struct Case {
+        const char* pattern;
+        const char* name;
+        bool match;
+    } cases[] = {
+        {"*.*", "README", true},  {"*.*", "a.b", true},     {"BBS*.TAG", "bbs01.tag", true},
+        {"BBS*.TAG", "BBS.TAGX", false}, {"?.DEF", "A.DEF", true}, {"?.DEF", "AB.DEF", false},
+        {"*", "", true},          {"*.KEY", "DEFAULT.DEF", false}, {"A*B*C", "AxxBxxC", true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(wildcard_match(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
+}
+
+TEST(FileHelpers, ListFilesPassesMatchesAndStopsEarly) {
+    TempDir dir;
+    for (const char* name : {"DEFAULT.DEF", "sbbs.def", "DEFAULT.KEY"}) dir.write(name, "");
+    make_dir(dir.file("SUB.DEF").c_str());
+    struct Seen {
+        std::vector<std::string> names;
+        int stop_after = 100;
+    } seen;
+    auto collect = [](const char* name, bool is_dir, void* raw) {
+        auto* s = static_cast<Seen*>(raw);
+        s->names.push_back(std::string(name) + (is_dir ? "/" : ""));
+        return static_cast<int>(s->names.size()) >= s->stop_after ? 1 : 0;
+    };
+    std::string pattern = dir.file("*.def");
+    EXPECT_EQ(list_files(pattern.c_str(), collect, &seen), 3);
+    std::sort(seen.names.begin(), seen.names.end());
+    EXPECT_EQ(seen.names, (std::vector<std::string>{"DEFAULT.DEF", "SUB.DEF/", "sbbs.def"}));
+
+    Seen first;
+    first.stop_after = 1;
+    EXPECT_EQ(list_files(pattern.c_str(), collect, &first), 1);
+}
+
+} // namespace

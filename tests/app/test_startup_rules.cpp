@@ -1,0 +1,61 @@
+#include "app/startup_rules.h"
+
+#include <gtest/gtest.h>
+
+#include "support/temp_dir.h"
+
+namespace {
+
+TEST(StartupRules, DirectoriesHangOffTheProgramDirectory) {
+    Directories d = make_directories("/opt/bbs/scrivlet/scrivlet");
+    EXPECT_EQ(d.program, "/opt/bbs/scrivlet/");
+    EXPECT_EQ(d.config, "/opt/bbs/scrivlet/CONFIG/");
+    EXPECT_EQ(d.dict, "/opt/bbs/scrivlet/DICT/");
+    EXPECT_EQ(d.users, "/opt/bbs/scrivlet/USERS/");
+    EXPECT_EQ(make_directories("").program, "./");
+}
+
+TEST(StartupRules, LinesSlotBySecurityLevel) {
+    const std::pair<int, int> cases[] = {{0, 0}, {19, 0}, {20, 1}, {29, 1}, {55, 4}, {99, 8},
+                                         {100, 9}, {109, 9}, {110, 10}, {255, 10}, {-5, 0}};
+    for (auto [level, slot] : cases) EXPECT_EQ(lines_slot(level), slot) << level;
+}
+
+TEST(StartupRules, MaxLines) {
+    struct Case {
+        int32_t lines_value, argument, expected;
+    } cases[] = {
+        {-1, 50, 9999}, // a negative LINES value: 9999 whatever the board says
+        {0, 50, 50},    {0, 1, 1},     {0, 0, 9999}, {0, -3, 9999},
+        {20, 50, 20},   // a non-zero LINES value overrides the board's argument
+        {100000, 0, 9999},
+        {1, 0, 1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(choose_max_lines(c.lines_value, c.argument), c.expected) << c.lines_value << "," << c.argument;
+}
+
+TEST(StartupRules, ScreenSize) {
+    struct Case {
+        int32_t width, height, user_height, expected_width, expected_height;
+    } cases[] = {
+        {0, 0, 0, 80, 24},      {200, 0, 0, 161, 24}, {0, 5, 0, 80, 10},   {30, 150, 0, 40, 100},
+        {100, 30, 50, 100, 50}, {0, 30, 9, 80, 30},   {-4, -4, 0, 80, 24},
+    };
+    for (const Case& c : cases) {
+        ScreenSize s = choose_screen_size({80, 24}, c.width, c.height, c.user_height);
+        EXPECT_EQ(s.width, c.expected_width);
+        EXPECT_EQ(s.height, c.expected_height);
+    }
+}
+
+TEST(StartupRules, ExchangeDirectoryFollowsTheMessageFile) {
+    TempDir dir;
+    std::string message = dir.write("MSGTMP", "");
+    EXPECT_EQ(choose_exchange_dir(message, "EDITOR.INF"), "");
+    dir.write("EDITOR.INF", "title\n");
+    EXPECT_EQ(choose_exchange_dir(message, "EDITOR.INF"), dir.path() + "/");
+    EXPECT_EQ(choose_exchange_dir(message, "CHAIN.TXT"), "");
+    EXPECT_EQ(choose_exchange_dir("MSGTMP", "EDITOR.INF"), "");
+}
+
+} // namespace

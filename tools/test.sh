@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Installs what the tests need when it is missing, builds with AddressSanitizer
+# and UndefinedBehaviorSanitizer, runs every test, then runs each fuzz target
+# for a few seconds.  Any failure or sanitizer report fails the run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+
+need=()
+command -v cmake >/dev/null || need+=(cmake)
+command -v ninja >/dev/null || need+=(ninja-build)
+command -v clang++ >/dev/null || need+=(clang)
+[ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
+[ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
+[ -f /usr/include/vterm.h ] || need+=(libvterm-dev)
+pkg-config --version >/dev/null 2>&1 || need+=(pkg-config)
+ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1 || need+=(libclang-rt-dev)
+if [ ${#need[@]} -gt 0 ]; then
+  echo "installing: ${need[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq "${need[@]}" >/dev/null
+fi
+
+jobs=$(nproc)
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
+cmake -S "$root" -B "$root/build/test" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  -DSCRIVLET_SANITIZE=ON -DSCRIVLET_WERROR=ON -DSCRIVLET_BENCH=ON >/dev/null
+ninja -C "$root/build/test" -j "$jobs"
+ctest --test-dir "$root/build/test" --output-on-failure -j "$jobs" --timeout 300
+
+# Fuzz targets: clang with libFuzzer, a few seconds each.
+CC=clang CXX=clang++ cmake -S "$root" -B "$root/build/fuzz" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  -DSCRIVLET_FUZZ=ON -DSCRIVLET_TESTS=OFF >/dev/null
+ninja -C "$root/build/fuzz" -j "$jobs"
+shopt -s nullglob
+for target in "$root"/build/fuzz/fuzz/fuzz_*; do
+  [ -x "$target" ] || continue
+  name=$(basename "$target")
+  corpus="$root/build/fuzz/corpus/$name"
+  mkdir -p "$corpus"
+  echo "fuzzing $name"
+  "$target" "$corpus" -max_total_time="${FUZZ_SECONDS:-5}" -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 2>"$root/build/fuzz/$name.log" \
+    || { tail -n 40 "$root/build/fuzz/$name.log"; echo "fuzz target $name failed"; exit 1; }
+done
+echo "all tests and fuzz targets passed"
