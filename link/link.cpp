@@ -1,0 +1,257 @@
+#include "link/link.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/link_io.h"
+#include "platform/platform.h"
+
+namespace {
+
+// Milliseconds since `start`, by the wrapping 32-bit tick count.
+int32_t elapsed_since(uint32_t start) { return static_cast<int32_t>(tick_ms() - start); }
+
+constexpr int kSocketRetryWaitMs = 100; // a full socket is looked at again this often
+constexpr int kIacRetryPauseMs = 10;
+constexpr int kConsoleLookMs = 10; // the console is looked at this often while waiting
+constexpr int kSocketLookMs = 50;
+constexpr int kPauseMs = 10;
+
+Link g_link;
+
+} // namespace
+
+Link::~Link() { close(); }
+
+int Link::open_socket(int32_t handle, bool telnet) {
+    if (kind_ != LinkKind::none || handle < 0) return 0;
+    linkio_guard_broken_pipe();
+    socket_fd_ = handle;
+    kind_ = LinkKind::socket;
+    telnet_ = telnet;
+    lost_ = false;
+    filter_.reset();
+    queue_.clear();
+    return 1;
+}
+
+int Link::open_stdio() {
+    if (kind_ != LinkKind::none) return 0;
+    int input = linkio_stdin();
+    int output = linkio_stdout();
+    if (!linkio_valid(input) || !linkio_valid(output) || linkio_is_terminal(input)) return 0;
+    linkio_guard_broken_pipe();
+    input_fd_ = input;
+    output_fd_ = output;
+    kind_ = LinkKind::stdio;
+    telnet_ = false;
+    lost_ = false;
+    filter_.reset();
+    queue_.clear();
+    return 1;
+}
+
+int Link::open_serial(int port, long bps) {
+    char path[64];
+    if (!linkio_serial_device(port, path, sizeof path)) return 0;
+    return open_serial_path(path, bps);
+}
+
+int Link::open_serial_path(const char* path, long bps) {
+    if (kind_ != LinkKind::none) return 0;
+    int fd = linkio_open_serial(path, bps);
+    if (fd < 0) return 0;
+    linkio_guard_broken_pipe();
+    input_fd_ = fd;
+    output_fd_ = fd;
+    kind_ = LinkKind::serial;
+    telnet_ = false;
+    lost_ = false;
+    filter_.reset();
+    queue_.clear();
+    return 1;
+}
+
+int Link::lose() {
+    lost_ = true;
+    return -1;
+}
+
+int Link::read(void* buffer, int size) {
+    if (lost_) return -1;
+    if (buffer == nullptr || size <= 0) return 0;
+    auto* bytes = static_cast<unsigned char*>(buffer);
+    switch (kind_) {
+    case LinkKind::socket: {
+        int ready = linkio_poll_readable(socket_fd_, 0);
+        if (ready < 0) return lose();
+        if (ready == 0) return 0;
+        long got = linkio_recv(socket_fd_, bytes, static_cast<size_t>(size));
+        if (got == kIoAgain) return 0;
+        if (got <= 0) return lose(); // an error, or the peer closed the connection
+        return static_cast<int>(filter_.filter(bytes, static_cast<size_t>(got), telnet_));
+    }
+    case LinkKind::stdio: {
+        long waiting = linkio_bytes_waiting(input_fd_);
+        if (waiting < 0) return lose();
+        if (waiting == 0) return 0;
+        long got = linkio_read(input_fd_, bytes, static_cast<size_t>(std::min<long>(waiting, size)));
+        if (got == kIoAgain) return 0;
+        if (got <= 0) return lose();
+        return static_cast<int>(got);
+    }
+    case LinkKind::serial: {
+        // A port that fails to read is not taken for a lost caller: the
+        // carrier says when the caller has gone.
+        long got = linkio_read(input_fd_, bytes, static_cast<size_t>(size));
+        return got > 0 ? static_cast<int>(got) : 0;
+    }
+    case LinkKind::none:
+        break;
+    }
+    return 0;
+}
+
+int Link::write(const void* data, long length) {
+    if (lost_) return -1;
+    if (kind_ == LinkKind::none || length <= 0 || data == nullptr) return 0;
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    size_t count = static_cast<size_t>(length);
+    switch (kind_) {
+    case LinkKind::socket:
+        return write_socket(bytes, count);
+    case LinkKind::stdio:
+        return write_stream(output_fd_, bytes, count, stall_limit_ms_);
+    case LinkKind::serial:
+        return write_stream(output_fd_, bytes, count, kSerialWriteLimitMs);
+    case LinkKind::none:
+        break;
+    }
+    return 0;
+}
+
+int Link::write_socket(const unsigned char* data, size_t length) {
+    uint32_t progress = tick_ms();
+    while (length > 0) {
+        size_t chunk = telnet_chunk_length(data, length, telnet_);
+        long sent = linkio_send(socket_fd_, data, chunk);
+        if (sent == kIoAgain) {
+            if (elapsed_since(progress) >= stall_limit_ms_) return lose();
+            linkio_poll_writable(socket_fd_, kSocketRetryWaitMs);
+            continue;
+        }
+        if (sent <= 0) return lose();
+        progress = tick_ms();
+        size_t done = static_cast<size_t>(sent);
+        // A whole chunk that ends in 0xFF ends in the one 0xFF it may hold;
+        // a partial send leaves that 0xFF for the next pass.
+        if (done == chunk && telnet_ && data[chunk - 1] == kTelnetIac && send_extra_iac() < 0) return -1;
+        data += done;
+        length -= done;
+    }
+    return 0;
+}
+
+// The second byte of a doubled 0xFF.  Unlike the bytes around it, it is not
+// part of the caller's data, so it is sent on its own.  A failure here loses
+// the link: going on would leave a lone 0xFF that the peer reads as the start
+// of a telnet command.
+int Link::send_extra_iac() {
+    uint32_t start = tick_ms();
+    for (;;) {
+        long sent = linkio_send(socket_fd_, &kTelnetIac, 1);
+        if (sent == 1) return 0;
+        if (sent != kIoAgain || elapsed_since(start) >= stall_limit_ms_) return lose();
+        sleep_ms(kIacRetryPauseMs);
+    }
+}
+
+int Link::write_stream(int fd, const unsigned char* data, size_t length, int limit_ms) {
+    uint32_t progress = tick_ms();
+    while (length > 0) {
+        long written = linkio_write(fd, data, length);
+        if (written == kIoAgain) {
+            int32_t waited = elapsed_since(progress);
+            if (waited >= limit_ms) return lose();
+            linkio_poll_writable(fd, std::min<int32_t>(kSocketRetryWaitMs, limit_ms - waited));
+            continue;
+        }
+        if (written <= 0) return lose();
+        progress = tick_ms();
+        data += written;
+        length -= static_cast<size_t>(written);
+    }
+    return 0;
+}
+
+int Link::carrier() {
+    if (kind_ == LinkKind::none) return 1;
+    if (lost_) return 0;
+    if (kind_ == LinkKind::serial) return linkio_carrier(input_fd_);
+    return 1;
+}
+
+void Link::wait(int ms) {
+    uint32_t start = tick_ms();
+    // Sockets and pipes are watched together with the console; a serial port
+    // is only read by the key decoder's regular look (at least every 10 ms).
+    int link_fd = -1;
+    if (!lost_) {
+        if (kind_ == LinkKind::socket) link_fd = socket_fd_;
+        if (kind_ == LinkKind::stdio) link_fd = input_fd_;
+    }
+    int step_limit = console_fd_ >= 0 || kind_ != LinkKind::socket ? kConsoleLookMs : kSocketLookMs;
+    for (;;) {
+        int remaining = ms - static_cast<int>(elapsed_since(start));
+        int step = std::clamp(remaining, 0, step_limit);
+        if (linkio_wait_input(console_fd_, link_fd, step) != 0) return;
+        if (elapsed_since(start) >= ms) return;
+    }
+}
+
+void Link::close() {
+    if (kind_ == LinkKind::serial) linkio_close(input_fd_);
+    kind_ = LinkKind::none;
+    socket_fd_ = input_fd_ = output_fd_ = -1;
+}
+
+void Link::send(const void* data, size_t length) {
+    queue_.put(data, length, [this](const unsigned char* bytes, size_t count) {
+        write(bytes, static_cast<long>(count));
+    });
+}
+
+void Link::flush() {
+    queue_.flush([this](const unsigned char* bytes, size_t count) { write(bytes, static_cast<long>(count)); });
+}
+
+void Link::send_raw(const char* text) {
+    if (!remote_present() || text == nullptr) return;
+    send(text, std::strlen(text));
+    flush();
+}
+
+void Link::beep() {
+    if (remote_present()) send_raw("\x07");
+    if (console_fd_ >= 0) console_beep();
+}
+
+int link_open_socket(int32_t handle, bool telnet) { return g_link.open_socket(handle, telnet); }
+int link_open_stdio() { return g_link.open_stdio(); }
+int link_open_serial(int port, long bps) { return g_link.open_serial(port, bps); }
+int link_open_serial_path(const char* path, long bps) { return g_link.open_serial_path(path, bps); }
+int link_read(void* buffer, int size) { return g_link.read(buffer, size); }
+int link_write(const void* data, long length) { return g_link.write(data, length); }
+int link_carrier() { return g_link.carrier(); }
+void link_wait(int ms) { g_link.wait(ms); }
+void link_close() { g_link.close(); }
+void link_send(const void* data, size_t length) { g_link.send(data, length); }
+void link_flush() { g_link.flush(); }
+void send_raw(const char* text) { g_link.send_raw(text); }
+void beep() { g_link.beep(); }
+void link_set_console(int console_fd) { g_link.set_console(console_fd); }
+void link_mark_lost() { g_link.mark_lost(); }
+bool link_lost() { return g_link.lost(); }
+bool link_remote_present() { return g_link.remote_present(); }
+bool link_telnet() { return g_link.telnet(); }
+LinkKind link_kind() { return g_link.kind(); }

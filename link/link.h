@@ -1,0 +1,131 @@
+// The caller link: the one byte stream between the editor and the caller, a
+// socket handed over by the board, the process's standard input and output,
+// or a serial port.  Reads never wait; writes go through the output queue and
+// wait only while the connection is full.  A connection that fails is marked
+// lost for good and everything after that is discarded quietly, so callers
+// need not check every write.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "link/output_queue.h"
+#include "link/telnet.h"
+
+enum class LinkKind { none = 0, socket = 1, stdio = 2, serial = 3 };
+
+class Link {
+public:
+    // A sending side that accepts no byte at all for this long counts as lost:
+    // a caller that stops reading must not hold the editor past its idle
+    // time-out forever.
+    static constexpr int kStallLimitMs = 120000;
+    // A serial port that takes no byte for this long counts as lost.
+    static constexpr int kSerialWriteLimitMs = 5000;
+
+    Link() = default;
+    ~Link();
+    Link(const Link&) = delete;
+    Link& operator=(const Link&) = delete;
+
+    // Each open returns 1, or 0 when the link can't be opened or a link is
+    // already open.  Opening starts with a clean state (not lost, telnet
+    // filter at rest, queue empty).
+    int open_socket(int32_t handle, bool telnet);
+    int open_stdio();
+    int open_serial(int port, long bps);
+    int open_serial_path(const char* path, long bps);
+
+    int read(void* buffer, int size);
+    int write(const void* data, long length);
+    int carrier();
+    void wait(int ms);
+    void close();
+
+    void send(const void* data, size_t length);
+    void flush();
+    void send_raw(const char* text);
+    void beep();
+
+    void set_console(int console_fd) { console_fd_ = console_fd; }
+    void mark_lost() { lost_ = true; }
+    bool lost() const { return lost_; }
+    bool telnet() const { return telnet_; }
+    LinkKind kind() const { return kind_; }
+    bool remote_present() const { return kind_ != LinkKind::none; }
+    size_t queued() const { return queue_.size(); }
+    void set_stall_limit_ms(int ms) { stall_limit_ms_ = ms; }
+
+private:
+    int lose();
+    int write_socket(const unsigned char* data, size_t length);
+    int write_stream(int fd, const unsigned char* data, size_t length, int limit_ms);
+    int send_extra_iac();
+
+    LinkKind kind_ = LinkKind::none;
+    int socket_fd_ = -1;
+    int input_fd_ = -1;
+    int output_fd_ = -1;
+    int console_fd_ = -1;
+    bool telnet_ = false;
+    bool lost_ = false;
+    int stall_limit_ms_ = kStallLimitMs;
+    TelnetFilter filter_;
+    OutputQueue queue_;
+};
+
+// The editor's one link, for the whole run.
+
+// Takes over a connected socket inherited from the board (the handle is
+// recorded unchecked; its first use tells whether it works).  `telnet` starts
+// the doubling of 0xFF on output at once; otherwise it starts with the first
+// telnet command received.  1 opened, 0 failed.
+int link_open_socket(int32_t handle, bool telnet);
+// Standard input and output; refused when standard input is a terminal (that
+// terminal is the local console's) or either stream is closed.
+int link_open_stdio();
+// Serial port `port` (1 = the first); bps above 0 sets the speed, 0 keeps it.
+int link_open_serial(int port, long bps);
+// The same for a device named by its path.
+int link_open_serial_path(const char* path, long bps);
+
+// Takes what has arrived, telnet commands removed: count (0 = nothing),
+// -1 when the link is lost.  Never waits.
+int link_read(void* buffer, int size);
+// Writes all bytes, bypassing the queue: 0, or -1 when the link is lost.
+// Without a link, or for a length of 0 or less, does nothing and gives 0.
+int link_write(const void* data, long length);
+// 1 while the caller is connected, 0 when the link is lost or a serial
+// port's carrier is gone.  Without a link: 1.
+int link_carrier();
+// Returns as soon as input may be waiting on the link or on the local
+// console (see link_set_console), or after ms milliseconds.  Never waits
+// longer than 50 ms at a stretch between looks.
+void link_wait(int ms);
+// Closes a serial port; a socket or the standard streams belong to the board
+// and stay open.  Afterwards no link is open.
+void link_close();
+
+// The output queue: link_send appends (writing the queue out first when the
+// piece would not fit), link_flush writes the queue out.
+void link_send(const void* data, size_t length);
+void link_flush();
+// When a caller is connected: queues the text and flushes at once.
+void send_raw(const char* text);
+// The bell: BEL to the caller when one is connected, and the system beep when
+// the local console is present.
+void beep();
+
+// Input descriptor of the local console while it is present, -1 when not:
+// link_wait wakes on its input and beep() sounds there too.
+void link_set_console(int console_fd);
+
+// The link counts as lost from now on (the key decoder calls this when the
+// carrier drops).
+void link_mark_lost();
+bool link_lost();
+// `remote present`: a link is open.
+bool link_remote_present();
+// True once 0xFF bytes sent to the caller are doubled.
+bool link_telnet();
+LinkKind link_kind();
