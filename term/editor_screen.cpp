@@ -1,0 +1,121 @@
+#include "term/editor_screen.h"
+
+#include <algorithm>
+
+#include "term/colour.h"
+#include "term/screen.h"
+
+namespace {
+
+constexpr uint8_t kControlAttr = 0x70; // control characters: a letter in black on grey
+constexpr uint8_t kBlockBand = 0x10;   // the marked block: blue background
+constexpr uint8_t kRulerMark = 0x0B;
+constexpr uint8_t kRulerDash = 0x03;
+
+int normal_mode(int header_mode) {
+    // A hand-edited negative value still has to pick one of the five modes.
+    return ((header_mode % 5) + 5) % 5;
+}
+
+bool has_title(int mode) { return mode == 0 || mode == 2 || mode == 4; }
+bool has_destination(int mode) { return mode == 0; }
+bool has_ruler(int mode) { return mode == 0 || mode == 2 || mode == 3; }
+
+void draw_line(const Line& line, int row, bool marked, int line_width) {
+    const Screen& s = screen_state();
+    int shown = std::min(static_cast<int>(line.length), s.width);
+    for (int j = 0; j < shown; ++j) {
+        unsigned char ch = static_cast<unsigned char>(line.text[static_cast<size_t>(j)]);
+        uint8_t attr;
+        if (ch < 0x20) {
+            ch = static_cast<unsigned char>(ch + 0x40);
+            attr = kControlAttr;
+        } else if (ch == 0x7F) {
+            ch = '?';
+            attr = kControlAttr;
+        } else {
+            attr = code_to_attribute(static_cast<unsigned char>(line.colour[static_cast<size_t>(j)]));
+        }
+        if (marked) attr = static_cast<uint8_t>((attr & 0x8F) | kBlockBand);
+        screen_put(j, row, ch, attr);
+    }
+    if (marked) {
+        int end = std::min(line_width, s.width);
+        for (int j = shown; j < end; ++j) screen_put(j, row, ' ', kBlockBand);
+    }
+}
+
+} // namespace
+
+int header_rows(int header_mode) {
+    int mode = normal_mode(header_mode);
+    return (has_title(mode) ? 1 : 0) + (has_destination(mode) ? 1 : 0) + (has_ruler(mode) ? 1 : 0);
+}
+
+int text_window_rows(int screen_height, int header_mode) {
+    return std::max(screen_height - 1 - header_rows(header_mode), 1);
+}
+
+void draw_ruler(int row, int line_width) {
+    int last = std::min(line_width - 2, screen_state().width - 2);
+    screen_put(0, row, '[', kRulerMark);
+    int i = 1;
+    for (; i <= last; ++i) {
+        if (i % 10 == 0) {
+            screen_put(i, row, static_cast<unsigned char>('0' + (i / 10) % 10), kRulerMark);
+        } else if (i % 5 == 0) {
+            screen_put(i, row, '+', kRulerMark);
+        } else {
+            screen_put(i, row, '-', kRulerDash);
+        }
+    }
+    screen_put(i, row, ']', kRulerMark);
+}
+
+void follow_cursor(Document& doc, int n, bool scroll) {
+    n = std::max(n, 1);
+    int cursor = std::clamp(doc.cursor_line, 0, doc.line_count() - 1);
+    int top = doc.top_line;
+    if (cursor < top) {
+        top = scroll ? cursor : cursor - n / 2;
+    } else if (cursor >= top + n) {
+        top = scroll ? cursor - n + 1 : cursor - n / 2;
+    }
+    top = std::min(top, doc.line_count() - 1);
+    doc.top_line = std::max(top, 0);
+}
+
+int draw_editor_screen(Document& doc, const EditorView& view) {
+    const Screen& s = screen_state();
+    int mode = normal_mode(view.header_mode);
+    screen_fill(0x07);
+
+    int row = 0;
+    if (has_title(mode)) {
+        if (view.draw_row != nullptr) view.draw_row(EditorRow::Title, row, view.context);
+        ++row;
+    }
+    if (has_destination(mode)) {
+        if (view.draw_row != nullptr) view.draw_row(EditorRow::Destination, row, view.context);
+        ++row;
+    }
+    if (has_ruler(mode)) draw_ruler(row++, doc.line_width);
+    int h = row;
+
+    int n = text_window_rows(s.height, mode);
+    follow_cursor(doc, n, view.scroll);
+    int top = doc.top_line;
+    bool block_set = doc.block_start >= 0 && doc.block_end >= 0;
+    for (int i = 0; i < n && top + i < doc.line_count(); ++i) {
+        int index = top + i;
+        bool marked = block_set && doc.block_start <= index && index <= doc.block_end;
+        draw_line(doc.line(index), h + i, marked, doc.line_width);
+    }
+
+    if (view.draw_row != nullptr) view.draw_row(EditorRow::Bottom, s.height - 1, view.context);
+
+    int cursor = std::clamp(doc.cursor_line, 0, doc.line_count() - 1);
+    set_cursor(std::min(doc.cursor_column, s.width - 1), h + cursor - top);
+    set_cursor_block(!doc.insert_mode && view.block_cursor);
+    return h;
+}

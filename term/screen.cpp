@@ -1,0 +1,275 @@
+#include "term/screen.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "app/text.h"
+#include "term/colour.h"
+
+namespace {
+
+Screen g_screen;
+
+constexpr unsigned char kCtrlC = 0x03;
+constexpr uint8_t kControlAttr = 0x70; // black on grey: a control byte shown as a letter
+constexpr uint8_t kCaptionAttr = 0x1E; // yellow on blue
+constexpr char kResetClearHome[] = "\x1b[0m\x1b[2J\x1b[H";
+
+// Longest attribute sequence: ESC [0;1;5;3x;4xm.
+constexpr size_t kMaxAttributeSequence = 14;
+// The most one changed cell can cost: three re-sent cells each behind an
+// attribute sequence (longer than any cursor sequence), then its own
+// attribute sequence and byte.
+constexpr size_t kMaxCellCost = 3 * (kMaxAttributeSequence + 1) + kMaxAttributeSequence + 1;
+// Reset, clear and home, and the closing cursor sequence ESC [rrr;cccH.
+constexpr size_t kMaxUpdateOverhead = sizeof kResetClearHome - 1 + 10;
+
+bool inside(const Screen& s, int col, int row) {
+    return col >= 0 && row >= 0 && col < s.width && row < s.height;
+}
+
+// The byte that goes to the caller for a cell's character.  Bytes that steer
+// a terminal instead of showing a glyph (C0 controls and DEL) would move the
+// caller's cursor behind the renderer's back and garble everything after
+// them, so such a byte, wherever it came from, goes out as a "?".
+char wire_byte(unsigned char ch) {
+    if (ch < 0x20 || ch == 0x7F) return '?';
+    return static_cast<char>(ch);
+}
+
+void append_attribute(std::string& out, uint8_t attr) {
+    char sequence[16];
+    out.append(sequence, static_cast<size_t>(attribute_sequence(attr, sequence)));
+}
+
+void append_cursor_move(std::string& out, int col, int row) {
+    char sequence[32];
+    int n = format_text(sequence, sizeof sequence, "\x1b[%d;%dH", row + 1, col + 1);
+    out.append(sequence, static_cast<size_t>(n));
+}
+
+// Sends one shadow or desired cell at the remote cursor, with an attribute
+// sequence first when its attribute is not the one in force.
+void append_cell(Screen& s, std::string& out, const Cell& cell) {
+    if (cell.attr != s.last_attribute) {
+        append_attribute(out, cell.attr);
+        s.last_attribute = cell.attr;
+    }
+    out.push_back(wire_byte(cell.ch));
+}
+
+} // namespace
+
+const Screen& screen_state() {
+    return g_screen;
+}
+
+void screen_alloc(int width, int height) {
+    Screen& s = g_screen;
+    s.width = std::clamp(width, kMinScreenWidth, kMaxScreenWidth);
+    s.height = std::clamp(height, kMinScreenHeight, kMaxScreenHeight);
+    size_t cells = static_cast<size_t>(s.width) * static_cast<size_t>(s.height);
+    // Fresh vectors instead of resize: the old arrays are given back now.
+    s.desired = std::vector<Cell>(cells, kBlankCell);
+    s.shadow = std::vector<Cell>(cells, kBlankCell);
+    s.console_copy = std::vector<Cell>(cells, kBlankCell);
+    s.output = std::string();
+    s.output.reserve(cells * kMaxCellCost + kMaxUpdateOverhead);
+    s.remote_known = false;
+    s.remote_col = -1;
+    s.remote_row = -1;
+    s.cursor_col = std::min(s.cursor_col, s.width - 1);
+    s.cursor_row = std::min(s.cursor_row, s.height - 1);
+}
+
+void screen_set_remote(RemoteSend send, void* context) {
+    g_screen.remote_send = send;
+    g_screen.remote_context = context;
+}
+
+void screen_set_console(ConsoleShow show, void* context) {
+    g_screen.console_show = show;
+    g_screen.console_context = context;
+}
+
+void screen_fill(uint8_t attr) {
+    std::fill(g_screen.desired.begin(), g_screen.desired.end(), Cell{' ', attr});
+}
+
+void screen_clear_rows(int first, int last, uint8_t attr) {
+    Screen& s = g_screen;
+    first = std::max(first, 0);
+    last = std::min(last, s.height - 1);
+    if (first > last) return;
+    auto begin = s.desired.begin() + static_cast<std::ptrdiff_t>(first) * s.width;
+    auto end = s.desired.begin() + static_cast<std::ptrdiff_t>(last + 1) * s.width;
+    std::fill(begin, end, Cell{' ', attr});
+}
+
+void screen_put(int col, int row, unsigned char ch, uint8_t attr) {
+    if (inside(g_screen, col, row)) g_screen.at(col, row) = Cell{ch, attr};
+}
+
+int screen_put_text(int col, int row, const char* text, uint8_t attr) {
+    if (text == nullptr) return col;
+    for (; *text != '\0' && col < g_screen.width; ++text, ++col) {
+        screen_put(col, row, static_cast<unsigned char>(*text), attr);
+    }
+    return col;
+}
+
+int screen_put_coloured(int col, int row, const char* text, int max, char* colour) {
+    unsigned char code = (colour != nullptr) ? static_cast<unsigned char>(*colour) : '0';
+    int drawn = 0;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); p != nullptr && *p != '\0'; ++p) {
+        if (*p == kCtrlC && p[1] != '\0') {
+            code = *++p;
+            continue;
+        }
+        if (max >= 0 && drawn >= max) break;
+        if (*p < 0x20) {
+            screen_put(col, row, static_cast<unsigned char>(*p + 0x40), kControlAttr);
+        } else {
+            screen_put(col, row, *p, code_to_attribute(code));
+        }
+        ++col;
+        ++drawn;
+    }
+    if (colour != nullptr) *colour = static_cast<char>(code);
+    return col;
+}
+
+int visible_length(const char* text) {
+    int count = 0;
+    for (const char* p = text; p != nullptr && *p != '\0'; ++p) {
+        if (*p == kCtrlC && p[1] != '\0') {
+            ++p;
+            continue;
+        }
+        ++count;
+    }
+    return count;
+}
+
+void set_cursor(int col, int row) {
+    g_screen.cursor_col = col;
+    g_screen.cursor_row = row;
+}
+
+void set_cursor_block(bool block) {
+    g_screen.block_cursor = block;
+}
+
+void request_full_redraw() {
+    g_screen.remote_known = false;
+}
+
+void set_caption(const char* text) {
+    copy_text(g_screen.caption, text != nullptr ? text : "", sizeof g_screen.caption);
+}
+
+int attribute_sequence(uint8_t attr, char* out) {
+    static constexpr char kAnsiOrder[] = "04261537"; // PC colour number -> ANSI colour digit
+    int n = 0;
+    out[n++] = '\x1b';
+    out[n++] = '[';
+    out[n++] = '0';
+    if (attr & 0x08) {
+        out[n++] = ';';
+        out[n++] = '1';
+    }
+    if (attr & 0x80) {
+        out[n++] = ';';
+        out[n++] = '5';
+    }
+    out[n++] = ';';
+    out[n++] = '3';
+    out[n++] = kAnsiOrder[attr & 7];
+    out[n++] = ';';
+    out[n++] = '4';
+    out[n++] = kAnsiOrder[(attr >> 4) & 7];
+    out[n++] = 'm';
+    return n;
+}
+
+size_t screen_render_remote(std::string& out) {
+    Screen& s = g_screen;
+    size_t start = out.size();
+    if (s.width <= 0 || s.height <= 0) return 0;
+
+    if (!s.remote_known) {
+        out.append(kResetClearHome, sizeof kResetClearHome - 1);
+        s.last_attribute = 0x07;
+        s.remote_col = 0;
+        s.remote_row = 0;
+        std::fill(s.shadow.begin(), s.shadow.end(), kBlankCell);
+        s.remote_known = true;
+    }
+
+    for (int r = 0; r < s.height; ++r) {
+        const Cell* want = &s.desired[static_cast<size_t>(r) * static_cast<size_t>(s.width)];
+        Cell* shown = &s.shadow[static_cast<size_t>(r) * static_cast<size_t>(s.width)];
+        // Writing the bottom-right cell would scroll most terminals.
+        int columns = (r == s.height - 1) ? s.width - 1 : s.width;
+        for (int c = 0; c < columns; ++c) {
+            if (want[c] == shown[c]) continue;
+            if (s.remote_col != c || s.remote_row != r) {
+                if (s.remote_row == r && s.remote_col >= c - 3 && s.remote_col < c) {
+                    // A few cells already on the caller's screen are
+                    // cheaper to send again than a cursor sequence.
+                    for (int k = s.remote_col; k < c; ++k) append_cell(s, out, shown[k]);
+                } else if (c == 0 && s.remote_row >= 0 && r == s.remote_row + 1) {
+                    out.append("\r\n", 2);
+                } else {
+                    append_cursor_move(out, c, r);
+                }
+                s.remote_col = c;
+                s.remote_row = r;
+            }
+            append_cell(s, out, want[c]);
+            shown[c] = want[c];
+            if (++s.remote_col == s.width) {
+                // The terminal now waits to wrap; where its cursor stands
+                // differs between terminals.
+                s.remote_col = -1;
+                s.remote_row = -1;
+            }
+        }
+    }
+
+    int col = std::clamp(s.cursor_col, 0, s.width - 1);
+    int row = std::clamp(s.cursor_row, 0, s.height - 1);
+    if (s.remote_col != col || s.remote_row != row) {
+        append_cursor_move(out, col, row);
+        s.remote_col = col;
+        s.remote_row = row;
+    }
+    return out.size() - start;
+}
+
+const Cell* screen_console_picture() {
+    Screen& s = g_screen;
+    int length = static_cast<int>(std::strlen(s.caption));
+    int start = s.width - length - 1;
+    if (length == 0 || start <= s.width / 2 || s.console_copy.size() != s.desired.size()) return s.desired.data();
+    std::copy(s.desired.begin(), s.desired.end(), s.console_copy.begin());
+    Cell* row = &s.console_copy[static_cast<size_t>(s.height - 1) * static_cast<size_t>(s.width)];
+    for (int i = 0; i < length; ++i) row[start + i] = Cell{static_cast<unsigned char>(s.caption[i]), kCaptionAttr};
+    return s.console_copy.data();
+}
+
+size_t screen_update() {
+    Screen& s = g_screen;
+    size_t sent = 0;
+    if (s.remote_send != nullptr) {
+        s.output.clear();
+        sent = screen_render_remote(s.output);
+        if (sent > 0) s.remote_send(s.output.data(), sent, s.remote_context);
+    }
+    if (s.console_show != nullptr && s.width > 0) {
+        int col = std::clamp(s.cursor_col, 0, s.width - 1);
+        int row = std::clamp(s.cursor_row, 0, s.height - 1);
+        s.console_show(screen_console_picture(), s.width, s.height, col, row, s.block_cursor, s.console_context);
+    }
+    return sent;
+}
