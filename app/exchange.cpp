@@ -1,0 +1,180 @@
+#include "app/exchange.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "app/files.h"
+#include "app/text.h"
+#include "platform/platform.h"
+
+namespace {
+
+// Exchange file lines keep at most 255 characters.
+constexpr int kExchangeLineSize = 256;
+
+// Calls take(number, text) for each line of the file up to max_lines, and
+// returns the number of lines read; 0 when the file can't be opened.
+template <typename Take>
+int read_lines(const char* path, int max_lines, Take take) {
+    File file = File::open_read(path);
+    if (!file) return 0;
+    char buffer[kExchangeLineSize];
+    int number = 0;
+    while (number < max_lines) {
+        int length = read_text_line(file.get(), buffer, sizeof buffer);
+        if (length < 0) break;
+        ++number;
+        take(number, buffer, length);
+    }
+    return number;
+}
+
+std::string directory_of(const std::string& path) {
+    size_t cut = path.find_last_of(kPathSeparator == '/' ? "/" : "/\\");
+    return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+}
+
+} // namespace
+
+void caller_info_reset(CallerInfo& info) {
+    std::memset(&info, 0, sizeof info);
+    info.time_left = -1;
+}
+
+void read_editor_inf(const char* path, CallerInfo& info) {
+    int lines = read_lines(path, 9, [&](int number, char* text, int length) {
+        std::string_view line(text, static_cast<size_t>(length));
+        switch (number) {
+        case 1: copy_text(info.title, line, sizeof info.title); break;
+        case 2: copy_text(info.destination, line, sizeof info.destination); break;
+        case 3: info.user_number = parse_int(line); break;
+        case 4: copy_text(info.alias, line, sizeof info.alias); break;
+        case 5: copy_text(info.real_name, line, sizeof info.real_name); break;
+        case 6: info.security_level = parse_int(line); break;
+        case 7: info.flags = parse_int(line); break;
+        default: break; // lines 8 and 9 mean nothing to the editor
+        }
+    });
+    if (lines >= 3) info.information_present = true;
+}
+
+void read_chain_txt(const char* path, CallerInfo& info) {
+    int lines = read_lines(path, 16, [&](int number, char* text, int length) {
+        std::string_view line(text, static_cast<size_t>(length));
+        switch (number) {
+        case 1: info.user_number = parse_int(line); break;
+        case 2: copy_text(info.alias, line, sizeof info.alias); break;
+        case 3: copy_text(info.real_name, line, sizeof info.real_name); break;
+        case 11: info.security_level = parse_int(line); break;
+        case 16: info.time_left = parse_int(line); break;
+        default: break;
+        }
+    });
+    if (lines >= 3) info.information_present = true;
+}
+
+bool read_door32_sys(const char* path, CallerInfo& info, int32_t& comm_type, int32_t& handle) {
+    comm_type = 0;
+    handle = -1;
+    // A caller already delivered by EDITOR.INF or CHAIN.TXT is kept: this
+    // file then only contributes the connection and the time left.
+    const bool had_caller = info.information_present;
+    int lines = read_lines(path, 11, [&](int number, char* text, int) {
+        int length = trim_blanks(text);
+        std::string_view line(text, static_cast<size_t>(length));
+        switch (number) {
+        case 1: comm_type = parse_int(line); break;
+        case 2: handle = parse_int(line); break;
+        case 5:
+            if (!had_caller) info.user_number = parse_int(line);
+            break;
+        case 6:
+            if (!had_caller) copy_text(info.real_name, line, sizeof info.real_name);
+            break;
+        case 7:
+            if (!had_caller) copy_text(info.alias, line, sizeof info.alias);
+            break;
+        case 8:
+            if (!had_caller) info.security_level = parse_int(line);
+            break;
+        case 9: {
+            int64_t seconds = int64_t{parse_int(line)} * 60;
+            info.time_left = static_cast<int32_t>(std::clamp<int64_t>(seconds, INT32_MIN, INT32_MAX));
+            break;
+        }
+        default: break; // speed, board name and lines 10-11 are not used
+        }
+    });
+    if (lines >= 7 && !had_caller) info.information_present = true;
+    return lines >= 2;
+}
+
+bool ReplacingFile::open(const char* path) {
+    abandon();
+    if (!path || !*path) return false;
+    target_ = path;
+    std::string name;
+    std::FILE* stream = create_temp_file(directory_of(target_), name);
+    if (!stream) return false;
+    stream_ = File(stream);
+    temp_ = name;
+    return true;
+}
+
+bool ReplacingFile::write(const char* data, size_t length) {
+    if (!stream_) return false;
+    return length == 0 || std::fwrite(data, 1, length, stream_.get()) == length;
+}
+
+bool ReplacingFile::commit() {
+    if (!stream_) return false;
+    bool ok = !std::ferror(stream_.get()) && sync_file(stream_.get());
+    ok = stream_.close() && ok;
+    if (ok) {
+        // A new file keeps the temporary file's permissions; an old one's
+        // are carried over so that the board can still read it.
+        copy_permissions(target_.c_str(), temp_.c_str());
+        ok = replace_file(temp_.c_str(), target_.c_str());
+    }
+    if (!ok) {
+        abandon();
+        return false;
+    }
+    temp_.clear();
+    return true;
+}
+
+void ReplacingFile::abandon() {
+    stream_.close();
+    if (!temp_.empty()) remove_file(temp_.c_str());
+    temp_.clear();
+}
+
+bool write_result_file(const char* exchange_dir, int32_t result_setting, const char* title, bool anonymous) {
+    if (result_setting != 1 && result_setting != 2) return false;
+    char kept_title[128];
+    copy_text(kept_title, title ? title : "", sizeof kept_title);
+
+    char bytes[256] = {};
+    int length = 0;
+    const char* name = nullptr;
+    if (result_setting == 1) {
+        name = "RESULT.ED";
+        length = format_text(bytes, sizeof bytes, "%d\r\n%s\r\n%s %s %s\r\n", anonymous ? 1 : 0, kept_title,
+                             "Scrivlet", "2.5/Win32 r1", "2026-10-25");
+    } else {
+        // A fixed record of 83 bytes: length byte, 80 bytes of title padded
+        // with zeros, a zero, and the anonymous flag.
+        name = "FEDIT.INF";
+        size_t n = std::min<size_t>(std::strlen(kept_title), 80);
+        bytes[0] = static_cast<char>(n);
+        std::memcpy(bytes + 1, kept_title, n);
+        bytes[82] = anonymous ? 1 : 0;
+        length = 83;
+    }
+
+    char path[1024];
+    join_path(path, sizeof path, exchange_dir ? exchange_dir : "", name);
+    ReplacingFile file;
+    return file.open(path) && file.write(bytes, static_cast<size_t>(length)) && file.commit();
+}

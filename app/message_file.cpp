@@ -1,0 +1,144 @@
+#include "app/message_file.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/exchange.h"
+#include "app/files.h"
+#include "app/text.h"
+#include "config/strings.h"
+#include "platform/file.h"
+#include "term/colour.h"
+
+namespace {
+
+constexpr char kCtrlZ = 0x1A;
+constexpr char kSoftEndMark = 0x01;
+constexpr int kCouldNotOpen = 109;
+constexpr int kReplyLabel = 136;
+constexpr int kReplyRequested = 137; // then "Not needed", "If you want to"
+
+// Re-wraps, from the first loaded line to the last, every paragraph that is
+// too wide for the screen or continues onto a following line, one paragraph
+// at a time.  `end` is one past the last loaded line.
+void reflow_loaded(Document& doc, int first, int end) {
+    int i = first;
+    while (i < end && i < doc.line_count()) {
+        const Line& line = doc.line(i);
+        bool needs_wrap = line.length > doc.line_width || (!line.hard_end && i + 1 < doc.line_count());
+        if (!needs_wrap) {
+            ++i;
+            continue;
+        }
+        // The line store starts the paragraph one line early when the line
+        // before is soft; the walk resumes after the paragraph's hard end.
+        int start = (i > 0 && !doc.line(i - 1).hard_end) ? i - 1 : i;
+        int before = doc.line_count();
+        doc.reflow(i);
+        end += doc.line_count() - before;
+        int last = start;
+        while (last + 1 < doc.line_count() && !doc.line(last).hard_end) ++last;
+        i = std::max(last + 1, i + 1);
+    }
+}
+
+} // namespace
+
+int message_file_load(const char* path, Document& doc, int index, const Settings& settings) {
+    File file = File::open_read(path);
+    if (!file) return 0;
+    index = std::clamp(index, 0, doc.line_count());
+    const bool ctrl_a = settings.COLORFMT != 0;
+    // Ctrl-A colours run on from line to line, but not from file to file.
+    uint8_t ctrl_a_state = kCtrlAStart;
+
+    std::vector<char> raw(kMessageLineMax + 1);
+    std::vector<char> text(kMessageLineMax);
+    std::vector<char> codes(kMessageLineMax);
+    const int count_before = doc.line_count();
+    int at = index;
+    for (;;) {
+        int length = read_text_line(file.get(), raw.data(), kMessageLineMax + 1);
+        if (length < 0) break;
+        if (length == 1 && raw[0] == kCtrlZ) break;
+        bool soft_end = false;
+        int characters = decode_colour_text(std::string_view(raw.data(), static_cast<size_t>(length)), text.data(),
+                                            codes.data(), kMessageLineMax, ctrl_a, settings.COLORS, ctrl_a_state,
+                                            soft_end);
+        // A line longer than a Line holds goes on over further lines.  The
+        // cuts dropped nothing, so they are marked as cut inside a word: a
+        // later re-wrap glues the pieces back without adding a blank.
+        int done = 0;
+        do {
+            Line line = new_line();
+            int take = std::min(characters - done, kMaxLineLength);
+            std::memcpy(line.text.data(), text.data() + done, static_cast<size_t>(take));
+            std::memcpy(line.colour.data(), codes.data() + done, static_cast<size_t>(take));
+            line.length = static_cast<int16_t>(take);
+            done += take;
+            if (done < characters) {
+                line.hard_end = 0;
+                line.split_in_word = 1;
+            } else {
+                line.hard_end = soft_end ? 0 : 1;
+            }
+            doc.insert_line(at++, line);
+        } while (done < characters);
+    }
+
+    const int saved_line = doc.cursor_line;
+    const int saved_column = doc.cursor_column;
+    reflow_loaded(doc, index, at);
+    doc.set_cursor(saved_line, saved_column);
+    return doc.line_count() - count_before;
+}
+
+bool message_file_save(const char* path, const Document& doc, const Settings& settings, const SaveOptions& options,
+                       char* status_message, int status_size) {
+    ReplacingFile out;
+    const bool ctrl_a = settings.COLORFMT != 0;
+    const bool soft_marks = settings.SOFTCR != 0 && !ctrl_a;
+    std::vector<char> buffer(static_cast<size_t>(kEncodedLineMax) + 3);
+
+    bool ok = out.open(path);
+    int last = doc.line_count() - 1;
+    while (last >= 0 && doc.line(last).length == 0) --last;
+    for (int i = 0; ok && i <= last; ++i) {
+        const Line& line = doc.line(i);
+        int n = encode_colour_line(line, buffer.data(), kEncodedLineMax, ctrl_a);
+        if (soft_marks && !line.hard_end && i != last) buffer[static_cast<size_t>(n++)] = kSoftEndMark;
+        buffer[static_cast<size_t>(n++)] = '\r';
+        buffer[static_cast<size_t>(n++)] = '\n';
+        ok = out.write(buffer.data(), static_cast<size_t>(n));
+    }
+
+    if (ok && options.extras != SaveExtras::none && options.reply != ReplyChoice::none) {
+        int choice = std::clamp(static_cast<int>(options.reply), 1, 3);
+        std::string reply = numbered_string(kReplyLabel);
+        reply += numbered_string(kReplyRequested + choice - 1);
+        Line line;
+        uint8_t state = kCtrlAStart;
+        decode_colour_line(reply, line, ctrl_a, settings.COLORS, state);
+        int n = encode_colour_line(line, buffer.data(), kEncodedLineMax, ctrl_a);
+        ok = out.write("\r\n", 2) && out.write(buffer.data(), static_cast<size_t>(n)) && out.write("\r\n", 2);
+    }
+
+    if (ok && options.extras != SaveExtras::none && options.tagline) {
+        options.tagline(out.get(), options.anonymous, options.extras == SaveExtras::quiet, options.tagline_context);
+    }
+
+    if (!ok || !out.commit()) {
+        out.abandon();
+        format_text(status_message, status_size, "%s %s", numbered_string(kCouldNotOpen), path ? path : "");
+        return false;
+    }
+
+    if (options.final) {
+        // The board may not want a result file, and one that can't be
+        // written does not undo the saved message.
+        write_result_file(options.exchange_dir, settings.RESULT, options.title, options.anonymous);
+    }
+    return true;
+}

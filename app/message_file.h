@@ -1,0 +1,56 @@
+// The message file in both directions: loading it into the line store and
+// writing the document back, with the reply line, the taglines and the
+// result file on a final save.
+//
+// On disk every line ends in CR LF (LF alone is accepted when loading; a CR
+// that is not right before the LF is an ordinary character).  Colours are
+// byte 3 codes, or Ctrl-A codes with COLORFMT.  Without COLORFMT a line that
+// ends in byte 1 continues its paragraph on the next line (a soft end).
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "config/settings.h"
+#include "core/line_store.h"
+
+// Longest line read from a message file; the rest of a longer one is lost.
+constexpr int kMessageLineMax = 4095;
+
+// Inserts the file's lines at `index` (clamped to the document) and re-wraps
+// what needs it at the document's line width; the cursor is left where it
+// was.  Returns the number of lines the document grew by; 0 when the file
+// can't be opened or holds no lines.
+int message_file_load(const char* path, Document& doc, int index, const Settings& settings);
+
+enum class ReplyChoice : int { none = 0, yes = 1, no = 2, maybe = 3 };
+
+// What follows the message text: nothing (SAVE AND CONTINUE, SAVE AS), the
+// reply line and taglines (a normal final save), or the same with taglines
+// told that the caller asked for a quiet save.
+enum class SaveExtras : int { none = 0, normal = 1, quiet = 2 };
+
+// Appends the taglines to the open message file; returns 1 when it wrote
+// anything, 0 when nothing applied.  Write errors on the file are noticed by
+// the save itself.
+using TaglineHook = int (*)(std::FILE* file, bool anonymous, bool quiet, void* context);
+
+struct SaveOptions {
+    bool final = false;                 // also write the result file
+    SaveExtras extras = SaveExtras::none;
+    ReplyChoice reply = ReplyChoice::none;
+    bool anonymous = false;
+    TaglineHook tagline = nullptr;      // called unless extras is none
+    void* tagline_context = nullptr;
+    // For the result file of a final save (RESULT setting 1 or 2).
+    const char* exchange_dir = "";
+    const char* title = "";
+};
+
+// Writes the document to `path`.  The old file is replaced only once the new
+// text is completely on disk, so a failed save never costs the caller the
+// message.  On failure the status message becomes "Could not open" and the
+// path, and false is returned.  A result file that can't be written is
+// skipped silently.
+bool message_file_save(const char* path, const Document& doc, const Settings& settings, const SaveOptions& options,
+                       char* status_message, int status_size);
