@@ -1,0 +1,45 @@
+// MACROS.LCL from a sysop: any bytes must load without a crash or a leak,
+// and every macro found has a name of 1 to 3 characters and a known kind.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "config/macros.h"
+#include "platform/platform.h"
+
+namespace {
+
+std::string write_temp(const uint8_t* data, size_t size) {
+    std::string path;
+    std::FILE* file = create_temp_file(std::filesystem::temp_directory_path().string(), path);
+    if (!file) return {};
+    bool ok = std::fwrite(data, 1, size, file) == size;
+    ok = std::fclose(file) == 0 && ok;
+    if (!ok) {
+        remove_file(path.c_str());
+        return {};
+    }
+    return path;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::string path = write_temp(data, size);
+    if (path.empty()) return 0;
+    int added = macros_load(path.c_str());
+    remove_file(path.c_str());
+    if (added < 0 || added != macro_count()) __builtin_trap();
+    for (const char* name : {"^A", "^D", "^F", "F1", "UP", "!F0"}) {
+        const LocalMacro* macro = macro_by_name(name);
+        if (!macro) continue;
+        if (std::strcmp(macro->name, name) != 0) __builtin_trap();
+        if (macro->kind < kMacroKeystrokes || macro->kind > kMacroBatch) __builtin_trap();
+        if (macro->length() != static_cast<int32_t>(macro->text.size())) __builtin_trap();
+    }
+    macros_clear();
+    return 0;
+}
