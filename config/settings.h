@@ -83,6 +83,3 @@ int32_t parse_yes_no(std::string_view value);
 void parse_char_set(std::string_view value, CharSet& set);
 // L, R, C and A in either case add left Shift, right Shift, Ctrl and Alt.
 int32_t parse_modifiers(std::string_view value);
-
-// The LINES slot (0..10) that applies to a caller's security level.
-int lines_slot(int32_t security_level);
