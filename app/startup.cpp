@@ -8,10 +8,15 @@
 #include "app/files.h"
 #include "app/startup_rules.h"
 #include "app/text.h"
+#include "app/message_file.h"
+#include "config/keynames.h"
+#include "config/keys.h"
+#include "config/macros.h"
 #include "config/settings.h"
 #include "config/strings.h"
 #include "config/user_defaults.h"
 #include "core/line_store.h"
+#include "link/link.h"
 #include "platform/platform.h"
 
 namespace {
@@ -28,6 +33,12 @@ struct Session {
     std::string exchange_dir;
     bool remote_present = false;
     bool console_present = false;
+    ScreenSize screen{80, 24};
+    int32_t max_lines = 9999;
+    KeyBindings keys;
+    Document document;
+    bool message_existed = false;
+    char status_message[256] = "";
 };
 
 void read_settings(Session& s) {
@@ -77,6 +88,50 @@ void read_caller(Session& s) {
     }
 }
 
+// The first link that the command line or the settings name, or none.
+void open_link(Session& s) {
+    const StartupOptions& o = s.options;
+    if (o.socket_handle >= 0) {
+        link_open_socket(o.socket_handle, o.telnet);
+    } else if (o.stdio) {
+        link_open_stdio();
+    } else if (o.serial_port >= 1) {
+        link_open_serial(o.serial_port, o.serial_speed);
+    } else if (s.settings.COMPORT > 0) {
+        link_open_serial(s.settings.COMPORT, s.settings.BAUD);
+    }
+    s.remote_present = link_remote_present();
+}
+
+// The caller's own key file when set, else the command line's; a file the
+// caller may not use falls back to DEFAULT.KEY, then to the built-in table.
+void choose_key_bindings(Session& s) {
+    const char* name = s.user.KEYFILE[0] ? s.user.KEYFILE : s.options.key_name;
+    const std::string path = s.dirs.config + name + ".KEY";
+    bool usable = keys_read(path.c_str(), s.keys, false) != -1 &&
+                  !(s.keys.local_only && s.remote_present) && s.caller.security_level >= s.keys.minimum_level;
+    if (usable) return;
+    if (compare_nocase(name, "DEFAULT") != 0) {
+        const std::string fallback = s.dirs.config + "DEFAULT.KEY";
+        if (keys_read(fallback.c_str(), s.keys, false) != -1) return;
+    }
+    keys_builtin(s.keys);
+}
+
+void load_message(Session& s) {
+    const char* path = s.options.message_file;
+    if (!file_exists(path)) return; // a new message starts empty
+    s.message_existed = true;
+    message_file_load(path, s.document, 0, s.settings);
+    // An empty load leaves the document's own empty line.  Callers start
+    // typing below what the board gave them.
+    if (s.settings.SETUP != 0 || s.remote_present) {
+        int last = s.document.line_count() - 1;
+        if (s.document.line(last).length != 0) s.document.insert_line(s.document.line_count(), new_line());
+        s.document.set_cursor(s.document.line_count() - 1, 0);
+    }
+}
+
 } // namespace
 
 int run_editor(const std::vector<std::string>& arguments) {
@@ -100,9 +155,37 @@ int run_editor(const std::vector<std::string>& arguments) {
     read_settings(s);
     read_caller(s);
 
+    open_link(s);
     if (!s.remote_present && !s.console_present) {
         write_stdout("Scrivlet: no console and no caller connection (see -h:, -stdio).\r\n");
         return 2;
     }
-    return 1;
+    s.document.set_beep([](void*) { beep(); }, nullptr);
+
+    user_defaults_read(s.user, s.dirs.users.c_str(), s.caller.user_number);
+    s.screen = choose_screen_size(ScreenSize{80, 24}, s.options.width, s.options.height, s.user.HEIGHT);
+    s.max_lines = choose_max_lines(s.settings.LINES[static_cast<size_t>(lines_slot(s.caller.security_level))],
+                                   s.options.max_lines);
+    choose_key_bindings(s);
+
+    strings_load_overrides((s.dirs.program + "SCRIVLET.STR").c_str());
+    keynames_load((s.dirs.program + "SCRIVLET.KEY").c_str());
+    if (s.settings.SCRIVLETMACROS) macros_load((s.dirs.program + "MACROS.LCL").c_str());
+
+    s.document.line_width = (s.screen.width < 161 ? s.screen.width : 161) - 1;
+    load_message(s);
+    if (s.settings.SETUP != 0 && !s.caller.information_present && s.console_present) {
+        // The sysop testing locally should know the board wrote no caller file.
+        format_text(s.status_message, sizeof s.status_message, "\x03" "6%s %d\x03" "0", numbered_string(133),
+                    static_cast<int>(s.settings.SETUP));
+    }
+    if (s.document.line_count() > s.max_lines) s.max_lines = s.document.line_count();
+
+    // The editing screen and its command loop are not part of this build
+    // yet: leave the message as the board gave it, reported as not saved.
+    int exit_code = 1;
+
+    if (s.remote_present && !link_lost()) send_raw("\x1b[0m\x1b[2J\x1b[H");
+    link_close();
+    return exit_code;
 }
