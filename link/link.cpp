@@ -15,7 +15,6 @@ constexpr int kSocketRetryWaitMs = 100; // a full socket is looked at again this
 constexpr int kIacRetryPauseMs = 10;
 constexpr int kConsoleLookMs = 10; // the console is looked at this often while waiting
 constexpr int kSocketLookMs = 50;
-constexpr int kPauseMs = 10;
 
 Link g_link;
 
