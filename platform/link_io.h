@@ -59,9 +59,11 @@ long linkio_bytes_waiting(int fd);
 bool linkio_serial_device(int port, char* out, size_t size);
 // Opens an existing serial device for exclusive reading and writing and sets
 // it to raw 8 data bits, no parity, 1 stop bit, no flow control, reads that
-// return at once.  bps above 0 sets that speed when the system knows it;
-// otherwise the device keeps its speed.  Errors after the device opened are
-// ignored.  Returns the descriptor, or -1 when the device can't be opened.
+// return at once, and a close that leaves the modem lines as they are (the
+// caller goes back to the board).  bps above 0 sets that speed when the
+// system knows it; otherwise the device keeps its speed.  Errors after the
+// device opened are ignored.  Returns the descriptor, or -1 when the device
+// can't be opened.
 int linkio_open_serial(const char* path, long bps);
 // Carrier of a serial device: 1 present, 0 gone.  When the modem lines can't
 // be read (a pseudo-terminal standing in for a port, a device without them),

@@ -167,7 +167,9 @@ int linkio_open_serial(const char* path, long bps) {
             mode.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY);
             mode.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | CSTOPB | CRTSCTS);
             // The modem lines are watched by the link itself (linkio_carrier);
-            // the driver must not act on them.
+            // the driver must not act on them.  Nor may closing the port lower
+            // them: the caller stays connected to the board after the editor.
+            mode.c_cflag &= ~static_cast<tcflag_t>(HUPCL);
             mode.c_cflag |= CS8 | CREAD | CLOCAL;
             mode.c_cc[VMIN] = 0;
             mode.c_cc[VTIME] = 0;
