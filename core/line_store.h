@@ -6,11 +6,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 constexpr int kMaxLineLength = 160;
 
+// Lines the store builds keep a 0 byte after the text and colours, but only
+// the first `length` bytes count.
 struct Line {
     int16_t length = 0;        // characters in use, 0..160
     uint8_t hard_end = 1;      // 1: ends its paragraph; 0: wrapped (soft end)
@@ -18,8 +21,6 @@ struct Line {
     std::array<char, 162> text{};
     std::array<char, 162> colour{}; // one colour code per character
 };
-// Lines the store builds keep a 0 byte after the text and colours, but only
-// the first `length` bytes count.
 
 Line new_line();
 
@@ -37,7 +38,9 @@ public:
 
     // Inserts at index (clamped to 0..count); block marks at or after it move down.
     void insert_line(int index, const Line& line);
-    // Removes the line (ignored when out of range); the document never becomes empty.
+    // Removes the line (ignored when out of range) and adjusts the block
+    // marks, unmarking a block whose lines are all gone; the document never
+    // becomes empty.
     void delete_line(int index);
     // Inserts the lines in order at the cursor line; the cursor moves to the
     // line after the last one inserted, column 0.  The lines may come from
@@ -50,11 +53,13 @@ public:
     // Re-wraps the paragraph holding line n (nothing when n is outside) at
     // line_width, taken as 1..160 whatever the member holds.
     void reflow(int n);
-    // Inserts or overwrites at the cursor in the current colour.
+    // Inserts or overwrites at the cursor in the current colour; beeps
+    // instead of letting a line pass 160 characters.
     void type_character(char c);
     // Backspace: deletes before the cursor or joins with the previous line.
+    // A join past 160 characters beeps and changes nothing.
     void delete_left();
-    // Deletes under the cursor or joins the next line to this one.
+    // Deletes under the cursor or joins the next line to this one (same limit).
     void delete_right();
 
     // Replaces the whole document by one empty line and resets the cursor.

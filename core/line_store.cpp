@@ -1,0 +1,346 @@
+#include "core/line_store.h"
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+// A caller may have written any value into a length; reading past the arrays
+// must never follow from that.
+int stored_length(const Line& line) {
+    return std::clamp(static_cast<int>(line.length), 0, kMaxLineLength);
+}
+
+int tidy_length(Line& line) {
+    const int length = stored_length(line);
+    line.length = static_cast<int16_t>(length);
+    return length;
+}
+
+void remove_at(Line& line, int at) {
+    const int length = tidy_length(line);
+    const auto tail = static_cast<size_t>(length - at - 1);
+    std::memmove(&line.text[at], &line.text[at + 1], tail);
+    std::memmove(&line.colour[at], &line.colour[at + 1], tail);
+    line.length = static_cast<int16_t>(length - 1);
+    line.text[length - 1] = 0;
+    line.colour[length - 1] = 0;
+}
+
+// Appends the text and colours of `from`; the caller has checked that the
+// sum stays within a line.
+void append_line(Line& to, const Line& from) {
+    const int length = tidy_length(to);
+    const int added = stored_length(from);
+    std::memcpy(&to.text[length], from.text.data(), static_cast<size_t>(added));
+    std::memcpy(&to.colour[length], from.colour.data(), static_cast<size_t>(added));
+    to.length = static_cast<int16_t>(length + added);
+    to.text[length + added] = 0;
+    to.colour[length + added] = 0;
+}
+
+struct Piece {
+    int start;
+    int length;
+    bool split; // cut inside a word: nothing was dropped after it
+};
+
+}  // namespace
+
+Line new_line() { return Line{}; }
+
+Document::Document() {
+    grow_for_insert(1);
+    lines_.push_back(new_line());
+}
+
+int Document::width() const { return std::clamp(line_width, 1, kMaxLineLength); }
+
+void Document::beep() {
+    if (beep_) beep_(beep_context_);
+}
+
+// Grows the array the way one insertion at a time would: a full array of
+// nothing becomes 256 slots, a full array of n lines becomes 2n slots.
+void Document::grow_for_insert(size_t added) {
+    const size_t needed = lines_.size() + added;
+    size_t capacity = lines_.capacity();
+    if (needed <= capacity) return;
+    while (capacity < needed) capacity = capacity == 0 ? 256 : 2 * capacity;
+    lines_.reserve(capacity);
+}
+
+void Document::insert_line(int index, const Line& line) {
+    // Copied before any growth: the line may be one of ours.
+    Line copy = line;
+    tidy_length(copy);
+    const int at = std::clamp(index, 0, line_count());
+    grow_for_insert(1);
+    lines_.insert(lines_.begin() + at, copy);
+    if (block_start >= at) ++block_start;
+    if (block_end >= at) ++block_end;
+}
+
+void Document::delete_line(int index) {
+    if (index < 0 || index >= line_count()) return;
+    lines_.erase(lines_.begin() + index);
+
+    if (index < block_start) {
+        --block_start;
+    } else if (index == block_start && block_end < block_start) {
+        block_start = -1;
+    }
+    if (block_end >= index) {
+        if (block_end > 0) {
+            --block_end;
+        } else if (block_start <= 0) {
+            // The block was line 0 alone and that line is gone; keeping the
+            // marks would silently mark the line that moved up into its place.
+            block_start = -1;
+            block_end = -1;
+        }
+    }
+    if (block_start >= 0 && block_end >= 0 && block_end < block_start) {
+        block_start = -1;
+        block_end = -1;
+    }
+
+    // The freed slot is still allocated, so this never grows the array.
+    if (lines_.empty()) lines_.push_back(new_line());
+}
+
+void Document::insert_lines_at_cursor(const Line* lines, int count) {
+    if (lines == nullptr || count <= 0) return;
+    // A copy first: the lines may come from this document (a copied block),
+    // and growing the array would move them.
+    std::vector<Line> copies(lines, lines + count);
+    for (Line& copy : copies) tidy_length(copy);
+
+    clamp_cursor();
+    const int at = cursor_line;
+    grow_for_insert(copies.size());
+    lines_.insert(lines_.begin() + at, copies.begin(), copies.end());
+    // Inserting one at a time in order pushes every mark at or after the
+    // cursor line down once per line.
+    if (block_start >= at) block_start += count;
+    if (block_end >= at) block_end += count;
+    cursor_line = at + count;
+    cursor_column = 0;
+}
+
+void Document::set_cursor(int line_index, int column) {
+    cursor_line = std::clamp(line_index, 0, line_count() - 1);
+    cursor_column = std::clamp(column, 0, stored_length(lines_[static_cast<size_t>(cursor_line)]));
+}
+
+void Document::clamp_cursor() { set_cursor(cursor_line, cursor_column); }
+
+void Document::clear() {
+    lines_.clear();
+    lines_.push_back(new_line());
+    cursor_line = 0;
+    cursor_column = 0;
+    desired_column = -1;
+    top_line = 0;
+    block_start = -1;
+    block_end = -1;
+}
+
+void Document::reflow(int n) {
+    const int count = line_count();
+    if (n < 0 || n >= count) return;
+    const int cut_width = width();
+
+    // The paragraph may have begun above n, but an edit can only have changed
+    // how the line just before n wraps, so one line back is far enough.
+    int s = n;
+    if (s > 0 && lines_[static_cast<size_t>(s - 1)].hard_end == 0) --s;
+    int e = s;
+    while (e < count - 1 && lines_[static_cast<size_t>(e)].hard_end == 0) ++e;
+
+    std::string text;
+    std::string colour;
+    int offset = -1;
+    for (int i = s; i <= e; ++i) {
+        const Line& line = lines_[static_cast<size_t>(i)];
+        const int length = stored_length(line);
+        if (i == cursor_line) {
+            offset = static_cast<int>(text.size()) + std::clamp(cursor_column, 0, length);
+        }
+        text.append(line.text.data(), static_cast<size_t>(length));
+        colour.append(line.colour.data(), static_cast<size_t>(length));
+        // A wrap at a blank dropped it; it comes back in the colour of the
+        // text it followed.
+        if (i < e && line.hard_end == 0 && line.split_in_word == 0) {
+            colour.push_back(colour.empty() ? '0' : colour.back());
+            text.push_back(' ');
+        }
+    }
+    const uint8_t last_hard_end = lines_[static_cast<size_t>(e)].hard_end;
+
+    std::vector<Piece> pieces;
+    const int total = static_cast<int>(text.size());
+    int rest = 0;
+    while (total - rest > cut_width) {
+        int blank = -1;
+        for (int j = rest + cut_width; j > rest; --j) {
+            if (text[static_cast<size_t>(j)] == ' ') {
+                blank = j;
+                break;
+            }
+        }
+        if (blank >= 0) {
+            pieces.push_back({rest, blank - rest, false});
+            rest = blank + 1;
+        } else {
+            pieces.push_back({rest, cut_width, true});
+            rest += cut_width;
+        }
+    }
+    pieces.push_back({rest, total - rest, false});
+
+    const int glued = e - s + 1;
+    const int made = static_cast<int>(pieces.size());
+    const int d = made - glued;
+    if (d > 0) {
+        // A reflow that finds the array full grows it to twice the line
+        // count plus 16, more gently than insertion does.
+        const size_t needed = lines_.size() + static_cast<size_t>(d);
+        size_t capacity = lines_.capacity();
+        if (needed > capacity) {
+            while (capacity < needed) capacity = 2 * capacity + 16;
+            lines_.reserve(capacity);
+        }
+        lines_.insert(lines_.begin() + e + 1, static_cast<size_t>(d), Line{});
+    } else if (d < 0) {
+        lines_.erase(lines_.begin() + s + made, lines_.begin() + e + 1);
+    }
+
+    for (int k = 0; k < made; ++k) {
+        const Piece& piece = pieces[static_cast<size_t>(k)];
+        const bool last = k == made - 1;
+        Line line{};
+        line.length = static_cast<int16_t>(piece.length);
+        line.hard_end = last ? last_hard_end : 0;
+        line.split_in_word = piece.split ? 1 : 0;
+        std::memcpy(line.text.data(), text.data() + piece.start, static_cast<size_t>(piece.length));
+        std::memcpy(line.colour.data(), colour.data() + piece.start, static_cast<size_t>(piece.length));
+        lines_[static_cast<size_t>(s + k)] = line;
+    }
+
+    if (offset >= 0) {
+        // A cursor on a dropped blank stays at the end of the piece before
+        // it; a cursor where a word was cut goes to the start of the next.
+        for (int k = 0; k < made; ++k) {
+            const Piece& piece = pieces[static_cast<size_t>(k)];
+            const int end = piece.start + piece.length;
+            const bool covers = k == made - 1 || (offset >= piece.start && offset < end) ||
+                                (offset == end && !piece.split);
+            if (covers) {
+                cursor_line = s + k;
+                cursor_column = std::clamp(offset - piece.start, 0, piece.length);
+                break;
+            }
+        }
+    }
+
+    // Marks after the paragraph follow its change in size.  A mark inside it
+    // stays on its index, but never beyond the paragraph's new last line, or
+    // it would land on a line that was not marked (or outside the document).
+    const int last_piece = s + made - 1;
+    if (block_start > e) {
+        block_start += d;
+    } else if (block_start >= s) {
+        block_start = std::min(block_start, last_piece);
+    }
+    if (block_end >= e) {
+        block_end += d;
+    } else if (block_end >= s) {
+        block_end = std::min(block_end, last_piece);
+    }
+
+    clamp_cursor();
+}
+
+bool Document::wants_reflow(int index) const {
+    const Line& line = lines_[static_cast<size_t>(index)];
+    return stored_length(line) > width() || (line.hard_end == 0 && index < line_count() - 1) ||
+           (index > 0 && lines_[static_cast<size_t>(index - 1)].hard_end == 0);
+}
+
+void Document::type_character(char c) {
+    clamp_cursor();
+    Line& line = lines_[static_cast<size_t>(cursor_line)];
+    const int length = tidy_length(line);
+
+    if (!insert_mode && cursor_column < length) {
+        line.text[static_cast<size_t>(cursor_column)] = c;
+        line.colour[static_cast<size_t>(cursor_column)] = current_colour;
+        ++cursor_column;
+        return;
+    }
+    if (length >= kMaxLineLength) {
+        beep();
+        return;
+    }
+    const int at = std::min(cursor_column, length);
+    const auto tail = static_cast<size_t>(length - at);
+    std::memmove(&line.text[static_cast<size_t>(at) + 1], &line.text[static_cast<size_t>(at)], tail);
+    std::memmove(&line.colour[static_cast<size_t>(at) + 1], &line.colour[static_cast<size_t>(at)], tail);
+    line.text[static_cast<size_t>(at)] = c;
+    line.colour[static_cast<size_t>(at)] = current_colour;
+    line.length = static_cast<int16_t>(length + 1);
+    line.text[static_cast<size_t>(length) + 1] = 0;
+    line.colour[static_cast<size_t>(length) + 1] = 0;
+    cursor_column = at + 1;
+    if (length + 1 > width()) reflow(cursor_line);
+}
+
+void Document::delete_left() {
+    clamp_cursor();
+    if (cursor_column > 0) {
+        remove_at(lines_[static_cast<size_t>(cursor_line)], cursor_column - 1);
+        --cursor_column;
+        if (wants_reflow(cursor_line)) reflow(cursor_line);
+    } else if (cursor_line > 0) {
+        const int previous = cursor_line - 1;
+        Line& above = lines_[static_cast<size_t>(previous)];
+        const Line& here = lines_[static_cast<size_t>(cursor_line)];
+        const int joined_at = stored_length(above);
+        // Refused rather than cut: the store never drops text.
+        if (joined_at + stored_length(here) > kMaxLineLength) {
+            beep();
+            return;
+        }
+        append_line(above, here);
+        above.hard_end = here.hard_end;
+        above.split_in_word = 0;
+        delete_line(cursor_line);
+        cursor_line = previous;
+        cursor_column = joined_at;
+        reflow(previous);
+    }
+    clamp_cursor();
+}
+
+void Document::delete_right() {
+    clamp_cursor();
+    Line& here = lines_[static_cast<size_t>(cursor_line)];
+    const int length = tidy_length(here);
+    if (cursor_column < length) {
+        remove_at(here, cursor_column);
+        if (wants_reflow(cursor_line)) reflow(cursor_line);
+    } else if (cursor_line < line_count() - 1) {
+        const Line& next = lines_[static_cast<size_t>(cursor_line) + 1];
+        if (length + stored_length(next) > kMaxLineLength) {
+            beep();
+            return;
+        }
+        append_line(here, next);
+        here.hard_end = next.hard_end;
+        here.split_in_word = 0;
+        delete_line(cursor_line + 1);
+        reflow(cursor_line);
+    }
+    clamp_cursor();
+}
