@@ -24,10 +24,11 @@ constexpr int kReplyRequested = 137; // then "Not needed", "If you want to"
 // too wide for the screen or continues onto a following line, one paragraph
 // at a time.  `end` is one past the last loaded line.
 void reflow_loaded(Document& doc, int first, int end) {
+    const int width = std::clamp(doc.line_width, 1, kMaxLineLength);
     int i = first;
     while (i < end && i < doc.line_count()) {
         const Line& line = doc.line(i);
-        bool needs_wrap = line.length > doc.line_width || (!line.hard_end && i + 1 < doc.line_count());
+        bool needs_wrap = line.length > width || (!line.hard_end && i + 1 < doc.line_count());
         if (!needs_wrap) {
             ++i;
             continue;

@@ -118,7 +118,7 @@ int decode_colour_line(std::string_view bytes, Line& line, bool ctrl_a, const Ch
 int encode_colour_line(const Line& line, char* buffer, int size, bool ctrl_a) {
     if (!buffer || size <= 0) return 0;
     int length = std::clamp<int>(line.length, 0, static_cast<int>(line.text.size()));
-    // The largest step below (one character in the Ctrl-A form) is 11 bytes
+    // The largest step below (one character in the Ctrl-A form) is 12 bytes
     // and the close 2: stopping at size-16 always leaves room for both and
     // the NUL.
     const int limit = size - 16;
@@ -153,7 +153,11 @@ int encode_colour_line(const Line& line, char* buffer, int size, bool ctrl_a) {
                 }
             }
         }
-        put(line.text[static_cast<size_t>(i)]);
+        // In the Ctrl-A form a lone 0x01 would swallow the next character as
+        // a code; doubled it reads back as the character it is.
+        char c = line.text[static_cast<size_t>(i)];
+        if (ctrl_a && c == static_cast<char>(kCtrlA)) put(c);
+        put(c);
         previous = code;
     }
     if (ctrl_a && previous != '0' && n + 2 < size) {

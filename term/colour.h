@@ -38,10 +38,11 @@ int decode_colour_line(std::string_view bytes, Line& line, bool ctrl_a, const Ch
                        uint8_t& ctrl_a_state);
 
 // Writes the line's characters with their colour codes (byte 3 form, or the
-// Ctrl-A form closed by Ctrl-A N), NUL-terminated, stopping once size-16
-// bytes are used.  Returns the bytes written without the NUL; size 0 or less
-// writes nothing.  A buffer of kEncodedLineMax bytes never cuts a line.
+// Ctrl-A form closed by Ctrl-A N, where a 0x01 character is written doubled),
+// NUL-terminated, stopping once size-16 bytes are used.  Returns the bytes
+// written without the NUL; size 0 or less writes nothing.  A buffer of
+// kEncodedLineMax bytes never cuts a line.
 int encode_colour_line(const Line& line, char* buffer, int size, bool ctrl_a);
 
-// Every character in the Ctrl-A form costs at most 11 bytes, the close 2.
-constexpr int kEncodedLineMax = kMaxLineLength * 11 + 2 + 16 + 1;
+// Every character in the Ctrl-A form costs at most 12 bytes, the close 2.
+constexpr int kEncodedLineMax = kMaxLineLength * 12 + 2 + 16 + 1;

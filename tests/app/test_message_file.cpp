@@ -197,6 +197,7 @@ TEST(MessageFileSave, ContentRoundTrips) {
         {"\x03" "3Hi\x03" "0 there\r\nline\rwith CR\r\n", false},
         {std::string("nul\0inside\r\n", 12), false},
         {"\x01N\x01H\x01W\x01" "4blue\x01N\r\n", true},
+        {"a\x01\x01" "b\r\n", true},
         {"literal \x03" "x code\r\n", false},
     };
     for (const Case& c : cases) {

@@ -151,6 +151,10 @@ TEST(ColourEncode, CtrlAForm) {
     EXPECT_EQ(encode(make_line("ab", "00"), true), "ab");
     EXPECT_EQ(encode(make_line("ab", "60"), true), "\x01N\x01I\x01H\x01Ra\x01Nb");
     EXPECT_EQ(encode(new_line(), true), "");
+    // A 0x01 character goes out doubled, so that it reads back as itself.
+    Line literal = decode("a\x01\x01" "b", true);
+    EXPECT_EQ(text_of(literal), "a\x01" "b");
+    EXPECT_EQ(encode(literal, true), "a\x01\x01" "b");
 }
 
 TEST(ColourEncode, CtrlAFormRoundTripsEveryDigitCode) {
