@@ -1,0 +1,397 @@
+#include "term/decoder.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "config/keynames.h"
+#include "config/macros.h"
+#include "link/link.h"
+#include "platform/platform.h"
+
+namespace {
+
+constexpr unsigned char kNul = 0x00;
+constexpr unsigned char kLf = 0x0A;
+constexpr unsigned char kCr = 0x0D;
+constexpr unsigned char kCtrlZ = 0x1A;
+constexpr unsigned char kEsc = 0x1B;
+constexpr unsigned char kDel = 0x7F;
+constexpr int kF10Scan = 68;
+
+} // namespace
+
+// ---------------------------------------------------------------- real terminals
+
+uint32_t SystemClock::now_ms() { return tick_ms(); }
+void SystemClock::sleep_ms(int ms) { ::sleep_ms(ms); }
+
+int LinkInputSource::read_console(unsigned char* buffer, int size, MouseClick& click) {
+    return console_ ? console_->read_keys(buffer, size, click) : 0;
+}
+
+int LinkInputSource::modifier_state() { return console_ ? console_->modifier_state() : 0; }
+
+bool LinkInputSource::remote_present() { return link_ ? link_->remote_present() : link_remote_present(); }
+
+int LinkInputSource::read_link(unsigned char* buffer, int size) {
+    return link_ ? link_->read(buffer, size) : link_read(buffer, size);
+}
+
+int LinkInputSource::carrier() { return link_ ? link_->carrier() : link_carrier(); }
+
+bool LinkInputSource::lost() { return link_ ? link_->lost() : link_lost(); }
+
+void LinkInputSource::mark_lost() {
+    if (link_)
+        link_->mark_lost();
+    else
+        link_mark_lost();
+}
+
+void LinkInputSource::wait(int ms) {
+    if (link_)
+        link_->wait(ms);
+    else
+        link_wait(ms);
+}
+
+void LinkInputSource::beep() {
+    if (link_)
+        link_->beep();
+    else
+        ::beep();
+}
+
+// ---------------------------------------------------------------- decoder
+
+KeyDecoder::KeyDecoder(InputSource& source, Clock& clock, const KeyBindings& bindings, const Settings& settings,
+                       const UserDefaults& user)
+    : source_(source), clock_(clock), bindings_(bindings), settings_(settings), user_(user) {}
+
+int KeyDecoder::key_speed_ms() const {
+    int32_t speed = user_.KEYSPEED > 0 ? user_.KEYSPEED : settings_.ESCTICKS;
+    if (speed <= 0) return kDefaultKeySpeedMs;
+    return std::min<int32_t>(speed, kMaxKeySpeedMs);
+}
+
+void KeyDecoder::restart_idle_timer() {
+    last_input_ = clock_.now_ms();
+    timer_started_ = true;
+    idle_warned_ = false;
+}
+
+int KeyDecoder::queue_input(const void* data, int length, InputOrigin origin) {
+    return queue_.append(static_cast<const unsigned char*>(data), length, origin);
+}
+
+void KeyDecoder::push_input(const void* data, int length, bool as_text) {
+    queue_.prepend(static_cast<const unsigned char*>(data), length, as_text ? InputOrigin::text : InputOrigin::keys);
+}
+
+// A LF or NUL right after a CR is the second half of the caller's line end
+// (CR LF from most terminals, CR NUL from telnet) and is dropped.  The CR may
+// have come in an earlier read, so whether the last byte was a CR is kept.
+int KeyDecoder::append_link_bytes(unsigned char* data, int count) {
+    int kept = 0;
+    for (int i = 0; i < count; ++i) {
+        unsigned char b = data[i];
+        bool second_half = cr_seen_ && (b == kLf || b == kNul);
+        cr_seen_ = b == kCr;
+        if (!second_half) data[kept++] = b;
+    }
+    queue_.append(data, kept, InputOrigin::link);
+    return kept;
+}
+
+// The sysop's hot keys: holding exactly the configured modifiers.  The latch
+// keeps one press from starting the chat or shell again and again; it is
+// released only when every modifier is up.
+int KeyDecoder::check_hot_keys() {
+    int32_t state = source_.modifier_state();
+    if (state == 0) {
+        hot_key_latched_ = false;
+        return 0;
+    }
+    if (hot_key_latched_) return 0;
+    if (settings_.CHATKEY != 0 && state == settings_.CHATKEY && source_.remote_present() && hooks_.run_chat) {
+        hot_key_latched_ = true; // before running: the chat reads keys through this pump
+        hooks_.run_chat();
+        return 2;
+    }
+    if (state == settings_.DOSKEY && hooks_.run_shell) {
+        hot_key_latched_ = true;
+        hooks_.run_shell();
+        return 2;
+    }
+    return 0;
+}
+
+int KeyDecoder::input_pump(int ms) {
+    uint32_t start = clock_.now_ms();
+    if (!timer_started_) restart_idle_timer();
+    for (;;) {
+        bool arrived = false;
+        if (source_.console_present()) {
+            unsigned char buffer[kReadChunk];
+            MouseClick click;
+            int n = source_.read_console(buffer, kReadChunk, click);
+            if (n > 0) {
+                queue_.append(buffer, std::min(n, kReadChunk), InputOrigin::console);
+                arrived = true;
+            }
+            if (click.clicked && settings_.MOUSE) {
+                mouse_column_ = click.column;
+                mouse_row_ = click.row;
+                mouse_pending_ = true;
+                arrived = true;
+            }
+        }
+        if (source_.remote_present()) {
+            unsigned char buffer[kReadChunk];
+            int n = source_.read_link(buffer, kReadChunk);
+            if (n < 0) {
+                source_.mark_lost();
+                return -1;
+            }
+            if (n > 0 && append_link_bytes(buffer, std::min(n, kReadChunk)) > 0) arrived = true;
+        }
+
+        uint32_t now = clock_.now_ms();
+        if (arrived) {
+            last_input_ = now;
+            idle_warned_ = false;
+            return source_.lost() ? -1 : 1;
+        }
+        if (source_.lost()) return -1;
+        if (source_.remote_present() && source_.carrier() == 0) {
+            source_.mark_lost();
+            return -1;
+        }
+        if (source_.console_present() && check_hot_keys() != 0) return 2;
+
+        int64_t idle = static_cast<uint32_t>(now - last_input_);
+        if (settings_.WARNTIME > 0 && !idle_warned_ && idle >= int64_t{settings_.WARNTIME} * 1000) {
+            idle_warned_ = true;
+            source_.beep();
+        }
+        if (settings_.ABORTTIME > 0 && idle >= int64_t{settings_.ABORTTIME} * 1000) {
+            timed_out_ = true;
+            return -1;
+        }
+
+        if (ms < 0) {
+            source_.wait(kPumpStepMs);
+            continue;
+        }
+        int64_t elapsed = static_cast<uint32_t>(now - start);
+        if (elapsed >= ms) return 0;
+        source_.wait(static_cast<int>(std::min<int64_t>(ms - elapsed, kPumpStepMs)));
+    }
+}
+
+int KeyDecoder::stop_code() { return source_.lost() ? KEY_LOST : KEY_TIMEOUT; }
+
+bool KeyDecoder::is_escape_key(unsigned char b) const {
+    int32_t count = std::clamp<int32_t>(bindings_.escaped_count, 0, kMaxEscapedKeys);
+    if (count == 0) return b == kEsc;
+    const unsigned char* first = bindings_.escaped_keys.data();
+    return std::find(first, first + count, b) != first + count;
+}
+
+// Every binding is compared with the front of the queue: one that the queued
+// bytes only begin makes the match pending (more bytes could complete it);
+// of those wholly queued, the longest wins, the first in the table among
+// equals.
+KeyDecoder::Match KeyDecoder::match_front() const {
+    Match match;
+    const unsigned char* front = queue_.bytes();
+    int count = queue_.count();
+    for (const KeyBinding& binding : bindings_.bindings) {
+        int length = binding.length;
+        if (length <= 0 || length > kMaxKeySequence || binding.sequence[0] != front[0]) continue;
+        if (length > count) {
+            if (!match.pending && std::memcmp(binding.sequence.data(), front, static_cast<size_t>(count)) == 0)
+                match.pending = true;
+        } else if (length > match.length &&
+                   std::memcmp(binding.sequence.data(), front, static_cast<size_t>(length)) == 0) {
+            match.length = length;
+            match.function = binding.function;
+        }
+    }
+    return match;
+}
+
+// An escape sequence that no binding knows is removed whole, so that its
+// parameters do not turn up as typed text.  CSI and SS3 forms ("[" or "O",
+// then digits, ";" and "?") end at their first other byte; for anything else
+// only the escape key goes.
+void KeyDecoder::skip_unknown_escape() {
+    int count = queue_.count();
+    unsigned char second = queue_.byte(1);
+    if (second != '[' && second != 'O') {
+        queue_.remove(1);
+        return;
+    }
+    for (int i = 2; i < count; ++i) {
+        unsigned char b = queue_.byte(i);
+        if ((b >= '0' && b <= '9') || b == ';' || b == '?') continue;
+        queue_.remove(i + 1);
+        return;
+    }
+    queue_.clear(); // no end queued: everything queued belongs to it
+}
+
+int KeyDecoder::read_key(unsigned char& ch) {
+    ch = 0;
+    for (;;) {
+        if (source_.lost()) return KEY_LOST;
+        if (timed_out_) return KEY_TIMEOUT;
+        if (mouse_pending_) {
+            mouse_pending_ = false;
+            return FN_MOUSE;
+        }
+        if (queue_.empty()) {
+            int result = input_pump(-1);
+            if (result < 0) return stop_code();
+            if (result == 2) return FN_REDISPLAY_SCREEN;
+            continue;
+        }
+
+        unsigned char b = queue_.byte(0);
+        InputOrigin origin = queue_.origin(0);
+        int count = queue_.count();
+
+        if (origin == InputOrigin::text) {
+            queue_.remove(1);
+            if (b == kCr) return FN_ENTER;
+            ch = b;
+            return FN_INSERT_CHAR;
+        }
+        if (end_mark_mode_ && b == kCtrlZ) {
+            queue_.remove(1);
+            return KEY_CTRL_Z;
+        }
+
+        Match match = match_front();
+        if (match.pending) {
+            if (b == kNul && origin != InputOrigin::link) {
+                // A local or macro extended key is always queued whole.
+            } else if (is_escape_key(b)) {
+                if (origin == InputOrigin::link) {
+                    // Give the caller's terminal the key speed to send the
+                    // rest; every byte that comes restarts the wait.
+                    int result = input_pump(key_speed_ms());
+                    if (result == 1) continue;
+                    if (result < 0) return stop_code();
+                    // A hot key ran inside the wait: the queue may have been
+                    // read meanwhile, so the match is stale.  The screen
+                    // needs redrawing anyway; the escape key, if still
+                    // queued, is decided on the next call.
+                    if (result == 2) return FN_REDISPLAY_SCREEN;
+                }
+            } else if (!(count > 15 || (count >= 2 && origin == InputOrigin::keys))) {
+                int result = input_pump(-1);
+                if (result < 0) return stop_code();
+                if (result == 2) return FN_REDISPLAY_SCREEN;
+                continue;
+            }
+        }
+
+        if (match.length > 0) {
+            queue_.remove(match.length);
+            if (match.function != FN_NONE) return match.function;
+            continue; // bound to NONE: swallowed
+        }
+
+        if (b != kNul) {
+            if (is_escape_key(b) && count >= 2) {
+                skip_unknown_escape();
+                continue;
+            }
+            queue_.remove(1);
+            if (b >= 0x20 && b != kDel) {
+                ch = b;
+                return FN_INSERT_CHAR;
+            }
+            continue; // a control character nobody claims, DEL, a lone escape key
+        }
+
+        // NUL and a scan code that no binding claims.
+        int scan = count >= 2 ? queue_.byte(1) : 0;
+        queue_.remove(2);
+        if (origin == InputOrigin::console && scan == kF10Scan && source_.remote_present() && hooks_.run_chat) {
+            hooks_.run_chat();
+            return FN_REDISPLAY_SCREEN;
+        }
+        if ((origin == InputOrigin::console || origin == InputOrigin::keys) && settings_.SCRIVLETMACROS &&
+            hooks_.run_macro) {
+            const char* name = key_name(scan);
+            if (name[0] != '\0' && macro_by_name(name) != nullptr) hooks_.run_macro(name);
+        }
+    }
+}
+
+int KeyDecoder::read_raw_byte() {
+    for (;;) {
+        if (source_.lost() || timed_out_) return -1;
+        if (queue_.empty()) {
+            if (input_pump(-1) < 0) return -1;
+            continue;
+        }
+        unsigned char b = queue_.byte(0);
+        if (b == kNul && queue_.origin(0) == InputOrigin::console) {
+            queue_.remove(2);
+            continue;
+        }
+        queue_.remove(1);
+        return b;
+    }
+}
+
+int KeyDecoder::read_simple_key() {
+    unsigned char ch = 0;
+    int code = read_key(ch);
+    switch (code) {
+    case FN_INSERT_CHAR:
+        return ch;
+    case FN_BACKSPACE:
+    case FN_DELETE_CHARACTER:
+        return 8;
+    case FN_TAB:
+        return 9;
+    case FN_ENTER:
+        return 13;
+    case FN_NORMAL_EXIT:
+        return 27;
+    case KEY_LOST:
+    case KEY_TIMEOUT:
+        return -1;
+    case KEY_CTRL_Z:
+        return 26;
+    default:
+        return -code;
+    }
+}
+
+// ---------------------------------------------------------------- the editor's decoder
+
+namespace {
+KeyDecoder* g_decoder = nullptr;
+}
+
+void key_decoder_install(KeyDecoder* decoder) { g_decoder = decoder; }
+KeyDecoder* key_decoder() { return g_decoder; }
+
+int input_pump(int ms) { return g_decoder ? g_decoder->input_pump(ms) : -1; }
+
+int read_key(unsigned char& ch) {
+    ch = 0;
+    return g_decoder ? g_decoder->read_key(ch) : KEY_LOST;
+}
+
+int read_raw_byte() { return g_decoder ? g_decoder->read_raw_byte() : -1; }
+int read_simple_key() { return g_decoder ? g_decoder->read_simple_key() : -1; }
+
+void push_input(const void* data, int length, bool as_text) {
+    if (g_decoder) g_decoder->push_input(data, length, as_text);
+}

@@ -1,0 +1,238 @@
+// The key decoder: turns what the caller's terminal and the local console send
+// into editor function codes and characters to insert.
+//
+// Both terminals and the macros feed one input queue.  While the editor waits
+// for a key, the input pump polls the console and the link, folds the caller's
+// line ends, runs the idle warning and time-out, notices a lost caller and
+// starts the sysop's chat and shell hot keys.  Decoding matches the front of
+// the queue against the key binding table, longest match first, waiting a
+// short while after an escape key from the link for the rest of a sequence.
+//
+// Time and input come through two small interfaces, so that the decoder runs
+// the same against the real link and against a scripted one.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <utility>
+
+#include "config/functions.h"
+#include "config/keys.h"
+#include "config/settings.h"
+#include "config/user_defaults.h"
+#include "term/input_queue.h"
+
+class Link;
+
+// The one clock of the decoder: milliseconds that wrap like a 32-bit counter
+// (only differences are used, taken modulo 2^32).
+class Clock {
+public:
+    virtual ~Clock() = default;
+    virtual uint32_t now_ms() = 0;
+    virtual void sleep_ms(int ms) = 0;
+};
+
+// The system tick count.
+class SystemClock final : public Clock {
+public:
+    uint32_t now_ms() override;
+    void sleep_ms(int ms) override;
+};
+
+// A left-button click at the local console, in screen cells from 0.
+struct MouseClick {
+    bool clicked = false;
+    int column = 0;
+    int row = 0;
+};
+
+// Where the bytes come from: the local console and the caller's link.
+class InputSource {
+public:
+    virtual ~InputSource() = default;
+
+    // Local console.  `read_console` places already translated key bytes
+    // (NUL + scan code pairs for extended keys) and reports a click; the
+    // modifier state is the bits of settings.h (kModLeftShift ... kModAlt)
+    // for the keys held now.
+    virtual bool console_present() { return false; }
+    virtual int read_console(unsigned char* buffer, int size, MouseClick& click) {
+        (void)buffer;
+        (void)size;
+        (void)click;
+        return 0;
+    }
+    virtual int modifier_state() { return 0; }
+
+    // Caller link.  `read_link` never waits: count of bytes placed (0 when
+    // nothing arrived), -1 when the link is lost.
+    virtual bool remote_present() = 0;
+    virtual int read_link(unsigned char* buffer, int size) = 0;
+    virtual int carrier() = 0;
+    virtual bool lost() = 0;
+    virtual void mark_lost() = 0;
+
+    // Returns as soon as input may be waiting, or after ms milliseconds.
+    virtual void wait(int ms) = 0;
+    // The bell, on whichever terminals are present.
+    virtual void beep() = 0;
+};
+
+// Bytes that the local console turns into keys.  The console proper comes
+// with the editor's local screen; it plugs in here.
+class ConsoleInput {
+public:
+    virtual ~ConsoleInput() = default;
+    virtual int read_keys(unsigned char* buffer, int size, MouseClick& click) = 0;
+    virtual int modifier_state() = 0;
+};
+
+// The real terminals: a Link (or, without one, the process's link through the
+// link_* functions) and an optional console.
+class LinkInputSource final : public InputSource {
+public:
+    LinkInputSource() = default;
+    explicit LinkInputSource(Link& link) : link_(&link) {}
+
+    void set_console(ConsoleInput* console) { console_ = console; }
+
+    bool console_present() override { return console_ != nullptr; }
+    int read_console(unsigned char* buffer, int size, MouseClick& click) override;
+    int modifier_state() override;
+    bool remote_present() override;
+    int read_link(unsigned char* buffer, int size) override;
+    int carrier() override;
+    bool lost() override;
+    void mark_lost() override;
+    void wait(int ms) override;
+    void beep() override;
+
+private:
+    Link* link_ = nullptr;
+    ConsoleInput* console_ = nullptr;
+};
+
+// What the decoder starts but does not own: the sysop's chat, the shell and
+// the local macros.  Any of them may be left unset; the key or hot key that
+// would start it then does nothing.
+struct DecoderHooks {
+    std::function<void()> run_chat;                // two-way chat with the caller
+    std::function<void()> run_shell;               // command interpreter, no command
+    std::function<void(const char*)> run_macro;    // local macro of this name
+};
+
+class KeyDecoder {
+public:
+    // The escape wait when none is set (0 or less), and the longest one
+    // allowed whatever the settings say.
+    static constexpr int kDefaultKeySpeedMs = 100;
+    static constexpr int kMaxKeySpeedMs = 3000;
+    // The longest single wait of the pump, so that timers, carrier and hot
+    // keys are looked at often.
+    static constexpr int kPumpStepMs = 20;
+    // What one poll of either terminal takes at most.
+    static constexpr int kReadChunk = 256;
+
+    // The tables are read, never copied: a key file chosen in the setup menu
+    // and a new key speed take effect at the next key.
+    KeyDecoder(InputSource& source, Clock& clock, const KeyBindings& bindings, const Settings& settings,
+               const UserDefaults& user);
+
+    void set_hooks(DecoderHooks hooks) { hooks_ = std::move(hooks); }
+
+    // Polls console and link for up to ms milliseconds (-1: without limit).
+    // 1 input arrived, 0 time up, 2 a hot key ran, -1 link lost or timed out.
+    int input_pump(int ms);
+
+    // The next decision: an editor function code (1 with the character in
+    // `ch`), or KEY_LOST, KEY_TIMEOUT, KEY_CTRL_Z.  Never 0.
+    int read_key(unsigned char& ch);
+
+    // The next queued byte undecoded, 0-255; -1 when the link is lost or the
+    // caller timed out.  A console NUL + scan code pair is skipped whole.
+    int read_raw_byte();
+
+    // read_key for prompts: a character, minus a function code, or -1 when
+    // the link is lost or the caller timed out.  Keys that prompts know as
+    // characters come as those characters (BACKSPACE and DELETE CHARACTER
+    // as 8, TAB 9, ENTER 13, NORMAL EXIT 27, Ctrl-Z in end-mark mode 26).
+    int read_simple_key();
+
+    // Puts bytes in front of everything queued, tagged text (inserted as they
+    // stand) or keys (decoded like typing); as many as fit.
+    void push_input(const void* data, int length, bool as_text);
+
+    // Adds bytes behind everything queued, as they come from `origin`; the
+    // console feeds its translated keys here when it is not polled through
+    // the input source.  What does not fit is dropped.  Returns the count
+    // taken.
+    int queue_input(const void* data, int length, InputOrigin origin);
+
+    // While on, Ctrl-Z is returned as KEY_CTRL_Z whatever it is bound to.
+    void set_end_mark_mode(bool on) { end_mark_mode_ = on; }
+    bool end_mark_mode() const { return end_mark_mode_; }
+
+    // Starts the idle time anew (after a hand-over to the shell, which is no
+    // idleness of the caller's).
+    void restart_idle_timer();
+
+    // Where the last click was (valid after read_key returned *MOUSE).
+    int mouse_column() const { return mouse_column_; }
+    int mouse_row() const { return mouse_row_; }
+
+    bool link_lost() { return source_.lost(); }
+    bool timed_out() const { return timed_out_; }
+    int queued() const { return queue_.count(); }
+    const InputQueue& queue() const { return queue_; }
+
+    // The escape wait in force: the caller's KEYSPEED when above 0, else
+    // ESCTICKS; kDefaultKeySpeedMs for 0 or less, at most kMaxKeySpeedMs.
+    int key_speed_ms() const;
+
+private:
+    struct Match {
+        int length = 0;   // of the best complete match; 0: none
+        int function = 0; // its code
+        bool pending = false;
+    };
+
+    Match match_front() const;
+    bool is_escape_key(unsigned char b) const;
+    int stop_code();
+    void skip_unknown_escape();
+    int append_link_bytes(unsigned char* data, int count);
+    int check_hot_keys();
+
+    InputSource& source_;
+    Clock& clock_;
+    const KeyBindings& bindings_;
+    const Settings& settings_;
+    const UserDefaults& user_;
+    DecoderHooks hooks_;
+
+    InputQueue queue_;
+    uint32_t last_input_ = 0;
+    bool timer_started_ = false;
+    bool idle_warned_ = false;
+    bool cr_seen_ = false;
+    bool hot_key_latched_ = false;
+    bool mouse_pending_ = false;
+    int mouse_column_ = 0;
+    int mouse_row_ = 0;
+    bool timed_out_ = false;
+    bool end_mark_mode_ = false;
+};
+
+// The editor's decoder for the operations that prompts, the command loop and
+// the writing aids call without holding one.  Start-up installs it for the
+// run; with none installed, reading gives the lost-link results so that every
+// loop unwinds.
+void key_decoder_install(KeyDecoder* decoder);
+KeyDecoder* key_decoder();
+
+int input_pump(int ms);
+int read_key(unsigned char& ch);
+int read_raw_byte();
+int read_simple_key();
+void push_input(const void* data, int length, bool as_text);
