@@ -137,6 +137,11 @@ std::FILE* create_temp_file(const std::string& directory, std::string& name_out)
     pattern += ".scrivlet-XXXXXX";
     int fd = mkstemp(pattern.data());
     if (fd < 0) return nullptr;
+    // mkstemp makes the file private; a file that is new to the board should
+    // get the usual permissions instead (an existing one's are copied later).
+    mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);
     std::FILE* stream = fdopen(fd, "wb");
     if (!stream) {
         close(fd);

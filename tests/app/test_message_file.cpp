@@ -323,6 +323,18 @@ TEST(MessageFileSave, ReplacesAndKeepsPermissions) {
     EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"MSG"});
 }
 
+TEST(MessageFileSave, NewFileGetsTheUsualPermissions) {
+    // The board may read the message as another user: a file that did not
+    // exist before must not come out private to the editor.
+    TempDir dir;
+    mode_t old_mask = umask(022);
+    bool saved = save(dir.file("NEW"), document_of({make_line("x")}), defaults());
+    umask(old_mask);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(fs::status(dir.file("NEW")).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+}
+
 // A failed save reports the path, keeps the caller's old message byte for
 // byte and leaves no temporary file behind.
 class FailedSave : public ::testing::Test {
