@@ -22,8 +22,12 @@ bool has_destination(int mode) { return mode == 0; }
 bool has_ruler(int mode) { return mode == 0 || mode == 2 || mode == 3; }
 
 void draw_line(const Line& line, int row, bool marked, int line_width) {
-    const Screen& s = screen_state();
-    int shown = std::min(static_cast<int>(line.length), s.width);
+    Cell* cells = screen_row(row);
+    if (cells == nullptr) return;
+    int width = screen_state().width;
+    int shown = std::clamp(static_cast<int>(line.length), 0, std::min(width, kMaxLineLength));
+    int last_code = -1; // lines run in one colour for long stretches
+    uint8_t code_attr = 0x07;
     for (int j = 0; j < shown; ++j) {
         unsigned char ch = static_cast<unsigned char>(line.text[static_cast<size_t>(j)]);
         uint8_t attr;
@@ -34,14 +38,19 @@ void draw_line(const Line& line, int row, bool marked, int line_width) {
             ch = '?';
             attr = kControlAttr;
         } else {
-            attr = code_to_attribute(static_cast<unsigned char>(line.colour[static_cast<size_t>(j)]));
+            unsigned char code = static_cast<unsigned char>(line.colour[static_cast<size_t>(j)]);
+            if (code != last_code) {
+                last_code = code;
+                code_attr = code_to_attribute(code);
+            }
+            attr = code_attr;
         }
         if (marked) attr = static_cast<uint8_t>((attr & 0x8F) | kBlockBand);
-        screen_put(j, row, ch, attr);
+        cells[j] = Cell{ch, attr};
     }
     if (marked) {
-        int end = std::min(line_width, s.width);
-        for (int j = shown; j < end; ++j) screen_put(j, row, ' ', kBlockBand);
+        int end = std::min(line_width, width);
+        for (int j = shown; j < end; ++j) cells[j] = Cell{' ', kBlockBand};
     }
 }
 

@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #include "app/text.h"
 #include "term/colour.h"
+
+// Rows are compared with memcmp, which needs cells without padding.
+static_assert(sizeof(Cell) == 2 && std::is_trivially_copyable_v<Cell>);
 
 namespace {
 
@@ -110,6 +114,12 @@ void screen_put(int col, int row, unsigned char ch, uint8_t attr) {
     if (inside(g_screen, col, row)) g_screen.at(col, row) = Cell{ch, attr};
 }
 
+Cell* screen_row(int row) {
+    Screen& s = g_screen;
+    if (row < 0 || row >= s.height) return nullptr;
+    return &s.desired[static_cast<size_t>(row) * static_cast<size_t>(s.width)];
+}
+
 int screen_put_text(int col, int row, const char* text, uint8_t attr) {
     if (text == nullptr) return col;
     for (; *text != '\0' && col < g_screen.width; ++text, ++col) {
@@ -211,6 +221,8 @@ size_t screen_render_remote(std::string& out) {
         Cell* shown = &s.shadow[static_cast<size_t>(r) * static_cast<size_t>(s.width)];
         // Writing the bottom-right cell would scroll most terminals.
         int columns = (r == s.height - 1) ? s.width - 1 : s.width;
+        // Most rows of most updates are unchanged; compare them whole.
+        if (std::memcmp(want, shown, static_cast<size_t>(columns) * sizeof(Cell)) == 0) continue;
         for (int c = 0; c < columns; ++c) {
             if (want[c] == shown[c]) continue;
             if (s.remote_col != c || s.remote_row != r) {

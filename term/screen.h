@@ -85,6 +85,9 @@ void screen_fill(uint8_t attr);
 // Rows max(first, 0) .. min(last, height-1) become spaces in attr.
 void screen_clear_rows(int first, int last, uint8_t attr);
 void screen_put(int col, int row, unsigned char ch, uint8_t attr);
+// The row's width cells in the desired screen, for drawing whole rows at a
+// time; null for a row outside the screen.
+Cell* screen_row(int row);
 // The text's bytes from col on in one attribute, up to the text's or the
 // row's end; returns the column after the last character.
 int screen_put_text(int col, int row, const char* text, uint8_t attr);
