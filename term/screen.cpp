@@ -5,6 +5,7 @@
 #include <type_traits>
 
 #include "app/text.h"
+#include "link/link.h"
 #include "term/colour.h"
 
 // Rows are compared with memcmp, which needs cells without padding.
@@ -284,4 +285,9 @@ size_t screen_update() {
         s.console_show(screen_console_picture(), s.width, s.height, col, row, s.block_cursor, s.console_context);
     }
     return sent;
+}
+
+void screen_send_to_link(const char* data, size_t length, void*) {
+    link_send(data, length);
+    link_flush();
 }

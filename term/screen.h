@@ -123,6 +123,12 @@ const Cell* screen_console_picture();
 // with the desired screen.  Returns the bytes sent to the caller.
 size_t screen_update();
 
+// The caller side's sink for a run with a caller link: the bytes go through
+// the link's output queue, which is flushed at once, so that an update
+// leaves in one write.  Install it with screen_set_remote when a caller is
+// connected.
+void screen_send_to_link(const char* data, size_t length, void* context);
+
 // The attribute sequence for a PC attribute: ESC [0, ";1" when bright, ";5"
 // when blinking, then the foreground and background in ANSI order, "m".
 // Writes at most 15 bytes and returns the count.

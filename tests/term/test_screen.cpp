@@ -1,11 +1,16 @@
 #include "term/screen.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "link/link.h"
 
 namespace {
 
@@ -380,6 +385,42 @@ TEST_F(ScreenTest, CaptionShowsOnTheConsoleOnlyWhenItFits) {
     EXPECT_EQ(screen_state().caption[0], '\0');
     screen_alloc(80, 24);
     EXPECT_EQ(screen_console_picture(), screen_state().desired.data());
+}
+
+// Over a real caller link: a full redraw of the largest screen, well past
+// the link's 8192-byte queue, reaches the caller whole and in order.
+TEST_F(ScreenTest, UpdatesReachTheCallerThroughTheLink) {
+    int fds[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+    ASSERT_EQ(link_open_socket(fds[0], false), 1);
+    screen_set_remote(screen_send_to_link, nullptr);
+    screen_alloc(161, 100);
+    for (int r = 0; r < 100; ++r)
+        for (int c = 0; c < 161; ++c) screen_put(c, r, static_cast<unsigned char>('!' + (r * 7 + c) % 90), static_cast<uint8_t>(r + c / 16));
+    set_cursor(5, 5);
+    size_t sent = screen_update();
+
+    std::string received;
+    char buffer[4096];
+    while (received.size() < sent) {
+        pollfd p{fds[1], POLLIN, 0};
+        if (poll(&p, 1, 10000) <= 0) break;
+        ssize_t n = read(fds[1], buffer, sizeof buffer);
+        if (n <= 0) break;
+        received.append(buffer, static_cast<size_t>(n));
+    }
+    // The same picture rendered again from scratch gives the bytes to expect.
+    request_full_redraw();
+    std::string expected = render();
+    EXPECT_GT(expected.size(), 8192u);
+    EXPECT_LT(expected.size(), 65536u); // within what a socket holds unread
+    EXPECT_EQ(received.size(), expected.size());
+    EXPECT_TRUE(received == expected);
+
+    screen_set_remote(nullptr, nullptr);
+    link_close();
+    close(fds[0]);
+    close(fds[1]);
 }
 
 } // namespace
