@@ -42,26 +42,54 @@ char wire_byte(unsigned char ch) {
     return static_cast<char>(ch);
 }
 
-void append_attribute(std::string& out, uint8_t attr) {
-    char sequence[16];
-    out.append(sequence, static_cast<size_t>(attribute_sequence(attr, sequence)));
-}
+// Gathers an update's bytes in a small local buffer that goes into the
+// output string in large pieces, and keeps the remote state in locals while
+// it works, so that the per-cell path is a few stores.
+class Writer {
+public:
+    Writer(std::string& out, int last_attribute) : out_(out), last_attribute_(last_attribute) {}
+    ~Writer() { out_.append(buffer_, used_); }
+    Writer(const Writer&) = delete;
+    Writer& operator=(const Writer&) = delete;
 
-void append_cursor_move(std::string& out, int col, int row) {
-    char sequence[32];
-    int n = format_text(sequence, sizeof sequence, "\x1b[%d;%dH", row + 1, col + 1);
-    out.append(sequence, static_cast<size_t>(n));
-}
+    int last_attribute() const { return last_attribute_; }
 
-// Sends one shadow or desired cell at the remote cursor, with an attribute
-// sequence first when its attribute is not the one in force.
-void append_cell(Screen& s, std::string& out, const Cell& cell) {
-    if (cell.attr != s.last_attribute) {
-        append_attribute(out, cell.attr);
-        s.last_attribute = cell.attr;
+    // Room for the most one changed cell can cost, its way there included.
+    void reserve_cell() {
+        if (used_ + kMaxCellCost > sizeof buffer_) {
+            out_.append(buffer_, used_);
+            used_ = 0;
+        }
     }
-    out.push_back(wire_byte(cell.ch));
-}
+    void bytes(const char* data, size_t length) {
+        if (used_ + length > sizeof buffer_) {
+            out_.append(buffer_, used_);
+            used_ = 0;
+        }
+        std::memcpy(buffer_ + used_, data, length);
+        used_ += length;
+    }
+    // One cell at the remote cursor, behind an attribute sequence when its
+    // attribute is not the one in force.  The caller has reserved room.
+    void cell(const Cell& cell) {
+        if (cell.attr != last_attribute_) {
+            used_ += static_cast<size_t>(attribute_sequence(cell.attr, buffer_ + used_));
+            last_attribute_ = cell.attr;
+        }
+        buffer_[used_++] = wire_byte(cell.ch);
+    }
+    void cursor_move(int col, int row) {
+        char sequence[32];
+        int n = format_text(sequence, sizeof sequence, "\x1b[%d;%dH", row + 1, col + 1);
+        bytes(sequence, static_cast<size_t>(n));
+    }
+
+private:
+    std::string& out_;
+    int last_attribute_;
+    size_t used_ = 0;
+    char buffer_[4096];
+};
 
 } // namespace
 
@@ -217,45 +245,55 @@ size_t screen_render_remote(std::string& out) {
         s.remote_known = true;
     }
 
-    for (int r = 0; r < s.height; ++r) {
-        const Cell* want = &s.desired[static_cast<size_t>(r) * static_cast<size_t>(s.width)];
-        Cell* shown = &s.shadow[static_cast<size_t>(r) * static_cast<size_t>(s.width)];
-        // Writing the bottom-right cell would scroll most terminals.
-        int columns = (r == s.height - 1) ? s.width - 1 : s.width;
-        // Most rows of most updates are unchanged; compare them whole.
-        if (std::memcmp(want, shown, static_cast<size_t>(columns) * sizeof(Cell)) == 0) continue;
-        for (int c = 0; c < columns; ++c) {
-            if (want[c] == shown[c]) continue;
-            if (s.remote_col != c || s.remote_row != r) {
-                if (s.remote_row == r && s.remote_col >= c - 3 && s.remote_col < c) {
-                    // A few cells already on the caller's screen are
-                    // cheaper to send again than a cursor sequence.
-                    for (int k = s.remote_col; k < c; ++k) append_cell(s, out, shown[k]);
-                } else if (c == 0 && s.remote_row >= 0 && r == s.remote_row + 1) {
-                    out.append("\r\n", 2);
-                } else {
-                    append_cursor_move(out, c, r);
+    {
+        Writer w(out, s.last_attribute);
+        const int width = s.width;
+        int rc = s.remote_col;
+        int rr = s.remote_row;
+        for (int r = 0; r < s.height; ++r) {
+            const Cell* want = &s.desired[static_cast<size_t>(r) * static_cast<size_t>(width)];
+            Cell* shown = &s.shadow[static_cast<size_t>(r) * static_cast<size_t>(width)];
+            // Writing the bottom-right cell would scroll most terminals.
+            int columns = (r == s.height - 1) ? width - 1 : width;
+            // Most rows of most updates are unchanged; compare them whole.
+            if (std::memcmp(want, shown, static_cast<size_t>(columns) * sizeof(Cell)) == 0) continue;
+            for (int c = 0; c < columns; ++c) {
+                if (want[c] == shown[c]) continue;
+                w.reserve_cell();
+                if (rc != c || rr != r) {
+                    if (rr == r && rc >= c - 3 && rc < c) {
+                        // A few cells already on the caller's screen are
+                        // cheaper to send again than a cursor sequence.
+                        for (int k = rc; k < c; ++k) w.cell(shown[k]);
+                    } else if (c == 0 && rr >= 0 && r == rr + 1) {
+                        w.bytes("\r\n", 2);
+                    } else {
+                        w.cursor_move(c, r);
+                    }
+                    rc = c;
+                    rr = r;
                 }
-                s.remote_col = c;
-                s.remote_row = r;
-            }
-            append_cell(s, out, want[c]);
-            shown[c] = want[c];
-            if (++s.remote_col == s.width) {
-                // The terminal now waits to wrap; where its cursor stands
-                // differs between terminals.
-                s.remote_col = -1;
-                s.remote_row = -1;
+                w.cell(want[c]);
+                shown[c] = want[c];
+                if (++rc == width) {
+                    // The terminal now waits to wrap; where its cursor
+                    // stands differs between terminals.
+                    rc = -1;
+                    rr = -1;
+                }
             }
         }
-    }
 
-    int col = std::clamp(s.cursor_col, 0, s.width - 1);
-    int row = std::clamp(s.cursor_row, 0, s.height - 1);
-    if (s.remote_col != col || s.remote_row != row) {
-        append_cursor_move(out, col, row);
-        s.remote_col = col;
-        s.remote_row = row;
+        int col = std::clamp(s.cursor_col, 0, width - 1);
+        int row = std::clamp(s.cursor_row, 0, s.height - 1);
+        if (rc != col || rr != row) {
+            w.cursor_move(col, row);
+            rc = col;
+            rr = row;
+        }
+        s.remote_col = rc;
+        s.remote_row = rr;
+        s.last_attribute = w.last_attribute();
     }
     return out.size() - start;
 }

@@ -54,8 +54,8 @@ protected:
         screen_set_console(nullptr, nullptr);
     }
 
-    // Brings the caller up to date with a picture and returns nothing, so
-    // that the next render shows only what a test changes afterwards.
+    // Brings the caller up to date with the picture so far, so that the
+    // next render shows only what a test changes afterwards.
     static void settle() { render(); }
 };
 
