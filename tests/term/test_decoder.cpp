@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -95,11 +96,22 @@ public:
     bool lost() override { return lost_; }
     void mark_lost() override { lost_ = true; }
     void wait(int ms) override {
-        uint32_t due = hangup_at_;
-        for (size_t i = next_; i < script_.size(); ++i) due = std::min(due, script_[i].at);
+        // A decoder that ignores the hangup would wait for ever.
+        if (elapsed() > hangup_at_ + 10000000u) {
+            ADD_FAILURE() << "still waiting long after the hangup";
+            lost_ = true;
+            return;
+        }
+        uint32_t due = UINT32_MAX;
+        if (elapsed() < hangup_at_) due = hangup_at_;
+        // A packet that no terminal present can take would stop the clock.
+        for (size_t i = next_; i < script_.size(); ++i)
+            if (script_[i].from == From::link ? remote : console) due = std::min(due, script_[i].at);
         for (const Modifiers& m : modifiers)
             if (m.at > elapsed()) due = std::min(due, m.at);
         if (due <= elapsed()) return;
+        // Time goes on even for a caller that spins without waiting.
+        if (ms <= 0) ms = 1;
         clock_.sleep_ms(static_cast<int>(std::min<uint32_t>(static_cast<uint32_t>(ms), due - elapsed())));
     }
     void beep() override { beeps.push_back(elapsed()); }
@@ -269,6 +281,8 @@ const std::vector<DecodeCase>& decode_cases() {
     return cases;
 }
 
+void PrintTo(const DecodeCase& c, std::ostream* out) { *out << c.name; }
+
 class Decode : public testing::TestWithParam<DecodeCase> {};
 
 TEST_P(Decode, LinkStream) {
@@ -331,6 +345,12 @@ TEST(DecodeMacros, KeysDecideWithoutWaitingForMore) {
     decoder.push_input("\x0bz\x1b\x0b", 4, false);
     EXPECT_EQ(rig.decode_all(),
               (std::vector<std::string>{"'z'@0", "NORMAL EXIT@0", "MARK BLOCK START@300", "LOST@1000"}));
+
+    Rig longer({}, 1000);
+    keys_clear(longer.bindings);
+    keys_parse(":Cursor Up:\nab\n:Cursor Down:\nabc\n", longer.bindings, false);
+    longer.decoder().push_input("ab", 2, false);
+    EXPECT_EQ(longer.decode_all(), (std::vector<std::string>{"CURSOR UP@0", "LOST@1000"}));
 }
 
 TEST(DecodeConsole, ExtendedKeysAndRepeats) {
@@ -343,6 +363,26 @@ TEST(DecodeConsole, ExtendedKeysAndRepeats) {
                                         "CURSOR WORD RIGHT@10", "NORMAL EXIT@10", "LOST@1000"}));
 }
 
+// Local and macro extended keys are queued whole, so even where a longer
+// binding begins with one, the decoder does not wait for more.
+TEST(DecodeConsole, WholeExtendedKeysDecideAtOnce) {
+    for (bool from_macro : {false, true}) {
+        std::vector<Arrival> typed;
+        if (!from_macro) typed.push_back({0, bytes({0, 72}), From::console});
+        Rig rig(typed, 1000);
+        rig.source.console = true;
+        keys_clear(rig.bindings);
+        keys_parse(":Cursor Up:\n#0#72\n:Help:\n#0#72A\n", rig.bindings, false);
+        if (from_macro) {
+            rig.source.remote = false;
+            rig.settings.ABORTTIME = 1;
+            rig.decoder().push_input(bytes({0, 72}).data(), 2, false);
+        }
+        std::string end = from_macro ? "TIMEOUT@1000" : "LOST@1000";
+        EXPECT_EQ(rig.decode_all(), (std::vector<std::string>{"CURSOR UP@0", end})) << from_macro;
+    }
+}
+
 TEST(DecodeConsole, UnboundF10StartsTheChatOnlyWithACaller) {
     TempDir dir;
     macros_clear();
@@ -350,16 +390,21 @@ TEST(DecodeConsole, UnboundF10StartsTheChatOnlyWithACaller) {
     struct Case {
         bool remote;
         bool macros;
+        bool from_macro; // pushed as keys instead of pressed
         std::vector<std::string> expected;
         int chats;
     };
     const Case cases[] = {
-        {true, true, {"REDISPLAY SCREEN@0", "'a'@0", "TIMEOUT@60000"}, 1},
-        {false, true, {"'h'@0", "'i'@0", "ENTER@0", "'a'@0", "TIMEOUT@60000"}, 0},
-        {false, false, {"'a'@0", "TIMEOUT@60000"}, 0},
+        {true, true, false, {"REDISPLAY SCREEN@0", "'a'@0", "TIMEOUT@60000"}, 1},
+        {false, true, false, {"'h'@0", "'i'@0", "ENTER@0", "'a'@0", "TIMEOUT@60000"}, 0},
+        {false, false, false, {"'a'@0", "TIMEOUT@60000"}, 0},
+        {true, true, true, {"'h'@0", "'i'@0", "ENTER@0", "'a'@0", "TIMEOUT@60000"}, 0},
     };
     for (const Case& c : cases) {
-        Rig rig({{0, bytes({0, 68, 'a'}), From::console}}, 1000000);
+        std::string typed = bytes({0, 68, 'a'});
+        std::vector<Arrival> pressed;
+        if (!c.from_macro) pressed.push_back({0, typed, From::console});
+        Rig rig(pressed, 1000000);
         rig.source.console = true;
         rig.source.remote = c.remote;
         rig.settings.ABORTTIME = 60;
@@ -371,7 +416,8 @@ TEST(DecodeConsole, UnboundF10StartsTheChatOnlyWithACaller) {
                                ASSERT_NE(macro, nullptr);
                                decoder.push_input(macro->text.data(), macro->length(), macro->kind == kMacroLiteral);
                            }});
-        EXPECT_EQ(rig.decode_all(), c.expected) << c.remote << c.macros;
+        if (c.from_macro) decoder.push_input(typed.data(), 3, false);
+        EXPECT_EQ(rig.decode_all(), c.expected) << c.remote << c.macros << c.from_macro;
         EXPECT_EQ(chats, c.chats);
     }
     macros_clear();
