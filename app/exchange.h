@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/file.h"
 
 struct CallerInfo {
     char title[128];
@@ -37,32 +36,3 @@ bool read_door32_sys(const char* path, CallerInfo& info, int32_t& comm_type, int
 // be written, in which case any older one is left as it was.
 bool write_result_file(const char* exchange_dir, int32_t result_setting, const char* title, bool anonymous);
 
-// Writes a file that the board will read whole: the bytes go to a temporary
-// file in the same directory, which replaces the target only once it has
-// been written, flushed to the device and closed without error.  Until then
-// (and for ever after a failure) the old file stays as it was; a temporary
-// file that is not committed is removed.
-class ReplacingFile {
-public:
-    ReplacingFile() = default;
-    ReplacingFile(const ReplacingFile&) = delete;
-    ReplacingFile& operator=(const ReplacingFile&) = delete;
-    ~ReplacingFile() { abandon(); }
-
-    // Creates the temporary file beside `path`; false when it can't.
-    bool open(const char* path);
-    std::FILE* get() const { return stream_.get(); }
-    // Writes the bytes; false (and the file counts as failed) on a short write.
-    bool write(const char* data, size_t length);
-    // Flushes, syncs and closes the temporary file, gives it the old file's
-    // permission bits and moves it over the target.  False on any failure,
-    // with the temporary file removed.
-    bool commit();
-    // Removes the temporary file without touching the target.
-    void abandon();
-
-private:
-    File stream_;
-    std::string target_;
-    std::string temp_;
-};

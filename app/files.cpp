@@ -83,6 +83,11 @@ bool wildcard_match(std::string_view pattern, std::string_view name) {
 
 namespace {
 
+std::string directory_of(const std::string& path) {
+    size_t cut = path.find_last_of(kPathSeparator == '/' ? "/" : "/\\");
+    return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+}
+
 struct ListContext {
     std::string_view pattern;
     ListCallback callback;
@@ -110,3 +115,45 @@ int list_files(const char* pattern, ListCallback callback, void* context) {
     scan_dir(dir.c_str(), list_one, &list);
     return list.passed;
 }
+
+bool ReplacingFile::open(const char* path) {
+    abandon();
+    if (!path || !*path) return false;
+    target_ = path;
+    std::string name;
+    std::FILE* stream = create_temp_file(directory_of(target_), name);
+    if (!stream) return false;
+    stream_ = File(stream);
+    temp_ = name;
+    return true;
+}
+
+bool ReplacingFile::write(const char* data, size_t length) {
+    if (!stream_) return false;
+    return length == 0 || std::fwrite(data, 1, length, stream_.get()) == length;
+}
+
+bool ReplacingFile::commit() {
+    if (!stream_) return false;
+    bool ok = !std::ferror(stream_.get()) && sync_file(stream_.get());
+    ok = stream_.close() && ok;
+    if (ok) {
+        // A new file keeps the temporary file's permissions; an old one's
+        // are carried over so that the board can still read it.
+        copy_permissions(target_.c_str(), temp_.c_str());
+        ok = replace_file(temp_.c_str(), target_.c_str());
+    }
+    if (!ok) {
+        abandon();
+        return false;
+    }
+    temp_.clear();
+    return true;
+}
+
+void ReplacingFile::abandon() {
+    stream_.close();
+    if (!temp_.empty()) remove_file(temp_.c_str());
+    temp_.clear();
+}
+

@@ -2,7 +2,10 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 #include <string_view>
+
+#include "platform/file.h"
 
 // Appends the path separator when the text is not empty, does not already
 // end in "\" or "/", and one more character fits in size.
@@ -36,3 +39,34 @@ int list_files(const char* pattern, ListCallback callback, void* context);
 // DOS-style wildcard match of one name: "*" any run, "?" any one character,
 // ASCII letters compared without case.
 bool wildcard_match(std::string_view pattern, std::string_view name);
+
+// Writes a file that the board will read whole: the bytes go to a temporary
+// file in the same directory, which replaces the target only once it has
+// been written, flushed to the device and closed without error.  Until then
+// (and for ever after a failure) the old file stays as it was; a temporary
+// file that is not committed is removed.
+class ReplacingFile {
+public:
+    ReplacingFile() = default;
+    ReplacingFile(const ReplacingFile&) = delete;
+    ReplacingFile& operator=(const ReplacingFile&) = delete;
+    ~ReplacingFile() { abandon(); }
+
+    // Creates the temporary file beside `path`; false when it can't.
+    bool open(const char* path);
+    std::FILE* get() const { return stream_.get(); }
+    // Writes the bytes; false (and the file counts as failed) on a short write.
+    bool write(const char* data, size_t length);
+    // Flushes, syncs and closes the temporary file, gives it the old file's
+    // permission bits and moves it over the target.  False on any failure,
+    // with the temporary file removed.
+    bool commit();
+    // Removes the temporary file without touching the target.
+    void abandon();
+
+private:
+    File stream_;
+    std::string target_;
+    std::string temp_;
+};
+

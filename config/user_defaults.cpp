@@ -180,19 +180,8 @@ bool user_defaults_write(const UserDefaults& d, const char* user_dir, int32_t us
 
     if (!dir.empty() && !dir_exists(dir.c_str()) && make_dir(dir.c_str()) != 0) return false;
 
-    // The new contents go to a temporary file beside the old one and replace
-    // it in one step, so a full disk or a crash leaves the old file whole.
-    std::string temp_name;
-    File temp(create_temp_file(dir, temp_name));
-    if (!temp) return false;
+    // A full disk or a crash must leave the old file whole.
+    ReplacingFile out;
     std::string contents = render(d, user_number);
-    bool ok = std::fwrite(contents.data(), 1, contents.size(), temp.get()) == contents.size();
-    ok = ok && sync_file(temp.get());
-    ok = temp.close() && ok;
-    if (ok) {
-        if (file_exists(path)) copy_permissions(path, temp_name.c_str());
-        ok = replace_file(temp_name.c_str(), path);
-    }
-    if (!ok) remove_file(temp_name.c_str());
-    return ok;
+    return out.open(path) && out.write(contents.data(), contents.size()) && out.commit();
 }

@@ -10,13 +10,9 @@
 #include <string>
 
 #include "app/exchange.h"
-#include "platform/platform.h"
+#include "fuzz/fuzz_input.h"
 
 namespace {
-
-std::string g_path;
-
-void remove_input() { remove_file(g_path.c_str()); }
 
 template <size_t N>
 void check_terminated(const char (&text)[N]) {
@@ -32,39 +28,28 @@ void check(const CallerInfo& info) {
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    std::FILE* made = create_temp_file(std::filesystem::temp_directory_path().string(), g_path);
-    if (!made) std::abort();
-    std::fclose(made);
-    std::atexit(remove_input);
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    std::FILE* out = std::fopen(g_path.c_str(), "wb");
-    if (!out) std::abort();
-    if (size > 0) std::fwrite(data, 1, size, out);
-    std::fclose(out);
+    const char* path = fuzz_input::write(data, size);
 
     CallerInfo info;
     caller_info_reset(info);
-    read_editor_inf(g_path.c_str(), info);
+    read_editor_inf(path, info);
     check(info);
 
     caller_info_reset(info);
-    read_chain_txt(g_path.c_str(), info);
+    read_chain_txt(path, info);
     check(info);
 
     // DOOR32.SYS both alone and after another exchange file.
     int32_t type = 0, handle = 0;
     caller_info_reset(info);
-    read_door32_sys(g_path.c_str(), info, type, handle);
+    read_door32_sys(path, info, type, handle);
     check(info);
     CallerInfo chained;
     caller_info_reset(chained);
     chained.information_present = true;
     CallerInfo before = chained;
-    read_door32_sys(g_path.c_str(), chained, type, handle);
+    read_door32_sys(path, chained, type, handle);
     chained.time_left = before.time_left;
     if (std::memcmp(&chained, &before, sizeof before) != 0) std::abort();
     return 0;

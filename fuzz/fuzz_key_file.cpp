@@ -9,24 +9,9 @@
 #include <string_view>
 
 #include "config/keys.h"
-#include "platform/platform.h"
+#include "fuzz/fuzz_input.h"
 
 namespace {
-
-// Writes the input to a fresh temporary file; returns its path, or "" when
-// none could be made.
-std::string write_temp(const uint8_t* data, size_t size) {
-    std::string path;
-    std::FILE* file = create_temp_file(std::filesystem::temp_directory_path().string(), path);
-    if (!file) return {};
-    bool ok = std::fwrite(data, 1, size, file) == size;
-    ok = std::fclose(file) == 0 && ok;
-    if (!ok) {
-        remove_file(path.c_str());
-        return {};
-    }
-    return path;
-}
 
 void check(const KeyBindings& table) {
     if (table.escaped_count < 0 || table.escaped_count > kMaxEscapedKeys) __builtin_trap();
@@ -49,11 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (problems < 0) __builtin_trap();
     check(table);
 
-    std::string path = write_temp(data, size);
-    if (path.empty()) return 0;
     KeyBindings from_file;
-    int read_problems = keys_read(path.c_str(), from_file, false);
-    remove_file(path.c_str());
+    int read_problems = keys_read(fuzz_input::write(data, size), from_file, false);
     if (read_problems != problems || from_file.count() != table.count()) __builtin_trap();
     check(from_file);
     return 0;

@@ -8,30 +8,10 @@
 #include <string>
 
 #include "config/macros.h"
-#include "platform/platform.h"
-
-namespace {
-
-std::string write_temp(const uint8_t* data, size_t size) {
-    std::string path;
-    std::FILE* file = create_temp_file(std::filesystem::temp_directory_path().string(), path);
-    if (!file) return {};
-    bool ok = std::fwrite(data, 1, size, file) == size;
-    ok = std::fclose(file) == 0 && ok;
-    if (!ok) {
-        remove_file(path.c_str());
-        return {};
-    }
-    return path;
-}
-
-}  // namespace
+#include "fuzz/fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    std::string path = write_temp(data, size);
-    if (path.empty()) return 0;
-    int added = macros_load(path.c_str());
-    remove_file(path.c_str());
+    int added = macros_load(fuzz_input::write(data, size));
     if (added < 0 || added != macro_count()) __builtin_trap();
     for (const char* name : {"^A", "^D", "^F", "F1", "UP", "!F0"}) {
         const LocalMacro* macro = macro_by_name(name);

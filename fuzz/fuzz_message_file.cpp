@@ -9,25 +9,9 @@
 #include <string>
 
 #include "app/message_file.h"
-#include "platform/platform.h"
+#include "fuzz/fuzz_input.h"
 
 namespace {
-
-std::string g_input;
-std::string g_output;
-
-void remove_files() {
-    remove_file(g_input.c_str());
-    remove_file(g_output.c_str());
-}
-
-std::string make_temp() {
-    std::string name;
-    std::FILE* made = create_temp_file(std::filesystem::temp_directory_path().string(), name);
-    if (!made) std::abort();
-    std::fclose(made);
-    return name;
-}
 
 std::string characters(const Document& doc) {
     std::string all;
@@ -41,13 +25,6 @@ std::string characters(const Document& doc) {
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    g_input = make_temp();
-    g_output = make_temp();
-    std::atexit(remove_files);
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
     Settings settings;
@@ -56,14 +33,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     settings.SOFTCR = (data[0] >> 1) & 1;
     const int width = 20 + (data[0] >> 2); // 20 .. 83
 
-    std::FILE* out = std::fopen(g_input.c_str(), "wb");
-    if (!out) std::abort();
-    if (size > 1) std::fwrite(data + 1, 1, size - 1, out);
-    std::fclose(out);
+    const char* input = fuzz_input::write(data + 1, size - 1, 0);
+    const char* output = fuzz_input::scratch_path(1);
 
     Document doc;
     doc.line_width = width;
-    int inserted = message_file_load(g_input.c_str(), doc, 0, settings);
+    int inserted = message_file_load(input, doc, 0, settings);
     if (inserted < 0 || doc.line_count() != inserted + 1) std::abort();
     for (int i = 0; i < doc.line_count(); ++i) {
         if (doc.line(i).length > width && doc.line(i).length > 0) std::abort();
@@ -71,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     char status[600];
     SaveOptions options;
-    if (!message_file_save(g_output.c_str(), doc, settings, options, status, sizeof status)) std::abort();
+    if (!message_file_save(output, doc, settings, options, status, sizeof status)) std::abort();
 
     // Without soft-end marks, what a save writes loads back as the same run
     // of characters, as long as no character could read back as a mark or
@@ -81,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (settings.SOFTCR && !settings.COLORFMT) return 0;
     Document again;
     again.line_width = width;
-    message_file_load(g_output.c_str(), again, 0, settings);
+    message_file_load(output, again, 0, settings);
     std::string before = characters(doc), after = characters(again);
     if (before.find('\x03') == std::string::npos && before.find('\x1a') == std::string::npos &&
         before.find('\x01') == std::string::npos && before.find('\r') == std::string::npos && before != after)

@@ -9,13 +9,9 @@
 #include <string>
 
 #include "config/settings.h"
-#include "platform/platform.h"
+#include "fuzz/fuzz_input.h"
 
 namespace {
-
-std::string g_path;
-
-void remove_input() { remove_file(g_path.c_str()); }
 
 template <size_t N>
 void check_terminated(const char (&text)[N]) {
@@ -25,29 +21,22 @@ void check_terminated(const char (&text)[N]) {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    std::FILE* made = create_temp_file(std::filesystem::temp_directory_path().string(), g_path);
-    if (!made) std::abort();
-    std::fclose(made);
-    std::atexit(remove_input);
     // The reporting run writes to standard output; keep it quiet.
     if (!std::freopen("/dev/null", "w", stdout)) std::abort();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    std::FILE* out = std::fopen(g_path.c_str(), "wb");
-    if (!out) std::abort();
-    if (size > 0) std::fwrite(data, 1, size, out);
-    std::fclose(out);
+    const char* path = fuzz_input::write(data, size);
 
     Settings quiet{}; // zeroed, so that bytes past the terminators compare equal
     settings_reset(quiet);
-    int problems = settings_read(g_path.c_str(), quiet, false);
+    int problems = settings_read(path, quiet, false);
     if (problems < 0) std::abort();
 
     Settings reported{};
     settings_reset(reported);
-    if (settings_read(g_path.c_str(), reported, true) != problems) std::abort();
+    if (settings_read(path, reported, true) != problems) std::abort();
     if (std::memcmp(static_cast<const void*>(&quiet), static_cast<const void*>(&reported), sizeof quiet) != 0)
         std::abort();
 

@@ -1,0 +1,52 @@
+// Most readers take a path, so each fuzz input goes through a file: one per
+// slot and process, rewritten for every input and removed when the fuzzer
+// exits.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace fuzz_input {
+
+inline std::array<std::string, 2>& paths() {
+    static std::array<std::string, 2> made;
+    return made;
+}
+
+inline void remove_all() {
+    for (const std::string& path : paths()) {
+        if (!path.empty()) remove_file(path.c_str());
+    }
+}
+
+// The path of slot 0 or 1, created on first use.
+inline const char* scratch_path(int slot = 0) {
+    std::string& path = paths()[static_cast<size_t>(slot)];
+    if (path.empty()) {
+        std::FILE* made = create_temp_file(std::filesystem::temp_directory_path().string(), path);
+        if (!made) std::abort();
+        std::fclose(made);
+        static const bool registered = std::atexit(remove_all) == 0;
+        (void)registered;
+    }
+    return path.c_str();
+}
+
+// Writes the bytes to the slot's file and returns its path.
+inline const char* write(const uint8_t* data, size_t size, int slot = 0) {
+    const char* path = scratch_path(slot);
+    std::FILE* out = std::fopen(path, "wb");
+    if (!out) std::abort();
+    if (size > 0 && std::fwrite(data, 1, size, out) != size) std::abort();
+    if (std::fclose(out) != 0) std::abort();
+    return path;
+}
+
+} // namespace fuzz_input
