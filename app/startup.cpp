@@ -9,6 +9,7 @@
 #include "app/startup_rules.h"
 #include "app/text.h"
 #include "app/message_file.h"
+#include "config/check_mode.h"
 #include "config/keynames.h"
 #include "config/keys.h"
 #include "config/macros.h"
@@ -144,6 +145,7 @@ int run_editor(const std::vector<std::string>& arguments) {
         return 2;
     }
     settle_names(s.options, !arguments.empty());
+    if (s.options.check_mode) return check_mode_run(s.dirs.config.c_str());
 
     if (s.options.positional_count == 0) {
         write_stdout(numbered_string(kStringNeedFilename));

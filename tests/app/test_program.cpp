@@ -1,6 +1,8 @@
 // The real program, started as a board starts it.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "app/cmdline.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
@@ -35,6 +37,22 @@ TEST(Program, NoConsoleAndNoCallerExitsWith2) {
         EXPECT_EQ(result.output, "Scrivlet: no console and no caller connection (see -h:, -stdio).\r\n");
     }
     EXPECT_EQ(dir.read("MSGTMP"), "Hello\r\n");
+}
+
+TEST(Program, CheckModeReadsTheConfigurationBesideTheProgram) {
+    // The configuration directory hangs off the program's own directory,
+    // wherever the board starts it from.
+    TempDir install;
+    std::filesystem::copy_file(editor_program(), install.file("scrivlet"));
+    std::filesystem::create_directory(install.file("CONFIG"));
+    install.write("CONFIG/DEFAULT.DEF", "LINES: [1,2]\r\n");
+    TempDir elsewhere;
+    ProgramResult result = run_program({"msg", "-f"}, elsewhere.path(), install.file("scrivlet"));
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_NE(result.output.find("Config Directory is : " + install.path() + "/CONFIG/\r\n"), std::string::npos);
+    EXPECT_NE(result.output.find("Working on DEFAULT.DEF\r\n  line 1: LINES setting requires 11 parameters exactly\r\n"),
+              std::string::npos);
+    EXPECT_NE(result.output.find("1 file(s), 1 problem(s)."), std::string::npos);
 }
 
 } // namespace

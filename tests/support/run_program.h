@@ -21,7 +21,8 @@ inline std::string editor_program() {
     return path ? path : "scrivlet";
 }
 
-inline ProgramResult run_program(const std::vector<std::string>& arguments, const std::string& cwd = "") {
+inline ProgramResult run_program(const std::vector<std::string>& arguments, const std::string& cwd = "",
+                                 const std::string& program_path = editor_program()) {
     int out[2];
     ProgramResult result;
     if (pipe(out) != 0) return result;
@@ -34,7 +35,7 @@ inline ProgramResult run_program(const std::vector<std::string>& arguments, cons
         close(out[0]);
         close(out[1]);
         if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(127);
-        std::string program = editor_program();
+        std::string program = program_path;
         std::vector<char*> argv;
         argv.push_back(program.data());
         std::vector<std::string> copies = arguments;
