@@ -18,6 +18,7 @@
 #include "config/user_defaults.h"
 #include "core/line_store.h"
 #include "link/link.h"
+#include "term/screen.h"
 #include "platform/platform.h"
 
 namespace {
@@ -173,6 +174,17 @@ int run_editor(const std::vector<std::string>& arguments) {
     strings_load_overrides((s.dirs.program + "SCRIVLET.STR").c_str());
     keynames_load((s.dirs.program + "SCRIVLET.KEY").c_str());
     if (s.settings.SCRIVLETMACROS) macros_load((s.dirs.program + "MACROS.LCL").c_str());
+
+    screen_alloc(s.screen.width, s.screen.height);
+    if (s.remote_present) {
+        screen_set_remote(screen_send_to_link, nullptr);
+        if (s.caller.alias[0] || s.caller.real_name[0]) {
+            // The sysop's copy of the screen says whose message it is.
+            char caption[160];
+            format_text(caption, sizeof caption, " %s (%s) ", s.caller.alias, s.caller.real_name);
+            set_caption(caption);
+        }
+    }
 
     s.document.line_width = (s.screen.width < 161 ? s.screen.width : 161) - 1;
     load_message(s);

@@ -1,6 +1,9 @@
 // The real program, started as a board starts it.
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "app/cmdline.h"
@@ -36,6 +39,24 @@ TEST(Program, NoConsoleAndNoCallerExitsWith2) {
         EXPECT_EQ(result.exit_code, 2);
         EXPECT_EQ(result.output, "Scrivlet: no console and no caller connection (see -h:, -stdio).\r\n");
     }
+    EXPECT_EQ(dir.read("MSGTMP"), "Hello\r\n");
+}
+
+TEST(Program, CallerOnAnInheritedSocketGetsTheClosingSequence) {
+    // Until the editing screen exists, a run loads everything and leaves the
+    // message unsaved; the caller's terminal is still left clean.
+    TempDir dir;
+    std::string message = dir.write("MSGTMP", "Hello\r\n");
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    ProgramResult result = run_program({message, "80", "24", "-nolocal", "-h:" + std::to_string(pair[1])}, dir.path());
+    close(pair[1]);
+    std::string received;
+    char buffer[256];
+    for (ssize_t n; (n = read(pair[0], buffer, sizeof buffer)) > 0;) received.append(buffer, static_cast<size_t>(n));
+    close(pair[0]);
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_EQ(received, "\x1b[0m\x1b[2J\x1b[H");
     EXPECT_EQ(dir.read("MSGTMP"), "Hello\r\n");
 }
 
