@@ -206,9 +206,11 @@ KeyDecoder::Match KeyDecoder::match_front() const {
     Match match;
     const unsigned char* front = queue_.bytes();
     int count = queue_.count();
+    const unsigned char first = front[0];
     for (const KeyBinding& binding : bindings_.bindings) {
+        if (binding.sequence[0] != first) continue; // most bindings fail here
         int length = binding.length;
-        if (length <= 0 || length > kMaxKeySequence || binding.sequence[0] != front[0]) continue;
+        if (length <= 0 || length > kMaxKeySequence) continue;
         if (length > count) {
             if (!match.pending && std::memcmp(binding.sequence.data(), front, static_cast<size_t>(count)) == 0)
                 match.pending = true;

@@ -1,0 +1,226 @@
+// Random callers through the telnet filter into the key decoder, mixed with
+// local keys, macro pushes, hot keys and random key tables: no crash, no
+// endless loop, the input queue never above its size, and only the results
+// that each operation may give.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "config/keys.h"
+#include "config/settings.h"
+#include "config/user_defaults.h"
+#include "link/telnet.h"
+#include "term/decoder.h"
+
+namespace {
+
+class SimClock final : public Clock {
+public:
+    uint32_t now_ms() override { return now_; }
+    void sleep_ms(int ms) override { now_ += static_cast<uint32_t>(std::max(ms, 0)); }
+
+private:
+    uint32_t now_ = 0xFFFF0000u; // wraps early in every run
+};
+
+// The caller and the sysop, making up their next move from the fuzz data
+// whenever the decoder looks; the link goes when the data runs out.
+class FuzzSource final : public InputSource {
+public:
+    FuzzSource(FuzzedDataProvider& data, SimClock& clock) : data_(data), clock_(clock) {}
+
+    bool console = false;
+
+    bool console_present() override { return console; }
+    int read_console(unsigned char* buffer, int size, MouseClick& click) override {
+        if (!due(Kind::console)) return 0;
+        if (packet_.size() % 7 == 3) click = {true, static_cast<int>(packet_.size()), 1};
+        return take(buffer, size);
+    }
+    int modifier_state() override {
+        if (due(Kind::modifiers)) {
+            modifiers_ = packet_.empty() ? 0 : static_cast<unsigned char>(packet_[0]) & 15;
+            have_packet_ = false;
+        }
+        return modifiers_;
+    }
+    bool remote_present() override { return true; }
+    int read_link(unsigned char* buffer, int size) override {
+        if (lost_) return -1;
+        if (!have_packet_ && data_.remaining_bytes() == 0) {
+            lost_ = true;
+            return -1;
+        }
+        if (!due(Kind::link)) return 0;
+        int n = take(buffer, size);
+        size_t kept = filter_.filter(buffer, static_cast<size_t>(n), telnet_);
+        if (kept > static_cast<size_t>(n)) __builtin_trap();
+        return static_cast<int>(kept);
+    }
+    int carrier() override { return lost_ ? 0 : 1; }
+    bool lost() override { return lost_; }
+    void mark_lost() override { lost_ = true; }
+    void wait(int ms) override {
+        if (ms > KeyDecoder::kPumpStepMs) __builtin_trap(); // the pump never waits longer
+        next_packet();
+        uint32_t step = static_cast<uint32_t>(std::max(ms, 1));
+        if (have_packet_) {
+            uint32_t until = at_ - clock_.now_ms();
+            if (static_cast<int32_t>(until) <= 0) return;
+            step = std::min(step, until);
+        }
+        clock_.sleep_ms(static_cast<int>(step));
+    }
+    void beep() override {}
+
+private:
+    enum class Kind { link, console, modifiers };
+
+    void next_packet() {
+        if (have_packet_ || data_.remaining_bytes() == 0) return;
+        at_ = clock_.now_ms() + data_.ConsumeIntegralInRange<uint32_t>(0, 4000);
+        int kind = data_.ConsumeIntegralInRange(0, 5);
+        kind_ = kind < 4 || !console ? Kind::link : kind == 4 ? Kind::console : Kind::modifiers;
+        packet_ = data_.ConsumeRandomLengthString(600);
+        have_packet_ = true;
+    }
+    bool due(Kind kind) {
+        next_packet();
+        return have_packet_ && kind_ == kind && static_cast<int32_t>(clock_.now_ms() - at_) >= 0;
+    }
+    int take(unsigned char* buffer, int size) {
+        size_t n = std::min(packet_.size(), static_cast<size_t>(size));
+        std::memcpy(buffer, packet_.data(), n);
+        packet_.erase(0, n);
+        if (packet_.empty()) have_packet_ = false;
+        return static_cast<int>(n);
+    }
+
+    FuzzedDataProvider& data_;
+    SimClock& clock_;
+    TelnetFilter filter_;
+    bool telnet_ = false;
+    bool lost_ = false;
+    bool have_packet_ = false;
+    Kind kind_ = Kind::link;
+    uint32_t at_ = 0;
+    std::string packet_;
+    int modifiers_ = 0;
+};
+
+void check_queue(const KeyDecoder& decoder) {
+    if (decoder.queued() < 0 || decoder.queued() > InputQueue::kCapacity) __builtin_trap();
+}
+
+void check_key(int code) {
+    bool known = (code >= FN_INSERT_CHAR && code <= kLastBindableFunction) || code == KEY_LOST ||
+                 code == KEY_TIMEOUT || code == KEY_CTRL_Z;
+    if (!known) __builtin_trap();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
+    FuzzedDataProvider data(bytes, size);
+
+    Settings settings;
+    settings_reset(settings);
+    settings.ESCTICKS = data.ConsumeIntegralInRange(-100, 5000);
+    settings.WARNTIME = data.ConsumeIntegralInRange(0, 3);
+    settings.ABORTTIME = data.ConsumeIntegralInRange(0, 6);
+    settings.CHATKEY = data.ConsumeIntegralInRange(0, 15);
+    settings.DOSKEY = data.ConsumeIntegralInRange(0, 15);
+    settings.MOUSE = data.ConsumeBool();
+    UserDefaults user;
+    user_defaults_reset(user);
+    user.KEYSPEED = data.ConsumeIntegralInRange(-10, 4000);
+    KeyBindings bindings;
+    if (data.ConsumeBool()) {
+        keys_builtin(bindings);
+    } else {
+        keys_parse(data.ConsumeRandomLengthString(400), bindings, false);
+    }
+
+    SimClock clock;
+    FuzzSource source(data, clock);
+    source.console = data.ConsumeBool();
+    KeyDecoder decoder(source, clock, bindings, settings, user);
+
+    // The chat reads keys through the same decoder, from inside the pump.
+    int depth = 0;
+    decoder.set_hooks({[&] {
+                           if (depth >= 2) return;
+                           ++depth;
+                           unsigned char ch = 0;
+                           for (int i = 0; i < 3; ++i) {
+                               int code = decoder.read_key(ch);
+                               check_key(code);
+                               check_queue(decoder);
+                               if (code == KEY_LOST || code == KEY_TIMEOUT) break;
+                           }
+                           --depth;
+                       },
+                       [&] { decoder.restart_idle_timer(); }, nullptr});
+
+    for (int step = 0; step < 4000 && data.remaining_bytes() > 0; ++step) {
+        unsigned char ch = 0;
+        switch (data.ConsumeIntegralInRange(0, 8)) {
+        case 0:
+        case 1:
+            check_key(decoder.read_key(ch));
+            break;
+        case 2: {
+            int b = decoder.read_raw_byte();
+            if (b < -1 || b > 255) __builtin_trap();
+            break;
+        }
+        case 3: {
+            int k = decoder.read_simple_key();
+            if (k < -kLastBindableFunction || k > 255) __builtin_trap();
+            break;
+        }
+        case 4: {
+            int result = decoder.input_pump(data.ConsumeIntegralInRange(-1, 500));
+            if (result < -1 || result > 2) __builtin_trap();
+            break;
+        }
+        case 5: {
+            std::string pushed = data.ConsumeRandomLengthString(64);
+            decoder.push_input(pushed.data(), static_cast<int>(pushed.size()), data.ConsumeBool());
+            break;
+        }
+        case 6: {
+            // A long macro or a flood of local keys: more than fits.
+            std::string flood(data.ConsumeIntegralInRange<size_t>(0, 10000), static_cast<char>(data.ConsumeIntegral<uint8_t>()));
+            if (data.ConsumeBool())
+                decoder.push_input(flood.data(), static_cast<int>(flood.size()), data.ConsumeBool());
+            else
+                decoder.queue_input(flood.data(), static_cast<int>(flood.size()), InputOrigin::console);
+            break;
+        }
+        case 7:
+            decoder.set_end_mark_mode(data.ConsumeBool());
+            break;
+        default:
+            decoder.restart_idle_timer();
+            break;
+        }
+        check_queue(decoder);
+    }
+
+    // The data is used up: the caller hangs up, and everything must unwind.
+    unsigned char ch = 0;
+    int code = 0;
+    for (int i = 0; i < 3 * InputQueue::kCapacity && code != KEY_LOST && code != KEY_TIMEOUT; ++i) {
+        code = decoder.read_key(ch);
+        check_key(code);
+        check_queue(decoder);
+    }
+    if (code != KEY_LOST && code != KEY_TIMEOUT) __builtin_trap();
+    if (decoder.read_raw_byte() != -1 || decoder.read_simple_key() != -1) __builtin_trap();
+    return 0;
+}
