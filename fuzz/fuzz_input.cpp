@@ -36,17 +36,31 @@ public:
     bool console = false;
 
     bool console_present() override { return console; }
+    // Console packets are either bytes as they stand or key events, six
+    // bytes each, through the translator.
     int read_console(unsigned char* buffer, int size, MouseClick& click) override {
         if (!due(Kind::console)) return 0;
         if (packet_.size() % 7 == 3) click = {true, static_cast<int>(packet_.size()), 1};
-        return take(buffer, size);
+        if (packet_.size() % 2 == 0) return take(buffer, size);
+        if (size != ConsoleKeyTranslator::kBufferSize) __builtin_trap();
+        int fill = 0;
+        for (int i = 0; i < 32 && packet_.size() >= 6; ++i) {
+            auto at = [&](size_t k) { return static_cast<unsigned char>(packet_[k]); };
+            ConsoleKeyEvent event{(at(0) & 1) != 0, at(1) * 3, at(2), at(3), at(4), at(5) & 0x1F};
+            packet_.erase(0, 6);
+            fill = translator_.translate(event, buffer, fill);
+            if (fill < 0 || fill > ConsoleKeyTranslator::kBufferSize) __builtin_trap();
+        }
+        packet_.clear();
+        have_packet_ = false;
+        return fill;
     }
     int modifier_state() override {
         if (due(Kind::modifiers)) {
             modifiers_ = packet_.empty() ? 0 : static_cast<unsigned char>(packet_[0]) & 15;
             have_packet_ = false;
         }
-        return modifiers_;
+        return modifiers_ | translator_.modifier_state();
     }
     bool remote_present() override { return true; }
     int read_link(unsigned char* buffer, int size) override {
@@ -110,6 +124,7 @@ private:
     uint32_t at_ = 0;
     std::string packet_;
     int modifiers_ = 0;
+    ConsoleKeyTranslator translator_;
 };
 
 void check_queue(const KeyDecoder& decoder) {
@@ -166,6 +181,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
                        },
                        [&] { decoder.restart_idle_timer(); }, nullptr});
 
+    int floods = 0;
     for (int step = 0; step < 4000 && data.remaining_bytes() > 0; ++step) {
         unsigned char ch = 0;
         switch (data.ConsumeIntegralInRange(0, 8)) {
@@ -194,7 +210,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
             break;
         }
         case 6: {
-            // A long macro or a flood of local keys: more than fits.
+            // A long macro or a flood of local keys: more than fits.  Two per
+            // run are enough to fill the queue; more only slow the search.
+            if (++floods > 2) break;
             std::string flood(data.ConsumeIntegralInRange<size_t>(0, 10000), static_cast<char>(data.ConsumeIntegral<uint8_t>()));
             if (data.ConsumeBool())
                 decoder.push_input(flood.data(), static_cast<int>(flood.size()), data.ConsumeBool());

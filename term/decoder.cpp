@@ -62,6 +62,138 @@ void LinkInputSource::beep() {
         ::beep();
 }
 
+// ---------------------------------------------------------------- local console keys
+
+namespace {
+
+// The DOS keyboard's extended codes for a key, by the modifier that counts.
+struct ExtendedCodes {
+    int key;
+    unsigned char plain, shift, ctrl, alt;
+};
+
+constexpr ExtendedCodes kCursorKeys[] = {
+    {console_key::kHome, 71, 71, 119, 151},     {console_key::kUp, 72, 72, 141, 152},
+    {console_key::kPageUp, 73, 73, 132, 153},   {console_key::kLeft, 75, 75, 115, 155},
+    {console_key::kRight, 77, 77, 116, 157},    {console_key::kEnd, 79, 79, 117, 159},
+    {console_key::kDown, 80, 80, 145, 160},     {console_key::kPageDown, 81, 81, 118, 161},
+    {console_key::kInsert, 82, 5, 4, 162},      {console_key::kDelete, 83, 7, 6, 163},
+};
+
+bool extended_codes(int key, ExtendedCodes& codes) {
+    if (key >= console_key::kF1 && key < console_key::kF1 + 10) {
+        auto i = static_cast<unsigned char>(key - console_key::kF1);
+        codes = {key, static_cast<unsigned char>(59 + i), static_cast<unsigned char>(84 + i),
+                 static_cast<unsigned char>(94 + i), static_cast<unsigned char>(104 + i)};
+        return true;
+    }
+    if (key == console_key::kF1 + 10) {
+        codes = {key, 133, 135, 137, 139};
+        return true;
+    }
+    if (key == console_key::kF12) {
+        codes = {key, 134, 136, 138, 140};
+        return true;
+    }
+    for (const ExtendedCodes& entry : kCursorKeys) {
+        if (entry.key == key) {
+            codes = entry;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Alt with a letter, digit, "-" or "=": the DOS keyboard's Alt codes.
+int alt_code(const ConsoleKeyEvent& event) {
+    if (event.key >= 'A' && event.key <= 'Z') return event.scan_code & 0xFF;
+    if (event.key >= '1' && event.key <= '9') return 120 + (event.key - '1');
+    if (event.key == '0') return 129;
+    if (event.key == console_key::kMinus) return 130;
+    if (event.key == console_key::kEquals) return 131;
+    return -1;
+}
+
+int modifier_bit(const ConsoleKeyEvent& event) {
+    switch (event.key) {
+    case console_key::kShift:
+    case console_key::kLeftShift:
+    case console_key::kRightShift:
+        return event.scan_code == 54 ? kModRightShift : kModLeftShift;
+    case console_key::kCtrl:
+    case console_key::kLeftCtrl:
+    case console_key::kRightCtrl:
+        return kModCtrl;
+    case console_key::kAlt:
+    case console_key::kLeftAlt:
+    case console_key::kRightAlt:
+        return kModAlt;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+int ConsoleKeyTranslator::translate(const ConsoleKeyEvent& event, unsigned char* buffer, int fill) {
+    fill = std::clamp(fill, 0, kBufferSize);
+    bool alt = (event.control & (kConsoleLeftAlt | kConsoleRightAlt)) != 0;
+    bool ctrl = (event.control & (kConsoleLeftCtrl | kConsoleRightCtrl)) != 0;
+    bool shift = (event.control & kConsoleShift) != 0;
+
+    // A release can be missed (focus moved away while a key was held); every
+    // event tells which modifiers are really up.
+    if (!alt) modifiers_ &= ~kModAlt;
+    if (!ctrl) modifiers_ &= ~kModCtrl;
+    if (!shift) modifiers_ &= ~(kModLeftShift | kModRightShift);
+    if (int bit = modifier_bit(event)) {
+        if (event.down)
+            modifiers_ |= bit;
+        else
+            modifiers_ &= ~bit;
+        return fill;
+    }
+    if (!event.down) return fill;
+
+    unsigned char bytes[2] = {0, 0};
+    int length = 0;
+    ExtendedCodes codes{};
+    if (extended_codes(event.key, codes)) {
+        if (event.ch == 0 || (alt && !ctrl)) {
+            bytes[1] = alt ? codes.alt : ctrl ? codes.ctrl : shift ? codes.shift : codes.plain;
+            length = 2;
+        } else {
+            bytes[0] = event.ch;
+            length = 1;
+        }
+    } else if (event.key == console_key::kTab) {
+        if (shift) {
+            bytes[1] = 15;
+            length = 2;
+        } else {
+            bytes[0] = 9;
+            length = 1;
+        }
+    } else if (int code = alt && !ctrl ? alt_code(event) : -1; code >= 0) {
+        bytes[1] = static_cast<unsigned char>(code);
+        length = 2;
+    } else if (event.ch != 0) {
+        bytes[0] = event.ch;
+        length = 1;
+    } else if (ctrl && event.key == console_key::kCloseBracket) {
+        bytes[0] = 29;
+        length = 1;
+    }
+    if (length == 0) return fill;
+
+    int repeat = std::max(event.repeat, 1);
+    for (int i = 0; i < repeat && fill < kBufferFull; ++i) {
+        std::memcpy(buffer + fill, bytes, static_cast<size_t>(length));
+        fill += length;
+    }
+    return fill;
+}
+
 // ---------------------------------------------------------------- decoder
 
 KeyDecoder::KeyDecoder(InputSource& source, Clock& clock, const KeyBindings& bindings, const Settings& settings,

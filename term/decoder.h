@@ -88,6 +88,82 @@ public:
     virtual int modifier_state() = 0;
 };
 
+// ---------------------------------------------------------------- local console keys
+
+// Which modifiers a console key event shows as held (the bits the Windows
+// console reports, so that a console layer there passes them on unchanged).
+enum ConsoleControl : int {
+    kConsoleRightAlt = 0x01,
+    kConsoleLeftAlt = 0x02,
+    kConsoleRightCtrl = 0x04,
+    kConsoleLeftCtrl = 0x08,
+    kConsoleShift = 0x10,
+};
+
+// Keys that the translation tells apart, numbered as the Windows console's
+// virtual keys are; letters and digits are their upper-case characters.
+namespace console_key {
+constexpr int kTab = 0x09;
+constexpr int kShift = 0x10;
+constexpr int kCtrl = 0x11;
+constexpr int kAlt = 0x12;
+constexpr int kPageUp = 0x21;
+constexpr int kPageDown = 0x22;
+constexpr int kEnd = 0x23;
+constexpr int kHome = 0x24;
+constexpr int kLeft = 0x25;
+constexpr int kUp = 0x26;
+constexpr int kRight = 0x27;
+constexpr int kDown = 0x28;
+constexpr int kInsert = 0x2D;
+constexpr int kDelete = 0x2E;
+constexpr int kF1 = 0x70; // F1 .. F12 follow one after another
+constexpr int kF12 = 0x7B;
+constexpr int kLeftShift = 0xA0;
+constexpr int kRightShift = 0xA1;
+constexpr int kLeftCtrl = 0xA2;
+constexpr int kRightCtrl = 0xA3;
+constexpr int kLeftAlt = 0xA4;
+constexpr int kRightAlt = 0xA5;
+constexpr int kEquals = 0xBB;
+constexpr int kMinus = 0xBD;
+constexpr int kCloseBracket = 0xDD;
+} // namespace console_key
+
+struct ConsoleKeyEvent {
+    bool down = true;
+    int repeat = 1;       // auto-repeat count; 0 counts as 1
+    int key = 0;          // console_key value, or a letter / digit
+    int scan_code = 0;    // keyboard scan code (54 is the right Shift)
+    unsigned char ch = 0; // character the console reports (code page 437), 0: none
+    int control = 0;      // ConsoleControl bits held
+};
+
+// Turns console key events into the bytes a DOS keyboard would give: the
+// character, or NUL and an extended scan code for function, cursor and Alt
+// keys, so that local and remote keys share one set of bindings.  Keeps the
+// modifier state that the hot keys look at.
+class ConsoleKeyTranslator {
+public:
+    static constexpr int kBufferSize = 256;
+    // A key's bytes go in only while fewer than this many are buffered, so a
+    // pair always fits.
+    static constexpr int kBufferFull = 254;
+
+    // Adds the event's bytes to buffer[fill..] (buffer of kBufferSize) and
+    // returns the new fill.
+    int translate(const ConsoleKeyEvent& event, unsigned char* buffer, int fill);
+
+    // kModLeftShift, kModRightShift, kModCtrl, kModAlt of the keys held.
+    int modifier_state() const { return modifiers_; }
+    // Forgets the keys held (after the console was handed to a command,
+    // which may have taken their releases).
+    void clear_modifier_state() { modifiers_ = 0; }
+
+private:
+    int modifiers_ = 0;
+};
+
 // The real terminals: a Link (or, without one, the process's link through the
 // link_* functions) and an optional console.
 class LinkInputSource final : public InputSource {

@@ -497,6 +497,141 @@ TEST(DecodeConsole, HotKeysWithoutHooksDoNothing) {
     EXPECT_EQ(rig.decode_all(), (std::vector<std::string>{"LOST@1000"}));
 }
 
+// ---------------------------------------------------------------- console key translation
+
+struct TranslateCase {
+    const char* name;
+    std::vector<ConsoleKeyEvent> events;
+    std::string bytes;
+    int modifiers; // held afterwards
+};
+
+constexpr int kAltHeld = kConsoleLeftAlt;
+constexpr int kCtrlHeld = kConsoleRightCtrl;
+
+ConsoleKeyEvent press(int key, unsigned char ch = 0, int control = 0, int scan = 0, int repeat = 1) {
+    return {true, repeat, key, scan, ch, control};
+}
+ConsoleKeyEvent release(int key, int control = 0, int scan = 0) { return {false, 1, key, scan, 0, control}; }
+
+const std::vector<TranslateCase>& translate_cases() {
+    using namespace console_key;
+    static const std::vector<TranslateCase> cases = {
+        {"PlainCharacter", {press('A', 'a')}, "a", 0},
+        {"KeyUpGivesNothing", {release('A')}, "", 0},
+        {"UpRepeatedFiveTimes", {press(kUp, 0, 0, 72, 5)}, bytes({0, 72, 0, 72, 0, 72, 0, 72, 0, 72}), 0},
+        {"CtrlRight", {press(kRight, 0, kCtrlHeld)}, bytes({0, 116}), 0},
+        {"AltLetterGivesItsScanCode", {press('F', 'f', kAltHeld, 33)}, bytes({0, 33}), 0},
+        {"F10", {press(kF1 + 9)}, bytes({0, 68}), 0},
+        {"FunctionKeysByModifier",
+         {press(kF1, 0, kConsoleShift), press(kF1 + 2, 0, kCtrlHeld), press(kF1 + 9, 0, kAltHeld),
+          press(kF1 + 10), press(kF12, 0, kConsoleShift | kCtrlHeld)},
+         bytes({0, 84, 0, 96, 0, 113, 0, 133, 0, 138}),
+         0},
+        {"AltBeatsCtrlBeatsShift",
+         {press(kUp, 0, kAltHeld | kCtrlHeld | kConsoleShift), press(kHome, 0, kCtrlHeld | kConsoleShift),
+          press(kInsert, 0, kConsoleShift), press(kDelete, 0, kCtrlHeld)},
+         bytes({0, 152, 0, 119, 0, 5, 0, 6}),
+         0},
+        {"KeypadWithACharacterGivesTheCharacter", {press(kHome, '7')}, "7", 0},
+        {"AltKeypadGivesThePairAnyway", {press(kEnd, '1', kAltHeld)}, bytes({0, 159}), 0},
+        {"AltGrCharacterIsNoAltKey", {press('Q', '@', kAltHeld | kCtrlHeld, 16)}, "@", 0},
+        {"Tabs", {press(kTab, 9), press(kTab, 9, kConsoleShift)}, bytes({9, 0, 15}), 0},
+        {"AltDigitsMinusEquals",
+         {press('1', '1', kAltHeld), press('9', '9', kAltHeld), press('0', '0', kAltHeld),
+          press(kMinus, '-', kAltHeld), press(kEquals, '=', kAltHeld)},
+         bytes({0, 120, 0, 128, 0, 129, 0, 130, 0, 131}),
+         0},
+        {"CtrlCloseBracketWithoutCharacter", {press(kCloseBracket, 0, kCtrlHeld)}, bytes({29}), 0},
+        {"OtherKeyWithoutCharacterGivesNothing", {press(0x91)}, "", 0},
+        {"CodePage437Character", {press(0xDE, 0x84)}, bytes({0x84}), 0},
+        {"ModifiersHeld",
+         {press(kShift, 0, kConsoleShift, 42), press(kShift, 0, kConsoleShift, 54), press(kCtrl, 0, kCtrlHeld | kConsoleShift),
+          press(kAlt, 0, kAltHeld | kCtrlHeld | kConsoleShift)},
+         "",
+         kModLeftShift | kModRightShift | kModCtrl | kModAlt},
+        {"ReleaseClearsItsBit",
+         {press(kAlt, 0, kAltHeld), press(kCtrl, 0, kAltHeld | kCtrlHeld), release(kCtrl, kAltHeld)},
+         "",
+         kModAlt},
+        {"AnyEventShowingAModifierUpClearsIt",
+         {press(kAlt, 0, kAltHeld), press(kShift, 0, kAltHeld | kConsoleShift, 54), press('A', 'a')},
+         "a",
+         0},
+        {"BufferStopsBeforeItIsFull", {press('A', 'a', 0, 30, 300)}, std::string(254, 'a'), 0},
+        {"PairsToo", {press(kUp, 0, 0, 72, 200), press('A', 'a')}, [] {
+             std::string pairs;
+             for (int i = 0; i < 127; ++i) pairs += bytes({0, 72});
+             return pairs;
+         }(), 0},
+    };
+    return cases;
+}
+
+void PrintTo(const TranslateCase& c, std::ostream* out) { *out << c.name; }
+
+class Translate : public testing::TestWithParam<TranslateCase> {};
+
+TEST_P(Translate, ConsoleKeys) {
+    const TranslateCase& c = GetParam();
+    ConsoleKeyTranslator translator;
+    unsigned char buffer[ConsoleKeyTranslator::kBufferSize];
+    int fill = 0;
+    for (const ConsoleKeyEvent& event : c.events) fill = translator.translate(event, buffer, fill);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(buffer), static_cast<size_t>(fill)), c.bytes);
+    EXPECT_EQ(translator.modifier_state(), c.modifiers);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Translate, testing::ValuesIn(translate_cases()),
+                         [](const testing::TestParamInfo<TranslateCase>& param) { return param.param.name; });
+
+// The console's events through the translator and the real input source,
+// without a caller link.
+class EventConsole final : public ConsoleInput {
+public:
+    explicit EventConsole(std::vector<ConsoleKeyEvent> events) : events_(std::move(events)) {}
+    int read_keys(unsigned char* buffer, int size, MouseClick&) override {
+        EXPECT_EQ(size, ConsoleKeyTranslator::kBufferSize);
+        int fill = 0;
+        // Up to 32 events a look, as the console hands them over.
+        for (int i = 0; i < 32 && next_ < events_.size(); ++i) fill = translator_.translate(events_[next_++], buffer, fill);
+        return fill;
+    }
+    int modifier_state() override { return translator_.modifier_state(); }
+
+private:
+    std::vector<ConsoleKeyEvent> events_;
+    size_t next_ = 0;
+    ConsoleKeyTranslator translator_;
+};
+
+TEST(DecodeConsole, TranslatedEventsThroughTheLinkSource) {
+    using namespace console_key;
+    EventConsole console({press(kRight, 0, kCtrlHeld), press('X', 'x'), press(kF1), press(kAlt, 0, kAltHeld)});
+    Link no_link;
+    LinkInputSource source(no_link);
+    source.set_console(&console);
+    Settings settings;
+    settings_reset(settings);
+    settings.DOSKEY = kModAlt;
+    UserDefaults user;
+    user_defaults_reset(user);
+    KeyBindings bindings;
+    keys_builtin(bindings);
+    SystemClock clock;
+    KeyDecoder decoder(source, clock, bindings, settings, user);
+    int shells = 0;
+    decoder.set_hooks({nullptr, [&] { ++shells; }, nullptr});
+    std::vector<std::string> got;
+    for (int i = 0; i < 4; ++i) {
+        unsigned char ch = 0;
+        int code = decoder.read_key(ch);
+        got.push_back(describe(code, ch, 0));
+    }
+    EXPECT_EQ(got, (std::vector<std::string>{"CURSOR WORD RIGHT@0", "'x'@0", "HELP@0", "REDISPLAY SCREEN@0"}));
+    EXPECT_EQ(shells, 1);
+}
+
 // ---------------------------------------------------------------- idle times and a lost caller
 
 TEST(DecodeIdle, WarningOncePerIdlePeriodAcrossTheTickWrap) {
