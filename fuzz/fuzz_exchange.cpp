@@ -10,7 +10,7 @@
 #include <string>
 
 #include "app/exchange.h"
-#include "fuzz/fuzz_input.h"
+#include "fuzz/scratch_file.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ void check(const CallerInfo& info) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const char* path = fuzz_input::write(data, size);
+    const char* path = scratch_file::write(data, size);
 
     CallerInfo info;
     caller_info_reset(info);

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "config/keys.h"
-#include "fuzz/fuzz_input.h"
+#include "fuzz/scratch_file.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(table);
 
     KeyBindings from_file;
-    int read_problems = keys_read(fuzz_input::write(data, size), from_file, false);
+    int read_problems = keys_read(scratch_file::write(data, size), from_file, false);
     if (read_problems != problems || from_file.count() != table.count()) __builtin_trap();
     check(from_file);
     return 0;

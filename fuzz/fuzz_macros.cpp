@@ -8,10 +8,10 @@
 #include <string>
 
 #include "config/macros.h"
-#include "fuzz/fuzz_input.h"
+#include "fuzz/scratch_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    int added = macros_load(fuzz_input::write(data, size));
+    int added = macros_load(scratch_file::write(data, size));
     if (added < 0 || added != macro_count()) __builtin_trap();
     for (const char* name : {"^A", "^D", "^F", "F1", "UP", "!F0"}) {
         const LocalMacro* macro = macro_by_name(name);

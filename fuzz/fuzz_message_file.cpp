@@ -9,7 +9,7 @@
 #include <string>
 
 #include "app/message_file.h"
-#include "fuzz/fuzz_input.h"
+#include "fuzz/scratch_file.h"
 
 namespace {
 
@@ -33,8 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     settings.SOFTCR = (data[0] >> 1) & 1;
     const int width = 20 + (data[0] >> 2); // 20 .. 83
 
-    const char* input = fuzz_input::write(data + 1, size - 1, 0);
-    const char* output = fuzz_input::scratch_path(1);
+    const char* input = scratch_file::write(data + 1, size - 1, 0);
+    const char* output = scratch_file::scratch_path(1);
 
     Document doc;
     doc.line_width = width;

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "config/settings.h"
-#include "fuzz/fuzz_input.h"
+#include "fuzz/scratch_file.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const char* path = fuzz_input::write(data, size);
+    const char* path = scratch_file::write(data, size);
 
     Settings quiet{}; // zeroed, so that bytes past the terminators compare equal
     settings_reset(quiet);

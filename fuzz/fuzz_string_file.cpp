@@ -8,10 +8,10 @@
 #include <string>
 
 #include "config/strings.h"
-#include "fuzz/fuzz_input.h"
+#include "fuzz/scratch_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    int replaced = strings_load_overrides(fuzz_input::write(data, size));
+    int replaced = strings_load_overrides(scratch_file::write(data, size));
     if (replaced < 0 || replaced > kLastOverridable - kFirstOverridable + 1) __builtin_trap();
     for (int n = -1; n <= kStringCount; ++n) {
         const char* text = numbered_string(n);

@@ -13,7 +13,7 @@
 
 #include "platform/platform.h"
 
-namespace fuzz_input {
+namespace scratch_file {
 
 inline std::array<std::string, 2>& paths() {
     static std::array<std::string, 2> made;
@@ -49,4 +49,4 @@ inline const char* write(const uint8_t* data, size_t size, int slot = 0) {
     return path;
 }
 
-} // namespace fuzz_input
+} // namespace scratch_file
