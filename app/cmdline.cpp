@@ -169,8 +169,8 @@ ParseResult parse_command_line(const std::vector<std::string>& arguments, Startu
     return ParseResult::kRun;
 }
 
-void settle_names(StartupOptions& options, bool any_arguments) {
-    const char* fallback = (options.preset && any_arguments) ? "SBBS" : "DEFAULT";
+void settle_names(StartupOptions& options) {
+    const char* fallback = options.preset ? "SBBS" : "DEFAULT";
     if (!options.set_name[0]) copy_text(options.set_name, fallback, sizeof options.set_name);
     if (!options.key_name[0]) copy_text(options.key_name, fallback, sizeof options.key_name);
     upper_ascii_text(options.set_name);

@@ -42,7 +42,7 @@ ParseResult parse_command_line(const std::vector<std::string>& arguments, Startu
 
 // Fills empty set and key names ("SBBS" under -sbbs, else "DEFAULT") and
 // upper-cases both.
-void settle_names(StartupOptions& options, bool any_arguments);
+void settle_names(StartupOptions& options);
 
 // The usage text, every line ending in CR LF.
 std::string usage_text();

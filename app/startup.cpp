@@ -145,7 +145,7 @@ int run_editor(const std::vector<std::string>& arguments) {
         write_stdout(usage_text());
         return 2;
     }
-    settle_names(s.options, !arguments.empty());
+    settle_names(s.options);
     if (s.options.check_mode) return check_mode_run(s.dirs.config.c_str());
 
     if (s.options.positional_count == 0) {

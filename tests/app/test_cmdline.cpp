@@ -136,14 +136,14 @@ TEST(ParseCommandLine, HelpStopsAtOnceWhereverItStands) {
 
 TEST(SettleNames, DefaultsAndPresetAndUpperCase) {
     StartupOptions plain;
-    settle_names(plain, true);
+    settle_names(plain);
     EXPECT_STREQ(plain.set_name, "DEFAULT");
     EXPECT_STREQ(plain.key_name, "DEFAULT");
 
     StartupOptions preset;
     preset.preset = true;
     std::snprintf(preset.key_name, sizeof preset.key_name, "%s", "local");
-    settle_names(preset, true);
+    settle_names(preset);
     EXPECT_STREQ(preset.set_name, "SBBS");
     EXPECT_STREQ(preset.key_name, "LOCAL");
 }
