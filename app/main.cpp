@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "app/cmdline.h"
 #include "app/startup.h"
 #include "platform/platform.h"
 
@@ -19,6 +20,9 @@ void out_of_memory() {
 
 int main(int argc, char** argv) {
     std::set_new_handler(out_of_memory);
+    // The system has split the command line already; keep the same limit
+    // on the number of arguments as a board's raw command line gets.
+    if (argc > kMaxArguments) argc = kMaxArguments;
     std::vector<std::string> arguments(argv + 1, argv + argc);
     return run_editor(arguments);
 }
