@@ -1,12 +1,12 @@
 #include "config/settings.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "support/capture_stdout.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -43,17 +43,9 @@ protected:
 
     // Reads with reporting on and returns what went to standard output.
     std::string read_reporting(const std::string& contents, int* problems, bool report = true) {
-        std::string out_path = dir.file("stdout.txt");
-        std::fflush(stdout);
-        int saved = dup(STDOUT_FILENO);
-        FILE* out = std::fopen(out_path.c_str(), "wb");
-        dup2(fileno(out), STDOUT_FILENO);
+        CaptureStdout capture;
         *problems = read(contents, report);
-        std::fflush(stdout);
-        dup2(saved, STDOUT_FILENO);
-        close(saved);
-        std::fclose(out);
-        return TempDir::read_file(out_path);
+        return capture.text();
     }
 
     TempDir dir;
