@@ -1,9 +1,7 @@
 // A real terminal emulator (libvterm) standing in for the caller's ANSI
 // terminal, so that tests can check what the caller would actually see after
-// the bytes the editor sends.  Only built when libvterm is available.
+// the bytes the editor sends.
 #pragma once
-
-#if SCRIVLET_HAVE_VTERM
 
 #include <vterm.h>
 
@@ -96,5 +94,3 @@ private:
     VTerm* vt_;
     VTermScreen* screen_;
 };
-
-#endif

@@ -18,9 +18,7 @@
 #include "term/decoder.h"
 #include "term/screen.h"
 
-#if SCRIVLET_HAVE_VTERM
 #include "support/vterm_terminal.h"
-#endif
 
 namespace {
 
@@ -514,7 +512,6 @@ TEST_F(PromptTest, InstalledContext) {
     prompts_install(nullptr);
 }
 
-#if SCRIVLET_HAVE_VTERM
 
 void to_terminal(const char* data, size_t length, void* context) {
     static_cast<VTermTerminal*>(context)->feed(std::string_view(data, length));
@@ -542,6 +539,5 @@ TEST_F(PromptTest, CallerSeesThePromptOnTheBottomRow) {
     EXPECT_EQ(title->ch, 'T');
 }
 
-#endif
 
 } // namespace

@@ -3,8 +3,6 @@
 // colour, with its cursor where the editor put it.
 #include <gtest/gtest.h>
 
-#if SCRIVLET_HAVE_VTERM
-
 #include <algorithm>
 #include <memory>
 #include <random>
@@ -265,11 +263,3 @@ TEST_F(ScreenOnTerminal, RandomEditingStaysInStep) {
 }
 
 } // namespace
-
-#else
-
-TEST(ScreenOnTerminal, NeedsLibvterm) {
-    GTEST_SKIP() << "libvterm is not installed";
-}
-
-#endif
