@@ -7,8 +7,8 @@
 #include "app/exchange.h"
 #include "app/files.h"
 #include "app/startup_rules.h"
-#include "app/text.h"
 #include "app/message_file.h"
+#include "app/text.h"
 #include "config/check_mode.h"
 #include "config/keynames.h"
 #include "config/keys.h"
@@ -18,8 +18,8 @@
 #include "config/user_defaults.h"
 #include "core/line_store.h"
 #include "link/link.h"
-#include "term/screen.h"
 #include "platform/platform.h"
+#include "term/screen.h"
 
 namespace {
 
@@ -105,21 +105,6 @@ void open_link(Session& s) {
     s.remote_present = link_remote_present();
 }
 
-// The caller's own key file when set, else the command line's; a file the
-// caller may not use falls back to DEFAULT.KEY, then to the built-in table.
-void choose_key_bindings(Session& s) {
-    const char* name = s.user.KEYFILE[0] ? s.user.KEYFILE : s.options.key_name;
-    const std::string path = s.dirs.config + name + ".KEY";
-    bool usable = keys_read(path.c_str(), s.keys, false) != -1 &&
-                  !(s.keys.local_only && s.remote_present) && s.caller.security_level >= s.keys.minimum_level;
-    if (usable) return;
-    if (compare_nocase(name, "DEFAULT") != 0) {
-        const std::string fallback = s.dirs.config + "DEFAULT.KEY";
-        if (keys_read(fallback.c_str(), s.keys, false) != -1) return;
-    }
-    keys_builtin(s.keys);
-}
-
 void load_message(Session& s) {
     const char* path = s.options.message_file;
     if (!file_exists(path)) return; // a new message starts empty
@@ -169,7 +154,8 @@ int run_editor(const std::vector<std::string>& arguments) {
     s.screen = choose_screen_size(ScreenSize{80, 24}, s.options.width, s.options.height, s.user.HEIGHT);
     s.max_lines = choose_max_lines(s.settings.LINES[static_cast<size_t>(lines_slot(s.caller.security_level))],
                                    s.options.max_lines);
-    choose_key_bindings(s);
+    load_key_bindings(s.keys, s.dirs.config, s.user.KEYFILE[0] ? s.user.KEYFILE : s.options.key_name, s.remote_present,
+                      s.caller.security_level);
 
     strings_load_overrides((s.dirs.program + "SCRIVLET.STR").c_str());
     keynames_load((s.dirs.program + "SCRIVLET.KEY").c_str());

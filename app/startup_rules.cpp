@@ -1,6 +1,7 @@
 #include "app/startup_rules.h"
 
 #include "app/files.h"
+#include "app/text.h"
 #include "platform/platform.h"
 
 Directories make_directories(const std::string& executable_path) {
@@ -53,4 +54,18 @@ std::string choose_exchange_dir(const std::string& message_file, const char* exc
     if (file_exists(exchange_file_name)) return {};
     std::string there = dir + exchange_file_name;
     return file_exists(there.c_str()) ? dir : std::string();
+}
+
+KeySource load_key_bindings(KeyBindings& keys, const std::string& config_dir, const char* name, bool remote_present,
+                            int32_t security_level) {
+    const std::string path = config_dir + name + ".KEY";
+    bool usable = keys_read(path.c_str(), keys, false) != -1 && !(keys.local_only && remote_present) &&
+                  security_level >= keys.minimum_level;
+    if (usable) return KeySource::chosen;
+    if (compare_nocase(name, "DEFAULT") != 0) {
+        const std::string fallback = config_dir + "DEFAULT.KEY";
+        if (keys_read(fallback.c_str(), keys, false) != -1) return KeySource::default_file;
+    }
+    keys_builtin(keys);
+    return KeySource::builtin;
 }

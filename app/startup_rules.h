@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "config/keys.h"
+
 struct Directories {
     std::string program;   // ends in a separator
     std::string config;    // program + "CONFIG" + separator
@@ -37,3 +39,12 @@ ScreenSize choose_screen_size(ScreenSize base, int32_t width_argument, int32_t h
 // The exchange directory when -dir: gave none: the message file's directory
 // when the exchange file is missing here but present there, else "".
 std::string choose_exchange_dir(const std::string& message_file, const char* exchange_file_name);
+
+enum class KeySource { chosen, default_file, builtin };
+
+// Reads the named key file from the configuration directory; a file that
+// can't be read, is local-only while a caller is connected, or wants a
+// higher security level gives way to DEFAULT.KEY (not checked again), and
+// that to the built-in bindings.  A refused DEFAULT goes straight to them.
+KeySource load_key_bindings(KeyBindings& keys, const std::string& config_dir, const char* name, bool remote_present,
+                            int32_t security_level);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "support/temp_dir.h"
 
 namespace {
@@ -56,6 +58,40 @@ TEST(StartupRules, ExchangeDirectoryFollowsTheMessageFile) {
     EXPECT_EQ(choose_exchange_dir(message, "EDITOR.INF"), dir.path() + "/");
     EXPECT_EQ(choose_exchange_dir(message, "CHAIN.TXT"), "");
     EXPECT_EQ(choose_exchange_dir("MSGTMP", "EDITOR.INF"), "");
+}
+
+TEST(StartupRules, KeyBindingsFallBackWhenTheCallerMayNotUseAFile) {
+    TempDir config;
+    const std::string dir = config.path() + "/";
+    config.write("LOCAL.KEY", "DESCRIPTION [local]\nLOCALONLY [Yes]\n\n:Cursor Up:\n^U\n");
+    config.write("SYSOP.KEY", "DESCRIPTION [sysop]\nMINSL [100]\n\n:Cursor Up:\n^U\n");
+    config.write("OPEN.KEY", "DESCRIPTION [open]\n\n:Cursor Up:\n^U\n");
+    struct Case {
+        const char* name;
+        bool remote;
+        int32_t level;
+        bool default_file_present;
+        KeySource source;
+        const char* description;
+    } cases[] = {
+        {"OPEN", true, 10, true, KeySource::chosen, "open"},
+        {"LOCAL", false, 10, true, KeySource::chosen, "local"},
+        {"LOCAL", true, 255, true, KeySource::default_file, "fallback"},
+        {"SYSOP", true, 99, true, KeySource::default_file, "fallback"},
+        {"SYSOP", true, 100, true, KeySource::chosen, "sysop"},
+        {"MISSING", false, 10, true, KeySource::default_file, "fallback"},
+        {"MISSING", false, 10, false, KeySource::builtin, "The default key bindings for Scrivlet"},
+        // DEFAULT.KEY itself refused: straight to the built-in table.
+        {"DEFAULT", true, 10, true, KeySource::builtin, "The default key bindings for Scrivlet"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(config.file("DEFAULT.KEY"));
+        if (c.default_file_present) config.write("DEFAULT.KEY", "DESCRIPTION [fallback]\nLOCALONLY [1]\nMINSL [50]\n");
+        KeyBindings keys;
+        EXPECT_EQ(load_key_bindings(keys, dir, c.name, c.remote, c.level), c.source);
+        EXPECT_STREQ(keys.description, c.description);
+    }
 }
 
 } // namespace
