@@ -41,12 +41,15 @@ int read_text_line(std::FILE* file, char* buffer, int size) {
     }
     int kept = 0;
     int limit = size > 0 ? size - 1 : 0;
+    // Whether the byte just read was a CR that was kept: only that one is
+    // the CR of a CR LF pair.  A CR kept as the last byte of a cut line with
+    // more bytes after it is an ordinary character.
+    bool kept_cr = false;
     for (; c != EOF && c != '\n'; c = std::getc(file)) {
+        kept_cr = kept < limit && c == '\r';
         if (kept < limit) buffer[kept++] = static_cast<char>(c);
     }
-    // The CR of a CR LF pair is dropped, but only when it was kept as the
-    // last character: a cut line's CR was never stored.
-    if (c == '\n' && kept > 0 && buffer[kept - 1] == '\r') --kept;
+    if (c == '\n' && kept_cr) --kept;
     if (buffer && size > 0) buffer[kept] = 0;
     return kept;
 }

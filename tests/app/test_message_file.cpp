@@ -142,6 +142,13 @@ TEST(MessageFileLoad, OverlongLines) {
     EXPECT_EQ(total, 4095);
     EXPECT_EQ(text_of(doc.line(26)), "next");
 
+    // A CR that happens to be the last byte kept is a character of the line
+    // when more bytes follow it; only a CR right before the LF is dropped.
+    doc = load_only(dir.write("MSG1", std::string(4094, 'x') + "\ryz\r\n"), defaults(), 160);
+    ASSERT_EQ(doc.line_count(), 26);
+    EXPECT_EQ(doc.line(25).length, 95);
+    EXPECT_EQ(doc.line(25).text[94], '\r');
+
     // Words longer than a line are cut where they fall, and the re-wrap to
     // the screen width neither adds nor loses a character.
     std::string words;
