@@ -88,11 +88,13 @@ void set_escaped_keys(KeyBindings& table, std::string_view value) {
     while (items < kMaxEscapedKeys) {
         size_t comma = value.find(',');
         std::string_view item = value.substr(0, comma);
-        char text[kMaxEscapedItem + 1];
-        copy_text(text, item, static_cast<int>(sizeof text));
-        trim_blanks(text);
+        // Only blanks are trimmed: a tab written in the list is a key of its
+        // own, as it would be on a binding line.
+        item = item.substr(0, kMaxEscapedItem);
+        while (!item.empty() && item.front() == ' ') item.remove_prefix(1);
+        while (!item.empty() && item.back() == ' ') item.remove_suffix(1);
         unsigned char bytes[kMaxKeySequence];
-        if (text[0] != '\0' && key_notation(text, bytes) > 0) {
+        if (!item.empty() && key_notation(item, bytes) > 0) {
             table.escaped_keys[static_cast<size_t>(table.escaped_count++)] = bytes[0];
         }
         ++items;

@@ -143,6 +143,7 @@ TEST_F(KeyFileTest, HeaderLines) {
         {"ESCAPED_KEYS: [#27,#0]\n", "", bytes({27, 0}), false, 0},
         {"ESCAPED_KEYS: []\n", "", "", false, 0},
         {"ESCAPED_KEYS: [ ^[ , , ^Kx,#155]\n", "", bytes({27, 11, 155}), false, 0},
+        {"ESCAPED_KEYS: [\t, #27 ]\n", "", bytes({9, 27}), false, 0},
         {"ESCAPED_KEYS: [1,2,3,4,5,6,7,8,9,a,b,c,d,e,f,g,h,i]\n", "", "123456789abcdefg", false, 0},
         {"LOCALONLY: [Yes]\nMINSL: [ 20 and more]\n", "", "", true, 20},
         {"LOCALONLY: [t]\n", "", "", true, 0},
