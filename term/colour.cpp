@@ -66,9 +66,11 @@ int decode_colour_text(std::string_view bytes, char* text, char* codes, int capa
     }
     auto at = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
     // In the Ctrl-A form a colour set on one line still holds on the next, so
-    // the line starts in the code that the carried state stands for (which is
-    // "0" at the start of a file).
-    unsigned char code = ctrl_a ? nearest_colour_code(ctrl_a_state, colours) : '0';
+    // the line starts in the code that the carried state stands for.  The
+    // normal state is plain "0" text, also when "0" is not a code the caller
+    // may choose: the nearest allowed code could be some other colour.
+    unsigned char code =
+        ctrl_a && ctrl_a_state != kCtrlAStart ? nearest_colour_code(ctrl_a_state, colours) : '0';
     int stored = 0;
     size_t i = 0;
     auto store = [&](unsigned char c) {

@@ -108,6 +108,13 @@ TEST(ColourDecode, CtrlAStateCarriesToNextLine) {
     decode_colour_line("b", second, true, kDigits, state);
     EXPECT_EQ(codes_of(first), "2");
     EXPECT_EQ(codes_of(second), "2");
+
+    // Text in the normal state is "0" text, even where "0" is not a code a
+    // caller may choose and some allowed code would match the state loosely.
+    const CharSet no_zero = allow('1', '5');
+    state = kCtrlAStart;
+    decode_colour_line("plain", first, true, no_zero, state);
+    EXPECT_EQ(codes_of(first), "00000");
 }
 
 TEST(ColourDecode, LineEndMarks) {
