@@ -1,7 +1,9 @@
 // Descriptor-level calls of the caller link on POSIX systems.
 #include "platform/link_io.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 
@@ -9,6 +11,7 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -106,6 +109,21 @@ long linkio_read(int fd, void* buffer, size_t size) {
 }
 
 long linkio_write(int fd, const void* data, size_t length) {
+    // Standard output comes from the board as it is, usually in blocking
+    // mode, and its mode is shared with the board, so it is not changed here.
+    // A blocking write to a reader that has stopped would never return;
+    // instead the descriptor is asked first whether it takes anything now,
+    // and a pipe is given no more than it takes in one piece.
+    struct stat info {};
+    bool known = fstat(fd, &info) == 0;
+    if (known && S_ISSOCK(info.st_mode)) return linkio_send(fd, data, length);
+    int flags = fcntl(fd, F_GETFL);
+    if (flags != -1 && (flags & O_NONBLOCK) == 0) {
+        int ready = poll_one(fd, POLLOUT, 0);
+        if (ready < 0) return kIoFailed;
+        if (ready == 0) return kIoAgain;
+        if (known && S_ISFIFO(info.st_mode)) length = std::min<size_t>(length, PIPE_BUF);
+    }
     for (;;) {
         ssize_t written = write(fd, data, length);
         if (written > 0) return static_cast<long>(written);

@@ -547,6 +547,56 @@ TEST(LinkStdio, WritingToAVanishedReaderLosesTheLinkInsteadOfEndingTheProcess) {
     EXPECT_EQ(code, 0);
 }
 
+TEST(LinkStdio, BlockingPipeToAStalledReaderIsGivenUpButADrainedOneTakesEverything) {
+    struct Case {
+        const char* name;
+        bool reader_drains;
+        int expected;
+    } cases[] = {
+        {"reader never reads", false, 0},
+        {"reader drains slowly", true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int code = run_child([&] {
+            alarm(20); // a write that blocks for good ends the child instead of the test run
+            int fds[2];
+            int in = open("/dev/null", O_RDONLY);
+            if (pipe(fds) != 0 || in < 0 || dup2(in, 0) != 0 || dup2(fds[1], 1) != 1) return 99;
+            ::close(fds[1]);
+            std::string block(1 << 20, 'p');
+            std::thread drain;
+            std::string got;
+            if (c.reader_drains) {
+                drain = std::thread([&] {
+                    char buffer[4096];
+                    for (;;) {
+                        ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+                        if (n <= 0) break;
+                        got.append(buffer, static_cast<size_t>(n));
+                        std::this_thread::sleep_for(std::chrono::microseconds(200));
+                    }
+                });
+            }
+            int result;
+            bool lost;
+            {
+                Link link;
+                if (link.open_stdio() != 1) return 10;
+                // Only the stalled reader is meant to reach the limit.
+                link.set_stall_limit_ms(c.reader_drains ? 10000 : 200);
+                result = link_write_text(link, block);
+                lost = link.lost();
+            }
+            if (!c.reader_drains) return result == -1 && lost ? 0 : 11;
+            ::close(1); // the reader sees the end
+            drain.join();
+            return result == 0 && !lost && got == block ? 0 : 12;
+        });
+        EXPECT_EQ(code, c.expected);
+    }
+}
+
 // -------------------------------------------------------------- serial port
 
 struct PseudoTerminal {
