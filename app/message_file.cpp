@@ -45,9 +45,7 @@ void reflow_loaded(Document& doc, int first, int end) {
     }
 }
 
-} // namespace
-
-int message_file_load(const char* path, Document& doc, int index, const Settings& settings) {
+int load_lines(const char* path, Document& doc, int index, const Settings& settings, bool whole_document) {
     File file = File::open_read(path);
     if (!file) return 0;
     index = std::clamp(index, 0, doc.line_count());
@@ -89,11 +87,26 @@ int message_file_load(const char* path, Document& doc, int index, const Settings
         } while (done < characters);
     }
 
+    // The lines a new document started with must not join the file's last
+    // paragraph when that ends in a soft line: drop them before re-wrapping.
+    if (whole_document && at > index) {
+        while (doc.line_count() > at) doc.delete_line(doc.line_count() - 1);
+    }
     const int saved_line = doc.cursor_line;
     const int saved_column = doc.cursor_column;
     reflow_loaded(doc, index, at);
     doc.set_cursor(saved_line, saved_column);
-    return doc.line_count() - count_before;
+    return whole_document && at > index ? doc.line_count() : doc.line_count() - count_before;
+}
+
+} // namespace
+
+int message_file_load(const char* path, Document& doc, int index, const Settings& settings) {
+    return load_lines(path, doc, index, settings, false);
+}
+
+int message_file_load_document(const char* path, Document& doc, const Settings& settings) {
+    return load_lines(path, doc, 0, settings, true);
 }
 
 bool message_file_save(const char* path, const Document& doc, const Settings& settings, const SaveOptions& options,

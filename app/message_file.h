@@ -23,6 +23,12 @@ constexpr int kMessageLineMax = 4095;
 // can't be opened or holds no lines.
 int message_file_load(const char* path, Document& doc, int index, const Settings& settings);
 
+// Start-up's load: the file's lines become the whole document (the empty
+// line a new document starts with is not kept after them), then re-wrap as
+// above.  Returns the number of lines loaded after the re-wrap; 0 leaves the
+// document as it was.
+int message_file_load_document(const char* path, Document& doc, const Settings& settings);
+
 enum class ReplyChoice : int { none = 0, yes = 1, no = 2, maybe = 3 };
 
 // What follows the message text: nothing (SAVE AND CONTINUE, SAVE AS), the

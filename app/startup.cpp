@@ -109,7 +109,7 @@ void load_message(Session& s) {
     const char* path = s.options.message_file;
     if (!file_exists(path)) return; // a new message starts empty
     s.message_existed = true;
-    message_file_load(path, s.document, 0, s.settings);
+    message_file_load_document(path, s.document, s.settings);
     // An empty load leaves the document's own empty line.  Callers start
     // typing below what the board gave them.
     if (s.settings.SETUP != 0 || s.remote_present) {

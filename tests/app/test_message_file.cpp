@@ -330,6 +330,30 @@ TEST(MessageFileSave, ReplacesAndKeepsPermissions) {
     EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"MSG"});
 }
 
+TEST(MessageFileLoad, WholeDocumentKeepsNoExtraLineAndASoftEndStaysSoft) {
+    TempDir dir;
+    struct Case {
+        const char* bytes;
+        int lines;
+        bool last_hard;
+    } cases[] = {
+        {"Hello\r\n", 1, true},
+        {"one\x01\r\ntwo\x01\r\n", 1, false}, // a paragraph still open at the end
+        {"", 1, true},                            // nothing loaded: the empty document stays
+    };
+    for (const Case& c : cases) {
+        Document doc;
+        doc.line_width = 79;
+        int loaded = message_file_load_document(dir.write("MSG", c.bytes).c_str(), doc, defaults());
+        EXPECT_EQ(doc.line_count(), c.lines) << c.bytes;
+        EXPECT_EQ(loaded, c.bytes[0] ? c.lines : 0);
+        EXPECT_EQ(doc.line(doc.line_count() - 1).hard_end == 1, c.last_hard) << c.bytes;
+    }
+    Document doc;
+    message_file_load_document(dir.write("MSG", "one\x01\r\ntwo\x01\r\n").c_str(), doc, defaults());
+    EXPECT_EQ(std::string(doc.line(0).text.data(), static_cast<size_t>(doc.line(0).length)), "one two");
+}
+
 TEST(MessageFileSave, NewFileGetsTheUsualPermissions) {
     // The board may read the message as another user: a file that did not
     // exist before must not come out private to the editor.
