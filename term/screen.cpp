@@ -48,23 +48,30 @@ char wire_byte(unsigned char ch) {
 class Writer {
 public:
     Writer(std::string& out, int last_attribute) : out_(out), last_attribute_(last_attribute) {}
-    ~Writer() { out_.append(buffer_, used_); }
+    ~Writer() { flush(); }
     Writer(const Writer&) = delete;
     Writer& operator=(const Writer&) = delete;
 
     int last_attribute() const { return last_attribute_; }
 
+    void flush() {
+        // insert rather than append: g++ 12 warns falsely (-Wrestrict) about
+        // an inlined append here.
+        out_.insert(out_.end(), buffer_, buffer_ + used_);
+        used_ = 0;
+    }
+
     // Room for the most one changed cell can cost, its way there included.
     void reserve_cell() {
-        if (used_ + kMaxCellCost > sizeof buffer_) {
-            out_.append(buffer_, used_);
-            used_ = 0;
-        }
+        if (used_ + kMaxCellCost > sizeof buffer_) flush();
     }
     void bytes(const char* data, size_t length) {
         if (used_ + length > sizeof buffer_) {
-            out_.append(buffer_, used_);
-            used_ = 0;
+            flush();
+            if (length > sizeof buffer_) {
+                out_.insert(out_.end(), data, data + length);
+                return;
+            }
         }
         std::memcpy(buffer_ + used_, data, length);
         used_ += length;
