@@ -65,15 +65,17 @@ void report(benchmark::State& state, size_t bytes) {
     state.counters["bytes_per_update"] = benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::kAvgIterations);
 }
 
-void BM_TypeAtLineEnd(benchmark::State& state) {
-    Session s(80, 24, 40, 20);
-    s.doc.set_cursor(5, 20);
+// Types into line 5, which starts `length` characters long, at `column`;
+// the line is put back (untimed) before it would wrap.
+void type_into_line(benchmark::State& state, int length, int column) {
+    Session s(80, 24, 40, length);
+    s.doc.set_cursor(5, column);
     size_t bytes = 0;
     for (auto _ : state) {
         if (s.doc.line(5).length >= 75) {
             state.PauseTiming();
-            s.doc.line(5) = text_line(5, 20);
-            s.doc.set_cursor(5, 20);
+            s.doc.line(5) = text_line(5, length);
+            s.doc.set_cursor(5, column);
             s.update();
             state.ResumeTiming();
         }
@@ -82,25 +84,11 @@ void BM_TypeAtLineEnd(benchmark::State& state) {
     }
     report(state, bytes);
 }
+
+void BM_TypeAtLineEnd(benchmark::State& state) { type_into_line(state, 20, 20); }
 BENCHMARK(BM_TypeAtLineEnd);
 
-void BM_InsertMidLine(benchmark::State& state) {
-    Session s(80, 24, 40, 50);
-    s.doc.set_cursor(5, 10);
-    size_t bytes = 0;
-    for (auto _ : state) {
-        if (s.doc.line(5).length >= 75) {
-            state.PauseTiming();
-            s.doc.line(5) = text_line(5, 50);
-            s.doc.set_cursor(5, 10);
-            s.update();
-            state.ResumeTiming();
-        }
-        s.doc.type_character('x');
-        bytes += s.update();
-    }
-    report(state, bytes);
-}
+void BM_InsertMidLine(benchmark::State& state) { type_into_line(state, 50, 10); }
 BENCHMARK(BM_InsertMidLine);
 
 void BM_PageDown(benchmark::State& state) {
