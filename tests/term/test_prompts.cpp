@@ -134,6 +134,17 @@ protected:
         for (const std::string& chunk : chunks) link.chunks.push_back(chunk);
     }
 
+    // A new link holding these keys, with a decoder of its own, for one case
+    // of a table.
+    template <typename Chunks>
+    void script_case(const Chunks& chunks) {
+        case_decoder.reset();
+        case_link.emplace(clock);
+        for (const std::string& chunk : chunks) case_link->chunks.push_back(chunk);
+        case_decoder.emplace(*case_link, clock, keys, settings, user);
+        ctx.decoder = &*case_decoder;
+    }
+
     TestClock clock;
     ScriptedLink link;
     Settings settings{};
@@ -143,6 +154,8 @@ protected:
     Document doc;
     PromptContext ctx;
     Frames frames;
+    std::optional<ScriptedLink> case_link;
+    std::optional<KeyDecoder> case_decoder;
 };
 
 // ---------------------------------------------------------------- header rows
@@ -271,10 +284,7 @@ TEST_F(PromptTest, AskChoiceAnswers) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ScriptedLink fresh_link(clock);
-        for (const std::string& k : c.keys) fresh_link.chunks.push_back(k);
-        KeyDecoder fresh(fresh_link, clock, keys, settings, user);
-        ctx.decoder = &fresh;
+        script_case(c.keys);
         EXPECT_EQ(ask_choice(ctx, CC "2Save? " CC "0", c.allowed), c.expected);
     }
 }
@@ -310,10 +320,7 @@ TEST_F(PromptTest, AskYesNoAnswers) {
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "default " << c.default_answer << ", first key "
                                           << (c.keys.size() ? *c.keys.begin() : std::string("(none)")));
-        ScriptedLink fresh_link(clock);
-        for (const std::string& k : c.keys) fresh_link.chunks.push_back(k);
-        KeyDecoder fresh(fresh_link, clock, keys, settings, user);
-        ctx.decoder = &fresh;
+        script_case(c.keys);
         EXPECT_EQ(ask_yes_no(ctx, "Sure? ", c.default_answer), c.expected);
     }
 }
@@ -351,10 +358,7 @@ TEST_F(PromptTest, AskLineEditing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ScriptedLink fresh_link(clock);
-        for (const std::string& k : c.keys) fresh_link.chunks.push_back(k);
-        KeyDecoder fresh(fresh_link, clock, keys, settings, user);
-        ctx.decoder = &fresh;
+        script_case(c.keys);
         std::vector<char> buffer(static_cast<size_t>(c.size) + 16, 'Z');
         std::memcpy(buffer.data(), c.start, std::min(std::strlen(c.start) + 1, static_cast<size_t>(c.size)));
         set_status_message(ctx, "pending");
@@ -396,10 +400,7 @@ TEST_F(PromptTest, AskLineShowsColourAndScrolls) {
 
     std::string typed(150, 'q');
     typed.back() = 'E';
-    ScriptedLink fresh_link(clock);
-    fresh_link.chunks.push_back(typed);
-    KeyDecoder fresh(fresh_link, clock, keys, settings, user);
-    ctx.decoder = &fresh;
+    script_case(std::vector<std::string>{typed});
     char wide[200] = "";
     ask_line(ctx, "Title: ", wide, sizeof wide, false);
     EXPECT_STREQ(wide, typed.c_str());
@@ -415,10 +416,7 @@ TEST_F(PromptTest, ShowAndWaitReturnsTheKey) {
         int expected;
     } cases[] = {{{"x"}, 'x'}, {{"\x1b", "x"}, 27}, {{"\x08"}, 8}, {{"\r"}, 13}, {{"\x15"}, -FN_CURSOR_UP}, {{}, -1}};
     for (const Case& c : cases) {
-        ScriptedLink fresh_link(clock);
-        for (const std::string& k : c.keys) fresh_link.chunks.push_back(k);
-        KeyDecoder fresh(fresh_link, clock, keys, settings, user);
-        ctx.decoder = &fresh;
+        script_case(c.keys);
         EXPECT_EQ(show_and_wait(ctx, CC "6Could not write file." CC "0"), c.expected);
     }
     const std::vector<Cell>& shown = frames.shown.back();
@@ -436,10 +434,7 @@ TEST_F(PromptTest, PausePromptAnswers) {
         int expected;
     } cases[] = {{{"\x1b", "x"}, 0}, {{"Q"}, 0}, {{"q"}, 0}, {{}, 0}, {{" "}, 1}, {{"\r"}, 1}, {{"x"}, 1}, {{"\x15"}, 1}};
     for (const Case& c : cases) {
-        ScriptedLink fresh_link(clock);
-        for (const std::string& k : c.keys) fresh_link.chunks.push_back(k);
-        KeyDecoder fresh(fresh_link, clock, keys, settings, user);
-        ctx.decoder = &fresh;
+        script_case(c.keys);
         EXPECT_EQ(pause_prompt(ctx, CC "3[PAUSE]" CC "0"), c.expected);
     }
 }
