@@ -1,7 +1,7 @@
 #include "app/cmdline.h"
 
-#include "app/files.h"
-#include "app/text.h"
+#include "util/files.h"
+#include "util/text.h"
 
 std::vector<std::string> split_command_line(std::string_view raw) {
     std::vector<std::string> arguments;

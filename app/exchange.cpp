@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/files.h"
-#include "app/text.h"
+#include "util/files.h"
+#include "util/text.h"
 #include "platform/platform.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "app/exchange.h"
-#include "app/files.h"
-#include "app/text.h"
+#include "util/files.h"
+#include "util/text.h"
 #include "config/strings.h"
 #include "platform/file.h"
 #include "term/colour.h"

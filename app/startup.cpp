@@ -5,10 +5,10 @@
 
 #include "app/cmdline.h"
 #include "app/exchange.h"
-#include "app/files.h"
+#include "util/files.h"
 #include "app/startup_rules.h"
 #include "app/message_file.h"
-#include "app/text.h"
+#include "util/text.h"
 #include "config/check_mode.h"
 #include "config/keynames.h"
 #include "config/keys.h"

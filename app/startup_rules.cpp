@@ -1,7 +1,7 @@
 #include "app/startup_rules.h"
 
-#include "app/files.h"
-#include "app/text.h"
+#include "util/files.h"
+#include "util/text.h"
 #include "platform/platform.h"
 
 Directories make_directories(const std::string& executable_path) {

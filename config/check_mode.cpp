@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "app/files.h"
-#include "app/text.h"
+#include "util/files.h"
+#include "util/text.h"
 #include "config/keys.h"
 #include "config/settings.h"
 #include "config/strings.h"

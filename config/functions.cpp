@@ -1,6 +1,6 @@
 #include "config/functions.h"
 
-#include "app/text.h"
+#include "util/text.h"
 #include "config/strings.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <initializer_list>
 
-#include "app/text.h"
+#include "util/text.h"
 #include "platform/file.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <string>
 
-#include "app/files.h"
-#include "app/text.h"
+#include "util/files.h"
+#include "util/text.h"
 #include "platform/file.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <deque>
 #include <string_view>
 
-#include "app/files.h"
-#include "app/text.h"
+#include "util/files.h"
+#include "util/text.h"
 #include "config/keynames.h"
 #include "platform/file.h"
 

@@ -6,7 +6,7 @@
 #include <new>
 #include <string>
 
-#include "app/files.h"
+#include "util/files.h"
 #include "platform/file.h"
 
 namespace {

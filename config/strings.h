@@ -7,6 +7,16 @@
 #pragma once
 
 constexpr int kStringCount = 149;
+
+// Where a program's numbered texts come from: the editor's built-in table
+// with the sysop's overrides, or the DOS build's string file read from disk
+// through its index.  A text stays valid until the next call.
+class StringSource {
+public:
+    virtual ~StringSource() = default;
+    // The text for a number; "" for a number the source does not hold.
+    virtual const char* text(int number) = 0;
+};
 // The first number that SCRIVLET.STR may replace, and the last.
 constexpr int kFirstOverridable = 63;
 constexpr int kLastOverridable = 147;

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/files.h"
-#include "app/text.h"
+#include "util/files.h"
+#include "util/text.h"
 #include "platform/file.h"
 #include "platform/platform.h"
 

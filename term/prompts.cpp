@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/text.h"
+#include "util/text.h"
 #include "config/functions.h"
 #include "config/strings.h"
 #include "term/decoder.h"

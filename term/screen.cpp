@@ -4,7 +4,7 @@
 #include <cstring>
 #include <type_traits>
 
-#include "app/text.h"
+#include "util/text.h"
 #include "link/link.h"
 #include "term/colour.h"
 

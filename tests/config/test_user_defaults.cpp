@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/text.h"
+#include "util/text.h"
 #include "support/temp_dir.h"
 
 namespace {

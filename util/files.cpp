@@ -1,9 +1,9 @@
-#include "app/files.h"
+#include "util/files.h"
 
 #include <cstring>
 #include <string>
 
-#include "app/text.h"
+#include "util/text.h"
 #include "platform/platform.h"
 
 void add_backslash(char* dir, int size) {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/files.h"
-#include "app/text.h"
+#include "util/files.h"
+#include "util/text.h"
 #include "platform/file.h"
 #include "support/temp_dir.h"
 

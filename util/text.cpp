@@ -1,4 +1,4 @@
-#include "app/text.h"
+#include "util/text.h"
 
 #include <cstdarg>
 #include <cstdio>
