@@ -96,4 +96,47 @@ void BM_TypeAndBackspaceAtWrap(benchmark::State& state) {
 }
 BENCHMARK(BM_TypeAndBackspaceAtWrap);
 
+// A message of the most lines a caller may have, each a short hard line.
+Document full_message() {
+    Document doc;
+    doc.line_width = kWidth;
+    Line line = new_line();
+    static const char text[] = "A line of an ordinary message, as callers write them.";
+    line.length = static_cast<int16_t>(sizeof text - 1);
+    for (size_t i = 0; i < sizeof text - 1; ++i) {
+        line.text[i] = text[i];
+        line.colour[i] = '0';
+    }
+    for (int i = 1; i < 9999; ++i) doc.insert_line(0, line);
+    doc.line(doc.line_count() - 1) = line;
+    return doc;
+}
+
+// ENTER at the top of a full message: the cursor line is split at the
+// cursor, and the new line goes in after it, in front of 9998 others.
+void BM_EnterAtTopOfFullMessage(benchmark::State& state) {
+    Document doc = full_message();
+    int added = 0;
+    for (auto _ : state) {
+        Line& here = doc.line(0);
+        Line tail = new_line();
+        const int at = 10;
+        const int length = here.length;
+        for (int i = at; i < length; ++i) {
+            tail.text[static_cast<size_t>(i - at)] = here.text[static_cast<size_t>(i)];
+            tail.colour[static_cast<size_t>(i - at)] = here.colour[static_cast<size_t>(i)];
+        }
+        tail.length = static_cast<int16_t>(length - at);
+        doc.insert_line(1, tail);
+        benchmark::DoNotOptimize(doc.line(1).length);
+        if (++added == 1000) {  // keep the message at its size
+            state.PauseTiming();
+            for (; added > 0; --added) doc.delete_line(1);
+            state.ResumeTiming();
+        }
+    }
+    state.counters["lines"] = doc.line_count();
+}
+BENCHMARK(BM_EnterAtTopOfFullMessage);
+
 }  // namespace

@@ -1,42 +1,27 @@
 #include "core/line_store.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 namespace {
 
-// A caller may have written any value into a length; reading past the arrays
-// must never follow from that.
-int stored_length(const Line& line) {
-    return std::clamp(static_cast<int>(line.length), 0, kMaxLineLength);
-}
-
 int tidy_length(Line& line) {
-    const int length = stored_length(line);
+    const int length = line_length(line);
     line.length = static_cast<int16_t>(length);
     return length;
 }
 
-void remove_at(Line& line, int at) {
-    const int length = tidy_length(line);
-    const auto tail = static_cast<size_t>(length - at - 1);
-    std::memmove(&line.text[at], &line.text[at + 1], tail);
-    std::memmove(&line.colour[at], &line.colour[at + 1], tail);
-    line.length = static_cast<int16_t>(length - 1);
-    line.text[length - 1] = 0;
-    line.colour[length - 1] = 0;
+// A new line owned by the caller until it is in a document.
+std::unique_ptr<Line> make_slot(const Line& line) {
+    auto slot = std::make_unique<Line>(line);
+    tidy_length(*slot);
+    return slot;
 }
 
-// Appends the text and colours of `from`; the caller has checked that the
-// sum stays within a line.
-void append_line(Line& to, const Line& from) {
-    const int length = tidy_length(to);
-    const int added = stored_length(from);
-    std::memcpy(&to.text[length], from.text.data(), static_cast<size_t>(added));
-    std::memcpy(&to.colour[length], from.colour.data(), static_cast<size_t>(added));
-    to.length = static_cast<int16_t>(length + added);
-    to.text[length + added] = 0;
-    to.colour[length + added] = 0;
+void free_lines(std::vector<Line*>& lines, size_t from, size_t to) {
+    for (size_t i = from; i < to; ++i) delete lines[i];
 }
 
 struct Piece {
@@ -47,14 +32,124 @@ struct Piece {
 
 }  // namespace
 
+// A caller may have written any value into a length; reading past the arrays
+// must never follow from that.
+int line_length(const Line& line) { return std::clamp(static_cast<int>(line.length), 0, kMaxLineLength); }
+
+bool remove_at(Line& line, int at) {
+    const int length = tidy_length(line);
+    if (at < 0 || at >= length) return false;
+    const auto tail = static_cast<size_t>(length - at - 1);
+    std::memmove(&line.text[static_cast<size_t>(at)], &line.text[static_cast<size_t>(at) + 1], tail);
+    std::memmove(&line.colour[static_cast<size_t>(at)], &line.colour[static_cast<size_t>(at) + 1], tail);
+    line.length = static_cast<int16_t>(length - 1);
+    line.text[static_cast<size_t>(length) - 1] = 0;
+    line.colour[static_cast<size_t>(length) - 1] = 0;
+    return true;
+}
+
+bool insert_at(Line& line, int at, char c, char colour, int max_length) {
+    const int length = tidy_length(line);
+    if (at < 0 || at > length || length >= std::min(max_length, kMaxLineLength)) return false;
+    const auto tail = static_cast<size_t>(length - at);
+    std::memmove(&line.text[static_cast<size_t>(at) + 1], &line.text[static_cast<size_t>(at)], tail);
+    std::memmove(&line.colour[static_cast<size_t>(at) + 1], &line.colour[static_cast<size_t>(at)], tail);
+    line.text[static_cast<size_t>(at)] = c;
+    line.colour[static_cast<size_t>(at)] = colour;
+    line.length = static_cast<int16_t>(length + 1);
+    line.text[static_cast<size_t>(length) + 1] = 0;
+    line.colour[static_cast<size_t>(length) + 1] = 0;
+    return true;
+}
+
+bool append_line(Line& to, const Line& from, int max_length) {
+    const int length = tidy_length(to);
+    const int added = line_length(from);
+    if (length + added > std::min(max_length, kMaxLineLength)) return false;
+    // memmove: `from` may be `to` itself.
+    std::memmove(&to.text[static_cast<size_t>(length)], from.text.data(), static_cast<size_t>(added));
+    std::memmove(&to.colour[static_cast<size_t>(length)], from.colour.data(), static_cast<size_t>(added));
+    to.length = static_cast<int16_t>(length + added);
+    to.text[static_cast<size_t>(length + added)] = 0;
+    to.colour[static_cast<size_t>(length + added)] = 0;
+    return true;
+}
+
+void cut_line(Line& line, int at) {
+    const int length = tidy_length(line);
+    if (at < 0) at = 0;
+    if (at >= length) return;
+    std::memset(&line.text[static_cast<size_t>(at)], 0, static_cast<size_t>(length - at));
+    std::memset(&line.colour[static_cast<size_t>(at)], 0, static_cast<size_t>(length - at));
+    line.length = static_cast<int16_t>(at);
+}
+
 Line new_line() { return Line{}; }
 
 Document::Document() {
     grow_for_insert(1);
-    lines_.push_back(new_line());
+    lines_.push_back(new Line());
 }
 
-int Document::width() const { return std::clamp(line_width, 1, kMaxLineLength); }
+Document::~Document() { free_lines(lines_, 0, lines_.size()); }
+
+Document::Document(Document&& other) noexcept
+    : cursor_line(other.cursor_line), cursor_column(other.cursor_column), desired_column(other.desired_column),
+      top_line(other.top_line), block_start(other.block_start), block_end(other.block_end),
+      current_colour(other.current_colour), insert_mode(other.insert_mode), line_width(other.line_width),
+      max_length(other.max_length), lines_(std::move(other.lines_)), beep_(other.beep_),
+      beep_context_(other.beep_context_) {
+    // The moved-from document stays a document: one empty line.
+    other.lines_.clear();
+    other.lines_.push_back(new Line());
+}
+
+Document& Document::operator=(Document&& other) noexcept {
+    if (this != &other) {
+        std::swap(lines_, other.lines_);
+        cursor_line = other.cursor_line;
+        cursor_column = other.cursor_column;
+        desired_column = other.desired_column;
+        top_line = other.top_line;
+        block_start = other.block_start;
+        block_end = other.block_end;
+        current_colour = other.current_colour;
+        insert_mode = other.insert_mode;
+        line_width = other.line_width;
+        max_length = other.max_length;
+        beep_ = other.beep_;
+        beep_context_ = other.beep_context_;
+    }
+    return *this;
+}
+
+Document::Document(const Document& other)
+    : cursor_line(other.cursor_line), cursor_column(other.cursor_column), desired_column(other.desired_column),
+      top_line(other.top_line), block_start(other.block_start), block_end(other.block_end),
+      current_colour(other.current_colour), insert_mode(other.insert_mode), line_width(other.line_width),
+      max_length(other.max_length), beep_(other.beep_), beep_context_(other.beep_context_) {
+    lines_.reserve(other.lines_.capacity());
+    for (const Line* line : other.lines_) lines_.push_back(make_slot(*line).release());
+}
+
+Document& Document::operator=(const Document& other) {
+    if (this != &other) {
+        Document copy(other);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
+void Document::index_fault([[maybe_unused]] int index) const {
+#ifndef NDEBUG
+    std::fprintf(stderr, "line index %d outside the document of %d lines\n", index, line_count());
+    std::abort();
+#endif
+}
+
+int Document::limit() const { return std::clamp(max_length, 1, kMaxLineLength); }
+
+int Document::width() const { return std::clamp(line_width, 1, limit()); }
 
 void Document::beep() {
     if (beep_) beep_(beep_context_);
@@ -72,17 +167,17 @@ void Document::grow_for_insert(size_t added) {
 
 void Document::insert_line(int index, const Line& line) {
     // Copied before any growth: the line may be one of ours.
-    Line copy = line;
-    tidy_length(copy);
+    auto copy = make_slot(line);
     const int at = std::clamp(index, 0, line_count());
     grow_for_insert(1);
-    lines_.insert(lines_.begin() + at, copy);
+    lines_.insert(lines_.begin() + at, copy.release());
     if (block_start >= at) ++block_start;
     if (block_end >= at) ++block_end;
 }
 
 void Document::delete_line(int index) {
     if (index < 0 || index >= line_count()) return;
+    delete lines_[static_cast<size_t>(index)];
     lines_.erase(lines_.begin() + index);
 
     if (index < block_start) {
@@ -106,20 +201,21 @@ void Document::delete_line(int index) {
     }
 
     // The freed slot is still allocated, so this never grows the array.
-    if (lines_.empty()) lines_.push_back(new_line());
+    if (lines_.empty()) lines_.push_back(new Line());
 }
 
 void Document::insert_lines_at_cursor(const Line* lines, int count) {
     if (lines == nullptr || count <= 0) return;
-    // A copy first: the lines may come from this document (a copied block),
-    // and growing the array would move them.
-    std::vector<Line> copies(lines, lines + count);
-    for (Line& copy : copies) tidy_length(copy);
+    // Copies first: the lines may come from this document (a copied block).
+    std::vector<std::unique_ptr<Line>> copies;
+    copies.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) copies.push_back(make_slot(lines[i]));
 
     clamp_cursor();
     const int at = cursor_line;
     grow_for_insert(copies.size());
-    lines_.insert(lines_.begin() + at, copies.begin(), copies.end());
+    lines_.insert(lines_.begin() + at, copies.size(), nullptr);
+    for (size_t i = 0; i < copies.size(); ++i) lines_[static_cast<size_t>(at) + i] = copies[i].release();
     // Inserting one at a time in order pushes every mark at or after the
     // cursor line down once per line.
     if (block_start >= at) block_start += count;
@@ -128,16 +224,25 @@ void Document::insert_lines_at_cursor(const Line* lines, int count) {
     cursor_column = 0;
 }
 
+std::vector<Line> Document::copy_lines(int first, int count) const {
+    std::vector<Line> copies;
+    const int from = std::max(first, 0);
+    const int to = std::min(first + std::max(count, 0), line_count());
+    for (int i = from; i < to; ++i) copies.push_back(*lines_[static_cast<size_t>(i)]);
+    return copies;
+}
+
 void Document::set_cursor(int line_index, int column) {
     cursor_line = std::clamp(line_index, 0, line_count() - 1);
-    cursor_column = std::clamp(column, 0, stored_length(lines_[static_cast<size_t>(cursor_line)]));
+    cursor_column = std::clamp(column, 0, line_length(*lines_[static_cast<size_t>(cursor_line)]));
 }
 
 void Document::clamp_cursor() { set_cursor(cursor_line, cursor_column); }
 
 void Document::clear() {
-    lines_.clear();
-    lines_.push_back(new_line());
+    free_lines(lines_, 1, lines_.size());
+    lines_.resize(1);
+    *lines_[0] = Line{};
     cursor_line = 0;
     cursor_column = 0;
     desired_column = -1;
@@ -154,16 +259,16 @@ void Document::reflow(int n) {
     // The paragraph may have begun above n, but an edit can only have changed
     // how the line just before n wraps, so one line back is far enough.
     int s = n;
-    if (s > 0 && lines_[static_cast<size_t>(s - 1)].hard_end == 0) --s;
+    if (s > 0 && lines_[static_cast<size_t>(s - 1)]->hard_end == 0) --s;
     int e = s;
-    while (e < count - 1 && lines_[static_cast<size_t>(e)].hard_end == 0) ++e;
+    while (e < count - 1 && lines_[static_cast<size_t>(e)]->hard_end == 0) ++e;
 
     std::string text;
     std::string colour;
     int offset = -1;
     for (int i = s; i <= e; ++i) {
-        const Line& line = lines_[static_cast<size_t>(i)];
-        const int length = stored_length(line);
+        const Line& line = *lines_[static_cast<size_t>(i)];
+        const int length = line_length(line);
         if (i == cursor_line) {
             offset = static_cast<int>(text.size()) + std::clamp(cursor_column, 0, length);
         }
@@ -176,7 +281,7 @@ void Document::reflow(int n) {
             text.push_back(' ');
         }
     }
-    const uint8_t last_hard_end = lines_[static_cast<size_t>(e)].hard_end;
+    const uint8_t last_hard_end = lines_[static_cast<size_t>(e)]->hard_end;
 
     std::vector<Piece> pieces;
     const int total = static_cast<int>(text.size());
@@ -211,8 +316,13 @@ void Document::reflow(int n) {
             while (capacity < needed) capacity = 2 * capacity + 16;
             lines_.reserve(capacity);
         }
-        lines_.insert(lines_.begin() + e + 1, static_cast<size_t>(d), Line{});
+        std::vector<std::unique_ptr<Line>> fresh;
+        fresh.reserve(static_cast<size_t>(d));
+        for (int k = 0; k < d; ++k) fresh.push_back(std::make_unique<Line>());
+        lines_.insert(lines_.begin() + e + 1, static_cast<size_t>(d), nullptr);
+        for (int k = 0; k < d; ++k) lines_[static_cast<size_t>(e + 1 + k)] = fresh[static_cast<size_t>(k)].release();
     } else if (d < 0) {
+        free_lines(lines_, static_cast<size_t>(s + made), static_cast<size_t>(e + 1));
         lines_.erase(lines_.begin() + s + made, lines_.begin() + e + 1);
     }
 
@@ -225,7 +335,7 @@ void Document::reflow(int n) {
         line.split_in_word = piece.split ? 1 : 0;
         std::memcpy(line.text.data(), text.data() + piece.start, static_cast<size_t>(piece.length));
         std::memcpy(line.colour.data(), colour.data() + piece.start, static_cast<size_t>(piece.length));
-        lines_[static_cast<size_t>(s + k)] = line;
+        *lines_[static_cast<size_t>(s + k)] = line;
     }
 
     if (offset >= 0) {
@@ -263,14 +373,14 @@ void Document::reflow(int n) {
 }
 
 bool Document::wants_reflow(int index) const {
-    const Line& line = lines_[static_cast<size_t>(index)];
-    return stored_length(line) > width() || (line.hard_end == 0 && index < line_count() - 1) ||
-           (index > 0 && lines_[static_cast<size_t>(index - 1)].hard_end == 0);
+    const Line& line = *lines_[static_cast<size_t>(index)];
+    return line_length(line) > width() || (line.hard_end == 0 && index < line_count() - 1) ||
+           (index > 0 && lines_[static_cast<size_t>(index - 1)]->hard_end == 0);
 }
 
 void Document::type_character(char c) {
     clamp_cursor();
-    Line& line = lines_[static_cast<size_t>(cursor_line)];
+    Line& line = *lines_[static_cast<size_t>(cursor_line)];
     const int length = tidy_length(line);
 
     if (!insert_mode && cursor_column < length) {
@@ -279,19 +389,11 @@ void Document::type_character(char c) {
         ++cursor_column;
         return;
     }
-    if (length >= kMaxLineLength) {
+    const int at = std::min(cursor_column, length);
+    if (!insert_at(line, at, c, current_colour, limit())) {
         beep();
         return;
     }
-    const int at = std::min(cursor_column, length);
-    const auto tail = static_cast<size_t>(length - at);
-    std::memmove(&line.text[static_cast<size_t>(at) + 1], &line.text[static_cast<size_t>(at)], tail);
-    std::memmove(&line.colour[static_cast<size_t>(at) + 1], &line.colour[static_cast<size_t>(at)], tail);
-    line.text[static_cast<size_t>(at)] = c;
-    line.colour[static_cast<size_t>(at)] = current_colour;
-    line.length = static_cast<int16_t>(length + 1);
-    line.text[static_cast<size_t>(length) + 1] = 0;
-    line.colour[static_cast<size_t>(length) + 1] = 0;
     cursor_column = at + 1;
     if (length + 1 > width()) reflow(cursor_line);
 }
@@ -299,20 +401,19 @@ void Document::type_character(char c) {
 void Document::delete_left() {
     clamp_cursor();
     if (cursor_column > 0) {
-        remove_at(lines_[static_cast<size_t>(cursor_line)], cursor_column - 1);
+        remove_at(*lines_[static_cast<size_t>(cursor_line)], cursor_column - 1);
         --cursor_column;
         if (wants_reflow(cursor_line)) reflow(cursor_line);
     } else if (cursor_line > 0) {
         const int previous = cursor_line - 1;
-        Line& above = lines_[static_cast<size_t>(previous)];
-        const Line& here = lines_[static_cast<size_t>(cursor_line)];
-        const int joined_at = stored_length(above);
+        Line& above = *lines_[static_cast<size_t>(previous)];
+        const Line& here = *lines_[static_cast<size_t>(cursor_line)];
+        const int joined_at = line_length(above);
         // Refused rather than cut: the store never drops text.
-        if (joined_at + stored_length(here) > kMaxLineLength) {
+        if (!append_line(above, here, limit())) {
             beep();
             return;
         }
-        append_line(above, here);
         above.hard_end = here.hard_end;
         above.split_in_word = 0;
         delete_line(cursor_line);
@@ -325,18 +426,17 @@ void Document::delete_left() {
 
 void Document::delete_right() {
     clamp_cursor();
-    Line& here = lines_[static_cast<size_t>(cursor_line)];
+    Line& here = *lines_[static_cast<size_t>(cursor_line)];
     const int length = tidy_length(here);
     if (cursor_column < length) {
         remove_at(here, cursor_column);
         if (wants_reflow(cursor_line)) reflow(cursor_line);
     } else if (cursor_line < line_count() - 1) {
-        const Line& next = lines_[static_cast<size_t>(cursor_line) + 1];
-        if (length + stored_length(next) > kMaxLineLength) {
+        const Line& next = *lines_[static_cast<size_t>(cursor_line) + 1];
+        if (!append_line(here, next, limit())) {
             beep();
             return;
         }
-        append_line(here, next);
         here.hard_end = next.hard_end;
         here.split_in_word = 0;
         delete_line(cursor_line + 1);

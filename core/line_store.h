@@ -8,8 +8,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+// The longest line any build keeps; a document may be set to keep less.
 constexpr int kMaxLineLength = 160;
 
 // Lines the store builds keep a 0 byte after the text and colours, but only
@@ -24,17 +26,43 @@ struct Line {
 
 Line new_line();
 
+// Editing one line.  Each keeps the 0 byte after the text and refuses, with
+// false, what would reach outside the line instead of writing there.
+
+// The length in use, brought into 0..160 whatever the field holds.
+int line_length(const Line& line);
+// Removes the character at `at`; false when `at` is not inside the text.
+bool remove_at(Line& line, int at);
+// Inserts one character in `colour` before position `at` (0..length); false
+// when `at` is outside that range or the line already holds `max_length`
+// characters.
+bool insert_at(Line& line, int at, char c, char colour, int max_length = kMaxLineLength);
+// Appends the text and colours of `from`; false, changing nothing, when the
+// sum would pass `max_length`.
+bool append_line(Line& to, const Line& from, int max_length = kMaxLineLength);
+// Keeps the first `at` characters (nothing when `at` is at or past the end).
+void cut_line(Line& line, int at);
+
 class Document {
 public:
     Document();
 
+    ~Document();
+    Document(const Document& other);
+    Document& operator=(const Document& other);
+    Document(Document&& other) noexcept;
+    Document& operator=(Document&& other) noexcept;
+
     int line_count() const { return static_cast<int>(lines_.size()); }
     // Slots allocated for lines (the growth rule is part of the store's behaviour).
     int capacity() const { return static_cast<int>(lines_.capacity()); }
-    // An index outside the document is clamped to it, so a stray index
-    // reaches the first or last line instead of foreign memory.
-    Line& line(int index) { return lines_[slot(index)]; }
-    const Line& line(int index) const { return lines_[slot(index)]; }
+    // Each line lives at its own address for as long as it is in the
+    // document: a reference stays valid while other lines come and go.  An
+    // index outside the document is a bug, which debug and sanitizer builds
+    // stop at; a release build clamps it, so that a stray index reaches the
+    // first or last line instead of foreign memory.
+    Line& line(int index) { return *lines_[slot(index)]; }
+    const Line& line(int index) const { return *lines_[slot(index)]; }
 
     // Inserts at index (clamped to 0..count); block marks at or after it move down.
     void insert_line(int index, const Line& line);
@@ -43,9 +71,12 @@ public:
     // becomes empty.
     void delete_line(int index);
     // Inserts the lines in order at the cursor line; the cursor moves to the
-    // line after the last one inserted, column 0.  The lines may come from
-    // this document.
+    // line after the last one inserted, column 0.  The array is copied before
+    // anything changes.
     void insert_lines_at_cursor(const Line* lines, int count);
+    // Copies of lines first .. first+count-1 (the part inside the document),
+    // as a block copy takes them before inserting them elsewhere.
+    std::vector<Line> copy_lines(int first, int count) const;
     // Stores the cursor, clamping the line and then the column.
     void set_cursor(int line, int column);
     void clamp_cursor();
@@ -81,17 +112,27 @@ public:
     char current_colour = '0';
     bool insert_mode = true;
     int line_width = 79;
+    // The most characters a line may hold: 160, or less for a build with a
+    // smaller line.
+    int max_length = kMaxLineLength;
 
 private:
     size_t slot(int index) const {
+        if (index < 0 || index >= line_count()) index_fault(index);
         return static_cast<size_t>(std::clamp(index, 0, line_count() - 1));
     }
+    void index_fault(int index) const;
+    int limit() const;
     int width() const;
     void beep();
     void grow_for_insert(size_t added);
     bool wants_reflow(int index) const;
 
-    std::vector<Line> lines_;
+    // Lines behind pointers: an insert or delete moves pointers, never texts.
+    // The document owns every line it points to.  Plain pointers rather than
+    // unique_ptr, so that making room in the array is one memmove and not a
+    // move of every element behind it.
+    std::vector<Line*> lines_;
     void (*beep_)(void*) = nullptr;
     void* beep_context_ = nullptr;
 };

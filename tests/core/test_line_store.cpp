@@ -78,8 +78,20 @@ TEST(LineStore, OutOfRangeIndicesAreIgnoredOrClamped) {
     doc.set_cursor(-3, -3);
     EXPECT_EQ(doc.cursor_line, 0);
     EXPECT_EQ(doc.cursor_column, 0);
+}
+
+// A line index outside the document is a bug in the caller: debug and
+// sanitizer builds stop at it, a release build clamps it into the document.
+TEST(LineStoreDeathTest, LineIndexOutsideTheDocument) {
+    Document doc;
+    load(doc, {make_line("first"), make_line("last")});
+#ifdef NDEBUG
     EXPECT_EQ(text_of(doc.line(-5)), "first");
     EXPECT_EQ(text_of(doc.line(42)), "last");
+#else
+    EXPECT_DEATH(doc.line(-5), "line index -5 outside the document of 2 lines");
+    EXPECT_DEATH(doc.line(42), "line index 42 outside the document of 2 lines");
+#endif
 }
 
 TEST(LineStore, BlockMarksFollowInsertAndDelete) {
@@ -358,7 +370,8 @@ TEST(LineStore, InsertLinesAtCursorMovesCursorAndMarks) {
     doc.block_end = 2;
     doc.set_cursor(1, 1);
     // The lines come from the document itself, as when a block is copied.
-    doc.insert_lines_at_cursor(&doc.line(1), 2);
+    const std::vector<Line> block = doc.copy_lines(1, 2);
+    doc.insert_lines_at_cursor(block.data(), static_cast<int>(block.size()));
     EXPECT_EQ(texts(doc), (std::vector<std::string>{"a", "b", "c", "b", "c"}));
     EXPECT_EQ(doc.cursor_line, 3);
     EXPECT_EQ(doc.cursor_column, 0);
@@ -446,3 +459,50 @@ TEST(LineStore, AnyWidthAndLengthStayInBounds) {
 }
 
 }  // namespace
+
+TEST(LineStore, ReferencesStayValidWhileOtherLinesComeAndGo) {
+    Document doc;
+    load(doc, {make_line("a"), make_line("keep"), make_line("c")});
+    Line& kept = doc.line(1);
+    for (int i = 0; i < 600; ++i) doc.insert_line(0, make_line("above")); // grows the array twice
+    doc.delete_line(0);
+    doc.insert_line(doc.line_count(), make_line("below"));
+    EXPECT_EQ(&doc.line(600), &kept);
+    EXPECT_EQ(text_of(kept), "keep");
+}
+
+TEST(LineStore, LineHelpersRefuseWhatFallsOutsideTheLine) {
+    Line line = make_line("abc");
+    EXPECT_FALSE(remove_at(line, 3));
+    EXPECT_FALSE(remove_at(line, -1));
+    EXPECT_TRUE(remove_at(line, 1));
+    EXPECT_EQ(text_of(line), "ac");
+    EXPECT_FALSE(insert_at(line, 3, 'x', '0'));
+    EXPECT_TRUE(insert_at(line, 2, 'd', '0'));
+    EXPECT_EQ(text_of(line), "acd");
+    EXPECT_FALSE(insert_at(line, 0, 'x', '0', 3));  // a line already at its limit
+    EXPECT_FALSE(append_line(line, make_line("efg"), 5));
+    EXPECT_EQ(text_of(line), "acd");
+    EXPECT_TRUE(append_line(line, line));  // a line may be appended to itself
+    EXPECT_EQ(text_of(line), "acdacd");
+    cut_line(line, 2);
+    EXPECT_EQ(text_of(line), "ac");
+    EXPECT_EQ(line.text[2], 0);
+
+    Line wild = make_line("xyz");
+    wild.length = 999;  // a length nobody should have written
+    EXPECT_FALSE(remove_at(wild, 500));
+    EXPECT_EQ(line_length(wild), kMaxLineLength);
+}
+
+TEST(LineStore, ShorterLinesForASmallerBuild) {
+    Document doc;
+    doc.max_length = 81;
+    doc.line_width = 200;
+    for (int i = 0; i < 81; ++i) doc.type_character('x');
+    int beeps = 0;
+    doc.set_beep([](void* count) { ++*static_cast<int*>(count); }, &beeps);
+    doc.type_character('y');
+    EXPECT_EQ(beeps, 1);
+    EXPECT_EQ(doc.line(0).length, 81);
+}
