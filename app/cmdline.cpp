@@ -177,10 +177,10 @@ void settle_names(StartupOptions& options) {
     upper_ascii_text(options.key_name);
 }
 
-std::string usage_text() {
+std::string usage_text(const Profile& profile) {
     static constexpr const char* kLines[] = {
         "",
-        "Scrivlet 2.5/Win32 r1 - full screen message editor for Vantor / Synchronet BBS",
+        nullptr, // the title line, with the build's version
         "",
         "Usage: SCRIVLET <file> [width] [height] [maxlines] [switches]",
         "",
@@ -202,7 +202,13 @@ std::string usage_text() {
     };
     std::string text;
     for (const char* line : kLines) {
-        text += line;
+        if (line == nullptr) {
+            text += "Scrivlet ";
+            text += profile.version;
+            text += " - full screen message editor for Vantor / Synchronet BBS";
+        } else {
+            text += line;
+        }
         text += "\r\n";
     }
     return text;

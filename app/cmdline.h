@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "util/profile.h"
+
 constexpr int kMaxArguments = 127;
 
 // Splits a raw command line the way the board's C runtime would: at most 127
@@ -45,4 +47,4 @@ ParseResult parse_command_line(const std::vector<std::string>& arguments, Startu
 void settle_names(StartupOptions& options);
 
 // The usage text, every line ending in CR LF.
-std::string usage_text();
+std::string usage_text(const Profile& profile);

@@ -105,7 +105,7 @@ bool read_door32_sys(const char* path, CallerInfo& info, int32_t& comm_type, int
     return lines >= 2;
 }
 
-bool write_result_file(const char* exchange_dir, int32_t result_setting, const char* title, bool anonymous) {
+bool write_result_file(const Profile& profile, const char* exchange_dir, int32_t result_setting, const char* title, bool anonymous) {
     if (result_setting != 1 && result_setting != 2) return false;
     char kept_title[128];
     copy_text(kept_title, title ? title : "", sizeof kept_title);
@@ -116,7 +116,7 @@ bool write_result_file(const char* exchange_dir, int32_t result_setting, const c
     if (result_setting == 1) {
         name = "RESULT.ED";
         length = format_text(bytes, sizeof bytes, "%d\r\n%s\r\n%s %s %s\r\n", anonymous ? 1 : 0, kept_title,
-                             "Scrivlet", "2.5/Win32 r1", "2026-10-25");
+                             "Scrivlet", profile.version, profile.release_date);
     } else {
         // A fixed record of 83 bytes: length byte, 80 bytes of title padded
         // with zeros, a zero, and the anonymous flag.

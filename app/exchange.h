@@ -3,6 +3,8 @@
 // FEDIT.INF out.
 #pragma once
 
+#include "util/profile.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -34,5 +36,5 @@ bool read_door32_sys(const char* path, CallerInfo& info, int32_t& comm_type, int
 // Writes RESULT.ED (result_setting 1) or FEDIT.INF (2) into the exchange
 // directory; any other setting writes nothing.  False when the file could not
 // be written, in which case any older one is left as it was.
-bool write_result_file(const char* exchange_dir, int32_t result_setting, const char* title, bool anonymous);
+bool write_result_file(const Profile& profile, const char* exchange_dir, int32_t result_setting, const char* title, bool anonymous);
 

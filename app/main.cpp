@@ -24,5 +24,5 @@ int main(int argc, char** argv) {
     // on the number of arguments as a board's raw command line gets.
     if (argc > kMaxArguments) argc = kMaxArguments;
     std::vector<std::string> arguments(argv + 1, argv + argc);
-    return run_editor(arguments);
+    return run_editor(kWin32Profile, arguments);
 }

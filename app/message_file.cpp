@@ -130,8 +130,8 @@ bool message_file_save(const char* path, const Document& doc, const Settings& se
 
     if (ok && options.extras != SaveExtras::none && options.reply != ReplyChoice::none) {
         int choice = std::clamp(static_cast<int>(options.reply), 1, 3);
-        std::string reply = numbered_string(kReplyLabel);
-        reply += numbered_string(kReplyRequested + choice - 1);
+        std::string reply = numbered_string(options.strings, kReplyLabel);
+        reply += numbered_string(options.strings, kReplyRequested + choice - 1);
         Line line;
         uint8_t state = kCtrlAStart;
         decode_colour_line(reply, line, ctrl_a, settings.COLORS, state);
@@ -145,14 +145,14 @@ bool message_file_save(const char* path, const Document& doc, const Settings& se
 
     if (!ok || !out.commit()) {
         out.abandon();
-        format_text(status_message, status_size, "%s %s", numbered_string(kCouldNotOpen), path ? path : "");
+        format_text(status_message, status_size, "%s %s", numbered_string(options.strings, kCouldNotOpen), path ? path : "");
         return false;
     }
 
     if (options.final) {
         // The board may not want a result file, and one that can't be
         // written does not undo the saved message.
-        write_result_file(options.exchange_dir, settings.RESULT, options.title, options.anonymous);
+        write_result_file(*options.profile, options.exchange_dir, settings.RESULT, options.title, options.anonymous);
     }
     return true;
 }

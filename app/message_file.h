@@ -13,6 +13,7 @@
 
 #include "config/settings.h"
 #include "core/line_store.h"
+#include "util/profile.h"
 
 // Longest line read from a message file; the rest of a longer one is lost.
 constexpr int kMessageLineMax = 4095;
@@ -41,6 +42,8 @@ enum class SaveExtras : int { none = 0, normal = 1, quiet = 2 };
 // the save itself.
 using TaglineHook = int (*)(std::FILE* file, bool anonymous, bool quiet, void* context);
 
+class StringSource;
+
 struct SaveOptions {
     bool final = false;                 // also write the result file
     SaveExtras extras = SaveExtras::none;
@@ -51,6 +54,8 @@ struct SaveOptions {
     // For the result file of a final save (RESULT setting 1 or 2).
     const char* exchange_dir = "";
     const char* title = "";
+    StringSource* strings = nullptr;    // the reply line's and the failure's texts; null: built-in
+    const Profile* profile = &kWin32Profile; // the version written into RESULT.ED
 };
 
 // Writes the document to `path`.  The old file is replaced only once the new

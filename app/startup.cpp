@@ -1,5 +1,7 @@
 #include "app/startup.h"
 
+#include "app/session.h"
+
 #include <cstdlib>
 #include <string>
 
@@ -24,24 +26,6 @@
 namespace {
 
 constexpr int kStringNeedFilename = 131;
-
-// Everything start-up settles, in the order it settles it.
-struct Session {
-    Directories dirs;
-    StartupOptions options;
-    Settings settings{};
-    CallerInfo caller{};
-    UserDefaults user{};
-    std::string exchange_dir;
-    bool remote_present = false;
-    bool console_present = false;
-    ScreenSize screen{80, 24};
-    int32_t max_lines = 9999;
-    KeyBindings keys;
-    Document document;
-    bool message_existed = false;
-    char status_message[256] = "";
-};
 
 void read_settings(Session& s) {
     const std::string chosen = s.dirs.config + s.options.set_name + ".DEF";
@@ -94,15 +78,15 @@ void read_caller(Session& s) {
 void open_link(Session& s) {
     const StartupOptions& o = s.options;
     if (o.socket_handle >= 0) {
-        link_open_socket(o.socket_handle, o.telnet);
+        link_open_socket(s.link, o.socket_handle, o.telnet);
     } else if (o.stdio) {
-        link_open_stdio();
+        link_open_stdio(s.link);
     } else if (o.serial_port >= 1) {
-        link_open_serial(o.serial_port, o.serial_speed);
+        link_open_serial(s.link, o.serial_port, o.serial_speed);
     } else if (s.settings.COMPORT > 0) {
-        link_open_serial(s.settings.COMPORT, s.settings.BAUD);
+        link_open_serial(s.link, s.settings.COMPORT, s.settings.BAUD);
     }
-    s.remote_present = link_remote_present();
+    s.remote_present = s.link.remote_present();
 }
 
 void load_message(Session& s) {
@@ -121,22 +105,23 @@ void load_message(Session& s) {
 
 } // namespace
 
-int run_editor(const std::vector<std::string>& arguments) {
+int run_editor(const Profile& profile, const std::vector<std::string>& arguments) {
     std::srand(tick_ms());
-    Session s;
+    platform_catch_stop_signals();
+    Session s(profile);
     s.dirs = make_directories(program_path());
 
     if (parse_command_line(arguments, s.options) == ParseResult::kUsage) {
-        write_stdout(usage_text());
+        write_stdout(usage_text(s.profile));
         return 2;
     }
     settle_names(s.options);
-    if (s.options.check_mode) return check_mode_run(s.dirs.config.c_str());
+    if (s.options.check_mode) return check_mode_run(s.profile, &s.strings, s.dirs.config.c_str());
 
     if (s.options.positional_count == 0) {
-        write_stdout(numbered_string(kStringNeedFilename));
+        write_stdout(numbered_string(&s.strings, kStringNeedFilename));
         write_stdout("\r\n");
-        write_stdout(usage_text());
+        write_stdout(usage_text(s.profile));
         return 2;
     }
 
@@ -148,27 +133,27 @@ int run_editor(const std::vector<std::string>& arguments) {
         write_stdout("Scrivlet: no console and no caller connection (see -h:, -stdio).\r\n");
         return 2;
     }
-    s.document.set_beep([](void*) { beep(); }, nullptr);
+    s.document.set_beep([](void* link) { static_cast<Link*>(link)->beep(); }, &s.link);
 
     user_defaults_read(s.user, s.dirs.users.c_str(), s.caller.user_number);
-    s.screen = choose_screen_size(ScreenSize{80, 24}, s.options.width, s.options.height, s.user.HEIGHT);
+    s.screen_size = choose_screen_size(ScreenSize{80, 24}, s.options.width, s.options.height, s.user.HEIGHT);
     s.max_lines = choose_max_lines(s.settings.LINES[static_cast<size_t>(lines_slot(s.caller.security_level))],
                                    s.options.max_lines);
     load_key_bindings(s.keys, s.dirs.config, s.user.KEYFILE[0] ? s.user.KEYFILE : s.options.key_name, s.remote_present,
                       s.caller.security_level);
 
-    strings_load_overrides((s.dirs.program + "SCRIVLET.STR").c_str());
-    keynames_load((s.dirs.program + "SCRIVLET.KEY").c_str());
-    if (s.settings.SCRIVLETMACROS) macros_load((s.dirs.program + "MACROS.LCL").c_str());
+    strings_load_overrides(s.strings, (s.dirs.program + "SCRIVLET.STR").c_str());
+    keynames_load(s.key_names, (s.dirs.program + "SCRIVLET.KEY").c_str());
+    if (s.settings.SCRIVLETMACROS) macros_load(s.macros, s.key_names, (s.dirs.program + "MACROS.LCL").c_str());
 
-    screen_alloc(s.screen.width, s.screen.height);
+    screen_alloc(s.screen, s.screen_size.width, s.screen_size.height);
     if (s.remote_present) {
-        screen_set_remote(screen_send_to_link, nullptr);
+        screen_set_remote(s.screen, screen_send_to_link, &s.link);
         if (s.caller.alias[0] || s.caller.real_name[0]) {
             // The sysop's copy of the screen says whose message it is.
             char caption[160];
             format_text(caption, sizeof caption, " %s (%s) ", s.caller.alias, s.caller.real_name);
-            set_caption(caption);
+            set_caption(s.screen, caption);
         }
     }
 
@@ -176,16 +161,19 @@ int run_editor(const std::vector<std::string>& arguments) {
     load_message(s);
     if (s.settings.SETUP != 0 && !s.caller.information_present && s.console_present) {
         // The sysop testing locally should know the board wrote no caller file.
-        format_text(s.status_message, sizeof s.status_message, "\x03" "6%s %d\x03" "0", numbered_string(133),
+        char warning[kStatusMessageMax + 1];
+        format_text(warning, sizeof warning, "\x03" "6%s %d\x03" "0", numbered_string(&s.strings, 133),
                     static_cast<int>(s.settings.SETUP));
+        set_status_message(s, warning);
     }
     if (s.document.line_count() > s.max_lines) s.max_lines = s.document.line_count();
+    s.prompts.max_lines = s.max_lines;
 
     // The editing screen and its command loop are not part of this build
     // yet: leave the message as the board gave it, reported as not saved.
     int exit_code = 1;
 
-    if (s.remote_present && !link_lost()) send_raw("\x1b[0m\x1b[2J\x1b[H");
-    link_close();
+    if (s.remote_present && !s.link.lost()) send_raw(s, "\x1b[0m\x1b[2J\x1b[H");
+    link_close(s.link);
     return exit_code;
 }

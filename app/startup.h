@@ -6,5 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "util/profile.h"
+
 // Runs the editor with the arguments after the program name.
-int run_editor(const std::vector<std::string>& arguments);
+int run_editor(const Profile& profile, const std::vector<std::string>& arguments);

@@ -32,32 +32,35 @@ void fill(Document& doc, int lines, int length) {
     doc.delete_line(lines);
 }
 
-void status_row(EditorRow which, int row, void*) {
+void status_row(EditorRow which, int row, void* context) {
+    Screen& screen = *static_cast<Screen*>(context);
     if (which == EditorRow::Bottom) {
-        screen_put_coloured(0, row, "\x03" "2ESC\x03" "5 to Save, \x03" "2CTRL-O\x03" "5 for Help\x03" "0", -1, nullptr);
+        screen_put_coloured(screen, 0, row, "\x03" "2ESC\x03" "5 to Save, \x03" "2CTRL-O\x03" "5 for Help\x03" "0", -1, nullptr);
     } else if (which == EditorRow::Title) {
-        screen_put_coloured(0, row, "\x03" "2Title : \x03" "0Re: screen updates", -1, nullptr);
+        screen_put_coloured(screen, 0, row, "\x03" "2Title : \x03" "0Re: screen updates", -1, nullptr);
     }
 }
 
-struct Session {
+struct Rig {
+    Screen screen;
     Document doc;
     EditorView view;
     std::string out;
 
-    Session(int width, int height, int lines, int length) {
-        screen_alloc(width, height);
+    Rig(int width, int height, int lines, int length) {
+        screen_alloc(screen, width, height);
         doc.line_width = width - 1;
         fill(doc, lines, length);
         view.header_mode = 0;
         view.draw_row = status_row;
+        view.context = &screen;
         out.reserve(1 << 20);
         update();
     }
     size_t update() {
-        draw_editor_screen(doc, view);
+        draw_editor_screen(screen, doc, view);
         out.clear();
-        return screen_render_remote(out);
+        return screen_render_remote(screen, out);
     }
 };
 
@@ -68,7 +71,7 @@ void report(benchmark::State& state, size_t bytes) {
 // Types into line 5, which starts `length` characters long, at `column`;
 // the line is put back (untimed) before it would wrap.
 void type_into_line(benchmark::State& state, int length, int column) {
-    Session s(80, 24, 40, length);
+    Rig s(80, 24, 40, length);
     s.doc.set_cursor(5, column);
     size_t bytes = 0;
     for (auto _ : state) {
@@ -92,7 +95,7 @@ void BM_InsertMidLine(benchmark::State& state) { type_into_line(state, 50, 10); 
 BENCHMARK(BM_InsertMidLine);
 
 void BM_PageDown(benchmark::State& state) {
-    Session s(80, 24, 2000, 72);
+    Rig s(80, 24, 2000, 72);
     int window = text_window_rows(24, s.view.header_mode);
     size_t bytes = 0;
     for (auto _ : state) {
@@ -110,10 +113,10 @@ BENCHMARK(BM_PageDown);
 void BM_FullRedraw(benchmark::State& state) {
     int width = static_cast<int>(state.range(0));
     int height = static_cast<int>(state.range(1));
-    Session s(width, height, height + 10, width - 1);
+    Rig s(width, height, height + 10, width - 1);
     size_t bytes = 0;
     for (auto _ : state) {
-        request_full_redraw();
+        request_full_redraw(s.screen);
         bytes += s.update();
     }
     report(state, bytes);
@@ -124,11 +127,11 @@ BENCHMARK(BM_FullRedraw)->Args({80, 24})->Args({161, 100});
 void BM_NoChange(benchmark::State& state) {
     int width = static_cast<int>(state.range(0));
     int height = static_cast<int>(state.range(1));
-    Session s(width, height, height + 10, width - 1);
+    Rig s(width, height, height + 10, width - 1);
     size_t bytes = 0;
     for (auto _ : state) {
         s.out.clear();
-        bytes += screen_render_remote(s.out);
+        bytes += screen_render_remote(s.screen, s.out);
     }
     report(state, bytes);
 }
@@ -137,9 +140,9 @@ BENCHMARK(BM_NoChange)->Args({80, 24})->Args({161, 100});
 // Composing the editor screen alone, without rendering: how much of a
 // key's cost is drawing rather than working out the bytes.
 void BM_DrawOnly(benchmark::State& state) {
-    Session s(80, 24, 40, 79);
+    Rig s(80, 24, 40, 79);
     for (auto _ : state) {
-        draw_editor_screen(s.doc, s.view);
+        draw_editor_screen(s.screen, s.doc, s.view);
         benchmark::ClobberMemory();
     }
 }

@@ -49,10 +49,10 @@ int check_entry(const char* name, bool is_directory, void* context) {
 
 } // namespace
 
-int check_mode_run(const char* config_dir) {
-    write_stdout(string_by_number(128));
+int check_mode_run(const Profile& profile, StringSource* strings, const char* config_dir) {
+    write_stdout(string_by_number(strings, 128));
     write_stdout("\r\n");
-    write_stdout(string_by_number(129));
+    write_stdout(string_by_number(strings, 129));
     write_stdout(" ");
     write_stdout(config_dir);
     write_stdout("\r\n");
@@ -66,9 +66,9 @@ int check_mode_run(const char* config_dir) {
 
     char closing[256];
     format_text(closing, sizeof closing,
-                "%d file(s), %d problem(s).  (The Win32 version reads the text files\r\n"
+                "%d file(s), %d problem(s).  (The %s version reads the text files\r\n"
                 "directly, so no .SET/.KBD files are written.)\r\nDone!\r\n",
-                tally.files, tally.problems);
+                tally.files, tally.problems, profile.build_name);
     write_stdout(closing);
     return tally.problems > 0 ? 1 : 0;
 }

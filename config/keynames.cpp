@@ -42,16 +42,16 @@ Names builtin_names() {
     return names;
 }
 
-// The names as lookups want them: each record's bytes with 0 bytes and
-// blanks left out, terminated.
-Names g_names = builtin_names();
-
 }  // namespace
 
-void keynames_reset() { g_names = builtin_names(); }
+// The names are kept as lookups want them: each record's bytes with 0 bytes
+// and blanks left out, terminated.
+KeyNames::KeyNames() : names_(builtin_names()) {}
 
-int keynames_load(const char* path) {
-    keynames_reset();
+void KeyNames::reset() { names_ = builtin_names(); }
+
+int KeyNames::load(const char* path) {
+    reset();
     File file = File::open_read(path);
     if (!file) return -1;
     unsigned char table[kKeyNameTableBytes];
@@ -63,12 +63,12 @@ int keynames_load(const char* path) {
             unsigned char byte = table[code * kKeyNameRecord + i];
             if (byte != 0 && byte != ' ') name[length++] = static_cast<char>(byte);
         }
-        g_names[static_cast<size_t>(code)] = name;
+        names_[static_cast<size_t>(code)] = name;
     }
     return 0;
 }
 
-const char* key_name(int code) {
+const char* KeyNames::name(int code) const {
     if (code < 0 || code >= kKeyNameCodes) return "";
-    return g_names[static_cast<size_t>(code)].data();
+    return names_[static_cast<size_t>(code)].data();
 }

@@ -1,7 +1,6 @@
 #include "config/macros.h"
 
 #include <cstring>
-#include <deque>
 #include <string_view>
 
 #include "util/files.h"
@@ -10,9 +9,6 @@
 #include "platform/file.h"
 
 namespace {
-
-// A deque keeps every record in place as the list grows.
-std::deque<LocalMacro> g_macros;
 
 bool is_mark(char c) { return c == ':' || c == '"' || c == ';'; }
 
@@ -24,10 +20,10 @@ MacroKind kind_of_mark(char c) {
 
 // Names that may open a macro: the board's three macro keys and every named
 // key of codes 1..255.
-bool is_macro_name(std::string_view name) {
+bool is_macro_name(std::string_view name, const KeyNames& names) {
     if (name == "^A" || name == "^D" || name == "^F") return true;
     for (int code = 1; code < kKeyNameCodes; ++code) {
-        const char* key = key_name(code);
+        const char* key = names.name(code);
         if (*key && name == key) return true;
     }
     return false;
@@ -35,7 +31,7 @@ bool is_macro_name(std::string_view name) {
 
 }  // namespace
 
-int macros_load(const char* path) {
+int Macros::load(const char* path, const KeyNames& names) {
     File file = File::open_read(path);
     if (!file) return -1;
 
@@ -49,7 +45,7 @@ int macros_load(const char* path) {
         if (!inside) {
             if (line.size() < 2 || line.size() > 4 || !is_mark(line.back())) continue;
             std::string_view name = line.substr(0, line.size() - 1);
-            if (!is_macro_name(name)) continue;
+            if (!is_macro_name(name, names)) continue;
             current = LocalMacro{};
             copy_text(current.name, name, static_cast<int>(sizeof current.name));
             current.kind = kind_of_mark(line.back());
@@ -58,7 +54,7 @@ int macros_load(const char* path) {
         }
         // Any of the three marks closes the macro, whatever its kind.
         if (!line.empty() && is_mark(line.front()) && line.substr(1) == current.name) {
-            g_macros.push_back(std::move(current));
+            macros_.push_back(std::move(current));
             ++added;
             inside = false;
             continue;
@@ -83,14 +79,10 @@ int macros_load(const char* path) {
     return added;
 }
 
-const LocalMacro* macro_by_name(const char* name) {
+const LocalMacro* Macros::find(const char* name) const {
     if (!name) return nullptr;
-    for (const LocalMacro& macro : g_macros) {
+    for (const LocalMacro& macro : macros_) {
         if (std::strcmp(macro.name, name) == 0) return &macro;
     }
     return nullptr;
 }
-
-int macro_count() { return static_cast<int>(g_macros.size()); }
-
-void macros_clear() { g_macros.clear(); }

@@ -1,10 +1,11 @@
 // Local keyboard macros from MACROS.LCL, named after the keys that run them
 // (the key-name table) or "^A", "^D", "^F" for the board's three macro
-// functions.  One list for the whole run; records are never removed, so a
+// functions.  Records are never removed, so a
 // record found stays where it is while more are added.
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
 
 enum MacroKind : int32_t {
@@ -20,15 +21,27 @@ struct LocalMacro {
     int32_t length() const { return static_cast<int32_t>(text.size()); }
 };
 
-// Reads MACROS.LCL and appends its macros to the list (the key-name table
-// must already be loaded).  Returns the number of macros added, or -1 when
-// the file can't be opened.
-int macros_load(const char* path);
+class KeyNames;
 
-// The first macro whose name equals the text exactly (letter case counts),
-// or nullptr.
-const LocalMacro* macro_by_name(const char* name);
+// The run's macros.  A deque keeps every record in place as the list grows.
+class Macros {
+public:
+    // Reads MACROS.LCL and appends its macros to the list; `names` is the
+    // key-name table that says which names may open a macro.  Returns the
+    // number of macros added, or -1 when the file can't be opened.
+    int load(const char* path, const KeyNames& names);
+    // The first macro whose name equals the text exactly (letter case
+    // counts), or nullptr.
+    const LocalMacro* find(const char* name) const;
+    int count() const { return static_cast<int>(macros_.size()); }
+    // Forgets every macro; records found earlier are no longer valid.
+    void clear() { macros_.clear(); }
 
-int macro_count();
-// Forgets every macro; records found earlier are no longer valid.
-void macros_clear();
+private:
+    std::deque<LocalMacro> macros_;
+};
+
+inline int macros_load(Macros& macros, const KeyNames& names, const char* path) { return macros.load(path, names); }
+inline const LocalMacro* macro_by_name(const Macros& macros, const char* name) { return macros.find(name); }
+inline int macro_count(const Macros& macros) { return macros.count(); }
+inline void macros_clear(Macros& macros) { macros.clear(); }

@@ -174,10 +174,6 @@ constexpr std::array<const char*, kStringCount> kBuiltin = {
 
 #undef CC
 
-// The sysop's replacements for 63..147; an empty pointer leaves the built-in
-// text.  An empty string is a real override (the text shown empty).
-std::array<std::unique_ptr<char[]>, kStringCount> g_override;
-
 }  // namespace
 
 const char* builtin_string(int number) {
@@ -185,18 +181,18 @@ const char* builtin_string(int number) {
     return kBuiltin[static_cast<size_t>(number)];
 }
 
-const char* numbered_string(int number) {
+const char* StringTable::text(int number) {
     if (number < 0 || number >= kStringCount) return "";
-    if (const char* text = g_override[static_cast<size_t>(number)].get()) return text;
+    if (const char* text = override_[static_cast<size_t>(number)].get()) return text;
     return kBuiltin[static_cast<size_t>(number)];
 }
 
-void strings_clear_overrides() {
-    for (auto& slot : g_override) slot.reset();
+void StringTable::clear_overrides() {
+    for (auto& slot : override_) slot.reset();
 }
 
-int strings_load_overrides(const char* path) {
-    strings_clear_overrides();
+int StringTable::load_overrides(const char* path) {
+    clear_overrides();
     File file = File::open_read(path);
     if (!file) return -1;
 
@@ -214,8 +210,11 @@ int strings_load_overrides(const char* path) {
         std::unique_ptr<char[]> copy(new (std::nothrow) char[kept + 1]);
         if (!copy) continue;
         std::memcpy(copy.get(), line, kept + 1);
-        g_override[static_cast<size_t>(number)] = std::move(copy);
+        override_[static_cast<size_t>(number)] = std::move(copy);
         ++replaced;
     }
     return replaced;
 }
+
+int strings_load_overrides(StringTable& strings, const char* path) { return strings.load_overrides(path); }
+void strings_clear_overrides(StringTable& strings) { strings.clear_overrides(); }

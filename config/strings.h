@@ -6,6 +6,9 @@
 // (format_text(buf, size, "%s %d", numbered_string(81), value)).
 #pragma once
 
+#include <array>
+#include <memory>
+
 constexpr int kStringCount = 149;
 
 // Where a program's numbered texts come from: the editor's built-in table
@@ -21,22 +24,42 @@ public:
 constexpr int kFirstOverridable = 63;
 constexpr int kLastOverridable = 147;
 
-// The text for a number; "" for a number outside 0..148.  Numbers 0..147 give
-// the sysop's override when SCRIVLET.STR holds one, else the built-in text.
-// The text stays valid until the overrides are loaded again or cleared.
-const char* numbered_string(int number);
-// The same lookup under its configuration name.
-inline const char* string_by_number(int number) { return numbered_string(number); }
-
 // The built-in text for a number, whatever SCRIVLET.STR says; "" outside
 // 0..148.  Key files name functions by these.
 const char* builtin_string(int number);
 
-// Reads SCRIVLET.STR: its line i (from 0) replaces text i for i in 63..147
-// where it differs from the built-in text.  Earlier overrides are dropped
-// first.  Nothing is reported.  Returns the number of texts now replaced, or
-// -1 when the file can't be opened (every built-in text then stands).
-int strings_load_overrides(const char* path);
+// The editor's numbered texts: the built-in ones, each of 63..147 replaced
+// where the sysop's SCRIVLET.STR says otherwise.
+class StringTable final : public StringSource {
+public:
+    // The text for a number; "" for a number outside 0..148.  Numbers 0..147
+    // give the sysop's override when SCRIVLET.STR holds one, else the
+    // built-in text.  The text stays valid until the overrides are loaded
+    // again or cleared.
+    const char* text(int number) override;
 
-// Drops every override, so that each number gives its built-in text again.
-void strings_clear_overrides();
+    // Reads SCRIVLET.STR: its line i (from 0) replaces text i for i in
+    // 63..147 where it differs from the built-in text.  Earlier overrides are
+    // dropped first.  Nothing is reported.  Returns the number of texts now
+    // replaced, or -1 when the file can't be opened (every built-in text then
+    // stands).
+    int load_overrides(const char* path);
+    // Drops every override, so that each number gives its built-in text again.
+    void clear_overrides();
+
+private:
+    // An empty pointer leaves the built-in text; an empty string is a real
+    // override (the text shown empty).
+    std::array<std::unique_ptr<char[]>, kStringCount> override_;
+};
+
+// The text for a number from a program's texts; the built-in text when
+// there are none.
+inline const char* numbered_string(StringSource* strings, int number) {
+    return strings != nullptr ? strings->text(number) : builtin_string(number);
+}
+// The same lookup under its configuration name.
+inline const char* string_by_number(StringSource* strings, int number) { return numbered_string(strings, number); }
+
+int strings_load_overrides(StringTable& strings, const char* path);
+void strings_clear_overrides(StringTable& strings);

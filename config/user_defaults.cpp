@@ -69,14 +69,14 @@ void append_encoded(std::string& out, std::string_view text) {
     }
 }
 
-std::string render(const UserDefaults& d, int32_t user_number) {
+std::string render(const Profile& profile, const UserDefaults& d, int32_t user_number) {
     // A key file name is a single line; anything after a line feed would
     // turn into a line of its own and could set another key.
     std::string key_file(stored_text(d.KEYFILE));
     if (size_t cut = key_file.find('\n'); cut != std::string::npos) key_file.resize(cut);
     char head[256];
     std::string out;
-    format_text(head, sizeof head, "; Scrivlet/Win32 user defaults for user #%ld\r\n",
+    format_text(head, sizeof head, "; Scrivlet/%s user defaults for user #%ld\r\n", profile.build_name,
                 static_cast<long>(file_number(user_number)));
     out += head;
     format_text(head, sizeof head, "HEADER=%d\r\nHEIGHT=%d\r\nINSERT=%d\r\nKEYSPEED=%d\r\nKEYFILE=%s\r\n",
@@ -167,7 +167,7 @@ void user_defaults_read(UserDefaults& d, const char* user_dir, int32_t user_numb
     }
 }
 
-bool user_defaults_write(const UserDefaults& d, const char* user_dir, int32_t user_number) {
+bool user_defaults_write(const Profile& profile, const UserDefaults& d, const char* user_dir, int32_t user_number) {
     std::string dir = user_dir ? user_dir : "";
     char path[kPathSize];
     user_defaults_file_name(path, sizeof path, user_dir, user_number);
@@ -182,6 +182,6 @@ bool user_defaults_write(const UserDefaults& d, const char* user_dir, int32_t us
 
     // A full disk or a crash must leave the old file whole.
     ReplacingFile out;
-    std::string contents = render(d, user_number);
+    std::string contents = render(profile, d, user_number);
     return out.open(path) && out.write(contents.data(), contents.size()) && out.commit();
 }

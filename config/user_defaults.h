@@ -2,6 +2,8 @@
 // file per user number (<n>.INI) in the user directory.
 #pragma once
 
+#include "util/profile.h"
+
 #include <cstdint>
 
 constexpr int kTaglineCount = 3;     // personal taglines 1 to 3
@@ -35,4 +37,4 @@ void user_defaults_read(UserDefaults& defaults, const char* user_dir, int32_t us
 // Writes the whole record to the caller's file, creating the user directory
 // when it is missing.  The old file is replaced only by a complete new one.
 // Nothing is reported; false when the file could not be written.
-bool user_defaults_write(const UserDefaults& defaults, const char* user_dir, int32_t user_number);
+bool user_defaults_write(const Profile& profile, const UserDefaults& defaults, const char* user_dir, int32_t user_number);

@@ -7,19 +7,21 @@
 #include <filesystem>
 #include <string>
 
+#include "config/keynames.h"
 #include "config/macros.h"
 #include "fuzz/scratch_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    int added = macros_load(scratch_file::write(data, size));
-    if (added < 0 || added != macro_count()) __builtin_trap();
+    KeyNames names;
+    Macros macros;
+    int added = macros_load(macros, names, scratch_file::write(data, size));
+    if (added < 0 || added != macro_count(macros)) __builtin_trap();
     for (const char* name : {"^A", "^D", "^F", "F1", "UP", "!F0"}) {
-        const LocalMacro* macro = macro_by_name(name);
+        const LocalMacro* macro = macro_by_name(macros, name);
         if (!macro) continue;
         if (std::strcmp(macro->name, name) != 0) __builtin_trap();
         if (macro->kind < kMacroKeystrokes || macro->kind > kMacroBatch) __builtin_trap();
         if (macro->length() != static_cast<int32_t>(macro->text.size())) __builtin_trap();
     }
-    macros_clear();
     return 0;
 }

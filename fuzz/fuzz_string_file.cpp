@@ -11,15 +11,15 @@
 #include "fuzz/scratch_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    int replaced = strings_load_overrides(scratch_file::write(data, size));
+    StringTable strings;
+    int replaced = strings_load_overrides(strings, scratch_file::write(data, size));
     if (replaced < 0 || replaced > kLastOverridable - kFirstOverridable + 1) __builtin_trap();
     for (int n = -1; n <= kStringCount; ++n) {
-        const char* text = numbered_string(n);
+        const char* text = numbered_string(&strings, n);
         if (std::strlen(text) > 511) __builtin_trap();
         if ((n < kFirstOverridable || n > kLastOverridable) && std::strcmp(text, builtin_string(n)) != 0) {
             __builtin_trap();
         }
     }
-    strings_clear_overrides();
     return 0;
 }

@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (first.tagline_lines[tag] < 0 || first.tagline_lines[tag] > kTaglineMaxLines) std::abort();
     }
 
-    if (!user_defaults_write(first, g_dir.c_str(), 6)) std::abort();
+    if (!user_defaults_write(kWin32Profile, first, g_dir.c_str(), 6)) std::abort();
     UserDefaults second;
     user_defaults_read(second, g_dir.c_str(), 6);
     if (!same(first, second)) std::abort();

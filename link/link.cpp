@@ -8,15 +8,10 @@
 
 namespace {
 
-// Milliseconds since `start`, by the wrapping 32-bit tick count.
-int32_t elapsed_since(uint32_t start) { return static_cast<int32_t>(tick_ms() - start); }
-
 constexpr int kSocketRetryWaitMs = 100; // a full socket is looked at again this often
 constexpr int kIacRetryPauseMs = 10;
 constexpr int kConsoleLookMs = 10; // the console is looked at this often while waiting
 constexpr int kSocketLookMs = 50;
-
-Link g_link;
 
 } // namespace
 
@@ -130,17 +125,17 @@ int Link::write(const void* data, long length) {
 }
 
 int Link::write_socket(const unsigned char* data, size_t length) {
-    uint32_t progress = tick_ms();
+    uint32_t progress = clock_.now_ms();
     while (length > 0) {
         size_t chunk = telnet_chunk_length(data, length, telnet_);
         long sent = linkio_send(socket_fd_, data, chunk);
         if (sent == kIoAgain) {
-            if (elapsed_since(progress) >= stall_limit_ms_) return lose();
+            if (elapsed_since(progress) >= stall_limit_ms_ || platform_stop_requested()) return lose();
             linkio_poll_writable(socket_fd_, kSocketRetryWaitMs);
             continue;
         }
         if (sent <= 0) return lose();
-        progress = tick_ms();
+        progress = clock_.now_ms();
         size_t done = static_cast<size_t>(sent);
         // A whole chunk that ends in 0xFF ends in the one 0xFF it may hold;
         // a partial send leaves that 0xFF for the next pass.
@@ -156,27 +151,27 @@ int Link::write_socket(const unsigned char* data, size_t length) {
 // the link: going on would leave a lone 0xFF that the peer reads as the start
 // of a telnet command.
 int Link::send_extra_iac() {
-    uint32_t start = tick_ms();
+    uint32_t start = clock_.now_ms();
     for (;;) {
         long sent = linkio_send(socket_fd_, &kTelnetIac, 1);
         if (sent == 1) return 0;
-        if (sent != kIoAgain || elapsed_since(start) >= stall_limit_ms_) return lose();
-        sleep_ms(kIacRetryPauseMs);
+        if (sent != kIoAgain || elapsed_since(start) >= stall_limit_ms_ || platform_stop_requested()) return lose();
+        clock_.sleep_ms(kIacRetryPauseMs);
     }
 }
 
 int Link::write_stream(int fd, const unsigned char* data, size_t length, int limit_ms) {
-    uint32_t progress = tick_ms();
+    uint32_t progress = clock_.now_ms();
     while (length > 0) {
         long written = linkio_write(fd, data, length);
         if (written == kIoAgain) {
             int32_t waited = elapsed_since(progress);
-            if (waited >= limit_ms) return lose();
+            if (waited >= limit_ms || platform_stop_requested()) return lose();
             linkio_poll_writable(fd, std::min<int32_t>(kSocketRetryWaitMs, limit_ms - waited));
             continue;
         }
         if (written <= 0) return lose();
-        progress = tick_ms();
+        progress = clock_.now_ms();
         data += written;
         length -= static_cast<size_t>(written);
     }
@@ -191,7 +186,7 @@ int Link::carrier() {
 }
 
 void Link::wait(int ms) {
-    uint32_t start = tick_ms();
+    uint32_t start = clock_.now_ms();
     // Sockets and pipes are watched together with the console; a serial port
     // is only read by the key decoder's regular look (at least every 10 ms).
     int link_fd = -1;
@@ -201,6 +196,7 @@ void Link::wait(int ms) {
     }
     int step_limit = console_fd_ >= 0 || kind_ != LinkKind::socket ? kConsoleLookMs : kSocketLookMs;
     for (;;) {
+        if (platform_stop_requested()) return;
         int remaining = ms - static_cast<int>(elapsed_since(start));
         int step = std::clamp(remaining, 0, step_limit);
         if (linkio_wait_input(console_fd_, link_fd, step) != 0) return;
@@ -234,23 +230,3 @@ void Link::beep() {
     if (remote_present()) send_raw("\x07");
     if (console_fd_ >= 0) console_beep();
 }
-
-int link_open_socket(int32_t handle, bool telnet) { return g_link.open_socket(handle, telnet); }
-int link_open_stdio() { return g_link.open_stdio(); }
-int link_open_serial(int port, long bps) { return g_link.open_serial(port, bps); }
-int link_open_serial_path(const char* path, long bps) { return g_link.open_serial_path(path, bps); }
-int link_read(void* buffer, int size) { return g_link.read(buffer, size); }
-int link_write(const void* data, long length) { return g_link.write(data, length); }
-int link_carrier() { return g_link.carrier(); }
-void link_wait(int ms) { g_link.wait(ms); }
-void link_close() { g_link.close(); }
-void link_send(const void* data, size_t length) { g_link.send(data, length); }
-void link_flush() { g_link.flush(); }
-void send_raw(const char* text) { g_link.send_raw(text); }
-void beep() { g_link.beep(); }
-void link_set_console(int console_fd) { g_link.set_console(console_fd); }
-void link_mark_lost() { g_link.mark_lost(); }
-bool link_lost() { return g_link.lost(); }
-bool link_remote_present() { return g_link.remote_present(); }
-bool link_telnet() { return g_link.telnet(); }
-LinkKind link_kind() { return g_link.kind(); }

@@ -11,6 +11,7 @@
 
 #include "link/output_queue.h"
 #include "link/telnet.h"
+#include "util/clock.h"
 
 enum class LinkKind { none = 0, socket = 1, stdio = 2, serial = 3 };
 
@@ -23,7 +24,10 @@ public:
     // A serial port that takes no byte for this long counts as lost.
     static constexpr int kSerialWriteLimitMs = 5000;
 
-    Link() = default;
+    // The link measures its stall limits and pauses on `clock`; the default
+    // is the system's.
+    Link() : clock_(system_clock_) {}
+    explicit Link(Clock& clock) : clock_(clock) {}
     ~Link();
     Link(const Link&) = delete;
     Link& operator=(const Link&) = delete;
@@ -61,6 +65,7 @@ private:
     int write_socket(const unsigned char* data, size_t length);
     int write_stream(int fd, const unsigned char* data, size_t length, int limit_ms);
     int send_extra_iac();
+    int32_t elapsed_since(uint32_t start) { return static_cast<int32_t>(clock_.now_ms() - start); }
 
     LinkKind kind_ = LinkKind::none;
     int socket_fd_ = -1;
@@ -72,60 +77,46 @@ private:
     int stall_limit_ms_ = kStallLimitMs;
     TelnetFilter filter_;
     OutputQueue queue_;
+    SystemClock system_clock_;
+    Clock& clock_;
 };
 
-// The editor's one link, for the whole run.
+// The operations by their configuration names, as thin calls on a link.
 
 // Takes over a connected socket inherited from the board (the handle is
 // recorded unchecked; its first use tells whether it works).  `telnet` starts
 // the doubling of 0xFF on output at once; otherwise it starts with the first
 // telnet command received.  1 opened, 0 failed.
-int link_open_socket(int32_t handle, bool telnet);
+inline int link_open_socket(Link& link, int32_t handle, bool telnet) { return link.open_socket(handle, telnet); }
 // Standard input and output; refused when standard input is a terminal (that
 // terminal is the local console's) or either stream is closed.
-int link_open_stdio();
+inline int link_open_stdio(Link& link) { return link.open_stdio(); }
 // Serial port `port` (1 = the first); bps above 0 sets the speed, 0 keeps it.
-int link_open_serial(int port, long bps);
-// The same for a device named by its path.
-int link_open_serial_path(const char* path, long bps);
+inline int link_open_serial(Link& link, int port, long bps) { return link.open_serial(port, bps); }
 
 // Takes what has arrived, telnet commands removed: count (0 = nothing),
 // -1 when the link is lost.  Never waits.
-int link_read(void* buffer, int size);
+inline int link_read(Link& link, void* buffer, int size) { return link.read(buffer, size); }
 // Writes all bytes, bypassing the queue: 0, or -1 when the link is lost.
 // Without a link, or for a length of 0 or less, does nothing and gives 0.
-int link_write(const void* data, long length);
+inline int link_write(Link& link, const void* data, long length) { return link.write(data, length); }
 // 1 while the caller is connected, 0 when the link is lost or a serial
 // port's carrier is gone.  Without a link: 1.
-int link_carrier();
+inline int link_carrier(Link& link) { return link.carrier(); }
 // Returns as soon as input may be waiting on the link or on the local
-// console (see link_set_console), or after ms milliseconds.  Never waits
-// longer than 50 ms at a stretch between looks.
-void link_wait(int ms);
+// console (see set_console), or after ms milliseconds.  Never waits longer
+// than 50 ms at a stretch between looks.
+inline void link_wait(Link& link, int ms) { link.wait(ms); }
 // Closes a serial port; a socket or the standard streams belong to the board
 // and stay open.  Afterwards no link is open.
-void link_close();
+inline void link_close(Link& link) { link.close(); }
 
 // The output queue: link_send appends (writing the queue out first when the
 // piece would not fit), link_flush writes the queue out.
-void link_send(const void* data, size_t length);
-void link_flush();
+inline void link_send(Link& link, const void* data, size_t length) { link.send(data, length); }
+inline void link_flush(Link& link) { link.flush(); }
 // When a caller is connected: queues the text and flushes at once.
-void send_raw(const char* text);
+inline void send_raw(Link& link, const char* text) { link.send_raw(text); }
 // The bell: BEL to the caller when one is connected, and the system beep when
 // the local console is present.
-void beep();
-
-// Input descriptor of the local console while it is present, -1 when not:
-// link_wait wakes on its input and beep() sounds there too.
-void link_set_console(int console_fd);
-
-// The link counts as lost from now on (the key decoder calls this when the
-// carrier drops).
-void link_mark_lost();
-bool link_lost();
-// `remote present`: a link is open.
-bool link_remote_present();
-// True once 0xFF bytes sent to the caller are doubled.
-bool link_telnet();
-LinkKind link_kind();
+inline void beep(Link& link) { link.beep(); }

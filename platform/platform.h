@@ -66,5 +66,23 @@ void console_beep();
 extern const char kPathSeparator;
 
 // Ends the process at once with the code, without running destructors
-// (for the out-of-memory path, where nothing more may be allocated).
+// (for the out-of-memory path, where nothing more may be allocated).  The
+// restore hook runs first.
 [[noreturn]] void platform_exit(int code);
+
+// A stop asked for from outside: the termination, hang-up and interrupt
+// signals only set a flag, which every wait and retry loop of the editor
+// reads as a lost link, so that a run ends through its normal way out.  The
+// broken-pipe signal is ignored for the editor's own writes.
+void platform_catch_stop_signals();
+bool platform_stop_requested();
+// Sets the flag as the signals do.
+void platform_request_stop();
+
+// What puts the terminals back as they were found (the local console's
+// modes and screen).  One hook; every way out runs it, platform_exit and the
+// out-of-memory exit included, and running it again does nothing until a
+// hook is set anew.  It must be safe to run from any point of the program.
+using RestoreHook = void (*)(void* context);
+void platform_set_restore(RestoreHook hook, void* context);
+void platform_run_restore();

@@ -3,6 +3,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -15,6 +16,44 @@
 #include "platform/file.h"
 
 const char kPathSeparator = '/';
+
+namespace {
+
+volatile sig_atomic_t g_stop_requested = 0;
+
+// The restore hook is process-wide by nature: a signal or the out-of-memory
+// exit can come from anywhere, and only what is reachable from here can be
+// run then.
+RestoreHook g_restore = nullptr;
+void* g_restore_context = nullptr;
+
+void on_stop_signal(int) { g_stop_requested = 1; }
+
+} // namespace
+
+void platform_catch_stop_signals() {
+    struct sigaction action {};
+    action.sa_handler = on_stop_signal;
+    sigemptyset(&action.sa_mask);
+    // No SA_RESTART: a blocked wait returns at once with EINTR and sees the flag.
+    action.sa_flags = 0;
+    for (int signal_number : {SIGTERM, SIGHUP, SIGINT}) sigaction(signal_number, &action, nullptr);
+}
+
+bool platform_stop_requested() { return g_stop_requested != 0; }
+
+void platform_request_stop() { g_stop_requested = 1; }
+
+void platform_set_restore(RestoreHook hook, void* context) {
+    g_restore = hook;
+    g_restore_context = context;
+}
+
+void platform_run_restore() {
+    RestoreHook hook = g_restore;
+    g_restore = nullptr;
+    if (hook != nullptr) hook(g_restore_context);
+}
 
 std::string program_path() {
     char buffer[PATH_MAX];
@@ -135,7 +174,7 @@ std::FILE* create_temp_file(const std::string& directory, std::string& name_out)
     std::string pattern = directory.empty() ? std::string() : directory;
     if (!pattern.empty() && pattern.back() != '/') pattern += '/';
     pattern += ".scrivlet-XXXXXX";
-    int fd = mkstemp(pattern.data());
+    int fd = mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0) return nullptr;
     // mkstemp makes the file private; a file that is new to the board should
     // get the usual permissions instead (an existing one's are copied later).
@@ -166,12 +205,15 @@ File File::open_read(const char* path) {
     if (!path || !*path) return File();
     std::string resolved = resolve_nocase(path);
     if (path_is_dir(resolved.c_str())) return File();
-    return File(std::fopen(resolved.c_str(), "rb"));
+    return File(std::fopen(resolved.c_str(), "rbe")); // "e": close-on-exec, nothing leaks to a shell
 }
 
 File File::create(const char* path) {
     if (!path || !*path) return File();
-    return File(std::fopen(path, "wb"));
+    return File(std::fopen(path, "wbe"));
 }
 
-void platform_exit(int code) { _exit(code); }
+void platform_exit(int code) {
+    platform_run_restore();
+    _exit(code);
+}

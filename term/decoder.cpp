@@ -5,7 +5,6 @@
 
 #include "config/keynames.h"
 #include "config/macros.h"
-#include "link/link.h"
 #include "platform/platform.h"
 
 namespace {
@@ -21,46 +20,6 @@ constexpr int kF10Scan = 68;
 } // namespace
 
 // ---------------------------------------------------------------- real terminals
-
-uint32_t SystemClock::now_ms() { return tick_ms(); }
-void SystemClock::sleep_ms(int ms) { ::sleep_ms(ms); }
-
-int LinkInputSource::read_console(unsigned char* buffer, int size, MouseClick& click) {
-    return console_ ? console_->read_keys(buffer, size, click) : 0;
-}
-
-int LinkInputSource::modifier_state() { return console_ ? console_->modifier_state() : 0; }
-
-bool LinkInputSource::remote_present() { return link_ ? link_->remote_present() : link_remote_present(); }
-
-int LinkInputSource::read_link(unsigned char* buffer, int size) {
-    return link_ ? link_->read(buffer, size) : link_read(buffer, size);
-}
-
-int LinkInputSource::carrier() { return link_ ? link_->carrier() : link_carrier(); }
-
-bool LinkInputSource::lost() { return link_ ? link_->lost() : link_lost(); }
-
-void LinkInputSource::mark_lost() {
-    if (link_)
-        link_->mark_lost();
-    else
-        link_mark_lost();
-}
-
-void LinkInputSource::wait(int ms) {
-    if (link_)
-        link_->wait(ms);
-    else
-        link_wait(ms);
-}
-
-void LinkInputSource::beep() {
-    if (link_)
-        link_->beep();
-    else
-        ::beep();
-}
 
 // ---------------------------------------------------------------- local console keys
 
@@ -458,9 +417,9 @@ int KeyDecoder::read_key(unsigned char& ch) {
             return FN_REDISPLAY_SCREEN;
         }
         if ((origin == InputOrigin::console || origin == InputOrigin::keys) && settings_.SCRIVLETMACROS &&
-            hooks_.run_macro) {
-            const char* name = key_name(scan);
-            if (name[0] != '\0' && macro_by_name(name) != nullptr) hooks_.run_macro(name);
+            hooks_.run_macro && key_names_ != nullptr && macros_ != nullptr) {
+            const char* name = key_names_->name(scan);
+            if (name[0] != '\0' && macros_->find(name) != nullptr) hooks_.run_macro(name);
         }
     }
 }
@@ -505,27 +464,4 @@ int KeyDecoder::read_simple_key() {
     default:
         return -code;
     }
-}
-
-// ---------------------------------------------------------------- the editor's decoder
-
-namespace {
-KeyDecoder* g_decoder = nullptr;
-}
-
-void key_decoder_install(KeyDecoder* decoder) { g_decoder = decoder; }
-KeyDecoder* key_decoder() { return g_decoder; }
-
-int input_pump(int ms) { return g_decoder ? g_decoder->input_pump(ms) : -1; }
-
-int read_key(unsigned char& ch) {
-    ch = 0;
-    return g_decoder ? g_decoder->read_key(ch) : KEY_LOST;
-}
-
-int read_raw_byte() { return g_decoder ? g_decoder->read_raw_byte() : -1; }
-int read_simple_key() { return g_decoder ? g_decoder->read_simple_key() : -1; }
-
-void push_input(const void* data, int length, bool as_text) {
-    if (g_decoder) g_decoder->push_input(data, length, as_text);
 }

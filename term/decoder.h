@@ -21,24 +21,10 @@
 #include "config/settings.h"
 #include "config/user_defaults.h"
 #include "term/input_queue.h"
+#include "util/clock.h"
 
-class Link;
-
-// The one clock of the decoder: milliseconds that wrap like a 32-bit counter
-// (only differences are used, taken modulo 2^32).
-class Clock {
-public:
-    virtual ~Clock() = default;
-    virtual uint32_t now_ms() = 0;
-    virtual void sleep_ms(int ms) = 0;
-};
-
-// The system tick count.
-class SystemClock final : public Clock {
-public:
-    uint32_t now_ms() override;
-    void sleep_ms(int ms) override;
-};
+class KeyNames;
+class Macros;
 
 // A left-button click at the local console, in screen cells from 0.
 struct MouseClick {
@@ -164,31 +150,6 @@ private:
     int modifiers_ = 0;
 };
 
-// The real terminals: a Link (or, without one, the process's link through the
-// link_* functions) and an optional console.
-class LinkInputSource final : public InputSource {
-public:
-    LinkInputSource() = default;
-    explicit LinkInputSource(Link& link) : link_(&link) {}
-
-    void set_console(ConsoleInput* console) { console_ = console; }
-
-    bool console_present() override { return console_ != nullptr; }
-    int read_console(unsigned char* buffer, int size, MouseClick& click) override;
-    int modifier_state() override;
-    bool remote_present() override;
-    int read_link(unsigned char* buffer, int size) override;
-    int carrier() override;
-    bool lost() override;
-    void mark_lost() override;
-    void wait(int ms) override;
-    void beep() override;
-
-private:
-    Link* link_ = nullptr;
-    ConsoleInput* console_ = nullptr;
-};
-
 // What the decoder starts but does not own: the sysop's chat, the shell and
 // the local macros.  Any of them may be left unset; the key or hot key that
 // would start it then does nothing.
@@ -216,6 +177,12 @@ public:
                const UserDefaults& user);
 
     void set_hooks(DecoderHooks hooks) { hooks_ = std::move(hooks); }
+    // The tables that say which console keys run a local macro; without
+    // them no key runs one.
+    void set_macro_keys(const KeyNames* names, const Macros* macros) {
+        key_names_ = names;
+        macros_ = macros;
+    }
 
     // Polls console and link for up to ms milliseconds (-1: without limit).
     // 1 input arrived, 0 time up, 2 a hot key ran, -1 link lost or timed out.
@@ -286,6 +253,8 @@ private:
     const Settings& settings_;
     const UserDefaults& user_;
     DecoderHooks hooks_;
+    const KeyNames* key_names_ = nullptr;
+    const Macros* macros_ = nullptr;
 
     InputQueue queue_;
     uint32_t last_input_ = 0;
@@ -299,16 +268,3 @@ private:
     bool timed_out_ = false;
     bool end_mark_mode_ = false;
 };
-
-// The editor's decoder for the operations that prompts, the command loop and
-// the writing aids call without holding one.  Start-up installs it for the
-// run; with none installed, reading gives the lost-link results so that every
-// loop unwinds.
-void key_decoder_install(KeyDecoder* decoder);
-KeyDecoder* key_decoder();
-
-int input_pump(int ms);
-int read_key(unsigned char& ch);
-int read_raw_byte();
-int read_simple_key();
-void push_input(const void* data, int length, bool as_text);

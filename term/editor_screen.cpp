@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr uint8_t kControlAttr = 0x70; // control characters: a letter in black on grey
 constexpr uint8_t kBlockBand = 0x10;   // the marked block: blue background
 constexpr uint8_t kRulerMark = 0x0B;
 constexpr uint8_t kRulerDash = 0x03;
@@ -21,32 +20,23 @@ bool has_title(int mode) { return mode == 0 || mode == 2 || mode == 4; }
 bool has_destination(int mode) { return mode == 0; }
 bool has_ruler(int mode) { return mode == 0 || mode == 2 || mode == 3; }
 
-void draw_line(const Line& line, int row, bool marked, int line_width) {
-    Cell* cells = screen_row(row);
+void draw_line(Screen& screen, const Line& line, int row, bool marked, int line_width) {
+    Cell* cells = screen_row(screen, row);
     if (cells == nullptr) return;
-    int width = screen_state().width;
+    int width = screen.width;
     int shown = std::clamp(static_cast<int>(line.length), 0, std::min(width, kMaxLineLength));
     int last_code = -1; // lines run in one colour for long stretches
     uint8_t code_attr = 0x07;
     for (int j = 0; j < shown; ++j) {
         unsigned char ch = static_cast<unsigned char>(line.text[static_cast<size_t>(j)]);
-        uint8_t attr;
-        if (ch < 0x20) {
-            ch = static_cast<unsigned char>(ch + 0x40);
-            attr = kControlAttr;
-        } else if (ch == 0x7F) {
-            ch = '?';
-            attr = kControlAttr;
-        } else {
-            unsigned char code = static_cast<unsigned char>(line.colour[static_cast<size_t>(j)]);
-            if (code != last_code) {
-                last_code = code;
-                code_attr = code_to_attribute(code);
-            }
-            attr = code_attr;
+        unsigned char code = static_cast<unsigned char>(line.colour[static_cast<size_t>(j)]);
+        if (code != last_code) {
+            last_code = code;
+            code_attr = code_to_attribute(code);
         }
-        if (marked) attr = static_cast<uint8_t>((attr & 0x8F) | kBlockBand);
-        cells[j] = Cell{ch, attr};
+        Cell cell = visible_cell(ch, code_attr);
+        if (marked) cell.attr = static_cast<uint8_t>((cell.attr & 0x8F) | kBlockBand);
+        cells[j] = cell;
     }
     if (marked) {
         int end = std::min(line_width, width);
@@ -65,20 +55,20 @@ int text_window_rows(int screen_height, int header_mode) {
     return std::max(screen_height - 1 - header_rows(header_mode), 1);
 }
 
-void draw_ruler(int row, int line_width) {
-    int last = std::min(line_width - 2, screen_state().width - 2);
-    screen_put(0, row, '[', kRulerMark);
+void draw_ruler(Screen& screen, int row, int line_width) {
+    int last = std::min(line_width - 2, screen.width - 2);
+    screen_put(screen, 0, row, '[', kRulerMark);
     int i = 1;
     for (; i <= last; ++i) {
         if (i % 10 == 0) {
-            screen_put(i, row, static_cast<unsigned char>('0' + (i / 10) % 10), kRulerMark);
+            screen_put(screen, i, row, static_cast<unsigned char>('0' + (i / 10) % 10), kRulerMark);
         } else if (i % 5 == 0) {
-            screen_put(i, row, '+', kRulerMark);
+            screen_put(screen, i, row, '+', kRulerMark);
         } else {
-            screen_put(i, row, '-', kRulerDash);
+            screen_put(screen, i, row, '-', kRulerDash);
         }
     }
-    screen_put(i, row, ']', kRulerMark);
+    screen_put(screen, i, row, ']', kRulerMark);
 }
 
 void follow_cursor(Document& doc, int n, bool scroll) {
@@ -94,10 +84,9 @@ void follow_cursor(Document& doc, int n, bool scroll) {
     doc.top_line = std::max(top, 0);
 }
 
-int draw_editor_screen(Document& doc, const EditorView& view) {
-    const Screen& s = screen_state();
+int draw_editor_screen(Screen& s, Document& doc, const EditorView& view) {
     int mode = normal_mode(view.header_mode);
-    screen_fill(0x07);
+    screen_fill(s, 0x07);
 
     int row = 0;
     if (has_title(mode)) {
@@ -108,7 +97,7 @@ int draw_editor_screen(Document& doc, const EditorView& view) {
         if (view.draw_row != nullptr) view.draw_row(EditorRow::Destination, row, view.context);
         ++row;
     }
-    if (has_ruler(mode)) draw_ruler(row++, doc.line_width);
+    if (has_ruler(mode)) draw_ruler(s, row++, doc.line_width);
     int h = row;
 
     int n = text_window_rows(s.height, mode);
@@ -118,13 +107,13 @@ int draw_editor_screen(Document& doc, const EditorView& view) {
     for (int i = 0; i < n && top + i < doc.line_count(); ++i) {
         int index = top + i;
         bool marked = block_set && doc.block_start <= index && index <= doc.block_end;
-        draw_line(doc.line(index), h + i, marked, doc.line_width);
+        draw_line(s, doc.line(index), h + i, marked, doc.line_width);
     }
 
     if (view.draw_row != nullptr) view.draw_row(EditorRow::Bottom, s.height - 1, view.context);
 
     int cursor = std::clamp(doc.cursor_line, 0, doc.line_count() - 1);
-    set_cursor(std::min(doc.cursor_column, s.width - 1), h + cursor - top);
-    set_cursor_block(!doc.insert_mode && view.block_cursor);
+    set_cursor(s, std::min(doc.cursor_column, s.width - 1), h + cursor - top);
+    set_cursor_block(s, !doc.insert_mode && view.block_cursor);
     return h;
 }

@@ -4,6 +4,8 @@
 
 #include "core/line_store.h"
 
+struct Screen;
+
 // Rows above the text window for a header mode: 0 all three (title,
 // destination and time, ruler), 1 none, 2 title and ruler, 3 ruler only,
 // 4 title only.  Any other value is first brought into 0..4.
@@ -26,7 +28,7 @@ struct EditorView {
 
 // The ruler: "[" at column 0, marks up to min(line_width - 2, width - 2),
 // then "]".
-void draw_ruler(int row, int line_width);
+void draw_ruler(Screen& screen, int row, int line_width);
 
 // Moves doc.top_line so that the cursor line lies inside a window of n rows:
 // just enough with scroll on, else the cursor line lands mid-window.
@@ -34,4 +36,4 @@ void follow_cursor(Document& doc, int n, bool scroll);
 
 // Composes the whole editor screen into the desired screen and sets the
 // cursor; keeps doc.top_line.  Returns the number of header rows.
-int draw_editor_screen(Document& doc, const EditorView& view);
+int draw_editor_screen(Screen& screen, Document& doc, const EditorView& view);

@@ -15,14 +15,21 @@
 #include "term/editor_screen.h"
 
 class KeyDecoder;
+class StringSource;
+struct Screen;
 
 constexpr int kStatusMessageMax = 199;
 
 // Everything the prompts need to know about the run, and the little state
 // they keep.  Start-up fills it once; the command loop and the writing aids
 // change the flags.
+// Without a screen or a decoder the prompts draw nothing and give the
+// cancelled answers (a lost link): ask_choice 27, ask_yes_no 0, ask_line -1,
+// show_and_wait -1, the listing operations 0.
 struct PromptContext {
-    KeyDecoder* decoder = nullptr;      // null: the run's installed decoder (key_decoder())
+    Screen* screen = nullptr;           // where everything is drawn
+    KeyDecoder* decoder = nullptr;      // where the answers come from
+    StringSource* strings = nullptr;    // the numbered texts; null: the built-in ones
     const Settings* settings = nullptr; // COLORS for line input; null: no colour code is accepted
     Document* doc = nullptr;            // the editor behind the prompts; null: nothing is drawn behind
     EditorView view;                    // header mode, SCROLL and CURSOR of the editor screen
@@ -54,7 +61,7 @@ void draw_editor_row(EditorRow which, int row, void* context);
 // view.  With colour the input's colour codes take effect; without, control
 // bytes show as letters in black on grey.  Puts the cursor after the input
 // and returns that column.
-int draw_prompt(const char* prompt, const char* input, bool colour);
+int draw_prompt(Screen& screen, const char* prompt, const char* input, bool colour);
 
 // Waits for one of the keys in `allowed` ("a"-"z" typed count as upper
 // case; "\r" in the set admits Enter).  Esc (or NORMAL EXIT) always answers
@@ -86,22 +93,3 @@ int page_pause(PromptContext& ctx);
 // The end of a listing: with ask, waits for a key before the screen is
 // cleared; without, clears it and returns 1.
 int page_end(PromptContext& ctx, bool ask);
-
-// The run's context, for the code that holds none (as the decoder is
-// installed for its readers).  With none installed the operations below
-// draw nothing and give the cancelled answers: ask_choice 27, ask_yes_no 0,
-// ask_line -1, show_and_wait -1, the listing operations 0.
-void prompts_install(PromptContext* ctx);
-PromptContext* prompt_context();
-
-void set_status_message(const char* text);
-void clear_status_message();
-int ask_choice(const char* prompt, const char* allowed);
-int ask_yes_no(const char* prompt, int default_answer);
-int ask_line(const char* prompt, char* buffer, int size, bool colour);
-int show_and_wait(const char* text);
-int pause_prompt(const char* text);
-void page_clear();
-int page_line(const char* text);
-int page_pause();
-int page_end(bool ask);

@@ -5,15 +5,12 @@
 #include <type_traits>
 
 #include "util/text.h"
-#include "link/link.h"
 #include "term/colour.h"
 
 // Rows are compared with memcmp, which needs cells without padding.
 static_assert(sizeof(Cell) == 2 && std::is_trivially_copyable_v<Cell>);
 
 namespace {
-
-Screen g_screen;
 
 constexpr unsigned char kCtrlC = 0x03;
 constexpr uint8_t kControlAttr = 0x70; // black on grey: a control byte shown as a letter
@@ -100,12 +97,7 @@ private:
 
 } // namespace
 
-const Screen& screen_state() {
-    return g_screen;
-}
-
-void screen_alloc(int width, int height) {
-    Screen& s = g_screen;
+void screen_alloc(Screen& s, int width, int height) {
     s.width = std::clamp(width, kMinScreenWidth, kMaxScreenWidth);
     s.height = std::clamp(height, kMinScreenHeight, kMaxScreenHeight);
     size_t cells = static_cast<size_t>(s.width) * static_cast<size_t>(s.height);
@@ -122,22 +114,21 @@ void screen_alloc(int width, int height) {
     s.cursor_row = std::min(s.cursor_row, s.height - 1);
 }
 
-void screen_set_remote(RemoteSend send, void* context) {
-    g_screen.remote_send = send;
-    g_screen.remote_context = context;
+void screen_set_remote(Screen& s, RemoteSend send, void* context) {
+    s.remote_send = send;
+    s.remote_context = context;
 }
 
-void screen_set_console(ConsoleShow show, void* context) {
-    g_screen.console_show = show;
-    g_screen.console_context = context;
+void screen_set_console(Screen& s, ConsoleShow show, void* context) {
+    s.console_show = show;
+    s.console_context = context;
 }
 
-void screen_fill(uint8_t attr) {
-    std::fill(g_screen.desired.begin(), g_screen.desired.end(), Cell{' ', attr});
+void screen_fill(Screen& s, uint8_t attr) {
+    std::fill(s.desired.begin(), s.desired.end(), Cell{' ', attr});
 }
 
-void screen_clear_rows(int first, int last, uint8_t attr) {
-    Screen& s = g_screen;
+void screen_clear_rows(Screen& s, int first, int last, uint8_t attr) {
     first = std::max(first, 0);
     last = std::min(last, s.height - 1);
     if (first > last) return;
@@ -146,25 +137,24 @@ void screen_clear_rows(int first, int last, uint8_t attr) {
     std::fill(begin, end, Cell{' ', attr});
 }
 
-void screen_put(int col, int row, unsigned char ch, uint8_t attr) {
-    if (inside(g_screen, col, row)) g_screen.at(col, row) = Cell{ch, attr};
+void screen_put(Screen& s, int col, int row, unsigned char ch, uint8_t attr) {
+    if (inside(s, col, row)) s.at(col, row) = Cell{ch, attr};
 }
 
-Cell* screen_row(int row) {
-    Screen& s = g_screen;
+Cell* screen_row(Screen& s, int row) {
     if (row < 0 || row >= s.height) return nullptr;
     return &s.desired[static_cast<size_t>(row) * static_cast<size_t>(s.width)];
 }
 
-int screen_put_text(int col, int row, const char* text, uint8_t attr) {
+int screen_put_text(Screen& s, int col, int row, const char* text, uint8_t attr) {
     if (text == nullptr) return col;
-    for (; *text != '\0' && col < g_screen.width; ++text, ++col) {
-        screen_put(col, row, static_cast<unsigned char>(*text), attr);
+    for (; *text != '\0' && col < s.width; ++text, ++col) {
+        screen_put(s, col, row, static_cast<unsigned char>(*text), attr);
     }
     return col;
 }
 
-int screen_put_coloured(int col, int row, const char* text, int max, char* colour) {
+int screen_put_coloured(Screen& s, int col, int row, const char* text, int max, char* colour) {
     unsigned char code = (colour != nullptr) ? static_cast<unsigned char>(*colour) : '0';
     int drawn = 0;
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); p != nullptr && *p != '\0'; ++p) {
@@ -173,16 +163,18 @@ int screen_put_coloured(int col, int row, const char* text, int max, char* colou
             continue;
         }
         if (max >= 0 && drawn >= max) break;
-        if (*p < 0x20) {
-            screen_put(col, row, static_cast<unsigned char>(*p + 0x40), kControlAttr);
-        } else {
-            screen_put(col, row, *p, code_to_attribute(code));
-        }
+        if (inside(s, col, row)) s.at(col, row) = visible_cell(*p, code_to_attribute(code));
         ++col;
         ++drawn;
     }
     if (colour != nullptr) *colour = static_cast<char>(code);
     return col;
+}
+
+Cell visible_cell(unsigned char ch, uint8_t attr) {
+    if (ch < 0x20) return Cell{static_cast<unsigned char>(ch + 0x40), kControlAttr};
+    if (ch == 0x7F) return Cell{'?', kControlAttr};
+    return Cell{ch, attr};
 }
 
 int visible_length(const char* text) {
@@ -197,21 +189,21 @@ int visible_length(const char* text) {
     return count;
 }
 
-void set_cursor(int col, int row) {
-    g_screen.cursor_col = col;
-    g_screen.cursor_row = row;
+void set_cursor(Screen& s, int col, int row) {
+    s.cursor_col = col;
+    s.cursor_row = row;
 }
 
-void set_cursor_block(bool block) {
-    g_screen.block_cursor = block;
+void set_cursor_block(Screen& s, bool block) {
+    s.block_cursor = block;
 }
 
-void request_full_redraw() {
-    g_screen.remote_known = false;
+void request_full_redraw(Screen& s) {
+    s.remote_known = false;
 }
 
-void set_caption(const char* text) {
-    copy_text(g_screen.caption, text != nullptr ? text : "", sizeof g_screen.caption);
+void set_caption(Screen& s, const char* text) {
+    copy_text(s.caption, text != nullptr ? text : "", sizeof s.caption);
 }
 
 int attribute_sequence(uint8_t attr, char* out) {
@@ -238,8 +230,7 @@ int attribute_sequence(uint8_t attr, char* out) {
     return n;
 }
 
-size_t screen_render_remote(std::string& out) {
-    Screen& s = g_screen;
+size_t screen_render_remote(Screen& s, std::string& out) {
     size_t start = out.size();
     if (s.width <= 0 || s.height <= 0) return 0;
 
@@ -305,8 +296,7 @@ size_t screen_render_remote(std::string& out) {
     return out.size() - start;
 }
 
-const Cell* screen_console_picture() {
-    Screen& s = g_screen;
+const Cell* screen_console_picture(Screen& s) {
     int length = static_cast<int>(std::strlen(s.caption));
     int start = s.width - length - 1;
     if (length == 0 || start <= s.width / 2 || s.console_copy.size() != s.desired.size()) return s.desired.data();
@@ -316,23 +306,18 @@ const Cell* screen_console_picture() {
     return s.console_copy.data();
 }
 
-size_t screen_update() {
-    Screen& s = g_screen;
+size_t screen_update(Screen& s) {
     size_t sent = 0;
     if (s.remote_send != nullptr) {
         s.output.clear();
-        sent = screen_render_remote(s.output);
+        sent = screen_render_remote(s, s.output);
         if (sent > 0) s.remote_send(s.output.data(), sent, s.remote_context);
     }
     if (s.console_show != nullptr && s.width > 0) {
         int col = std::clamp(s.cursor_col, 0, s.width - 1);
         int row = std::clamp(s.cursor_row, 0, s.height - 1);
-        s.console_show(screen_console_picture(), s.width, s.height, col, row, s.block_cursor, s.console_context);
+        s.console_show(screen_console_picture(s), s.width, s.height, col, row, s.block_cursor, s.console_context);
     }
     return sent;
 }
 
-void screen_send_to_link(const char* data, size_t length, void*) {
-    link_send(data, length);
-    link_flush();
-}

@@ -35,8 +35,8 @@ using RemoteSend = void (*)(const char* data, size_t length, void* context);
 using ConsoleShow = void (*)(const Cell* cells, int width, int height, int col, int row, bool block,
                              void* context);
 
-// The process's one screen.  Read it through screen_state(); change it only
-// through the operations below.
+// One screen of the editor, owned by the run.  Read its fields freely;
+// change it only through the operations below.
 struct Screen {
     int width = 0;
     int height = 0;
@@ -67,67 +67,64 @@ struct Screen {
     }
 };
 
-const Screen& screen_state();
-
 // Frees any previous arrays and allocates both for the size (brought into
 // 40..161 x 10..100), filled with blank cells; the caller's screen becomes
 // unknown, so the next update starts with a clear.
-void screen_alloc(int width, int height);
+void screen_alloc(Screen& s, int width, int height);
 
 // Where the update goes.  A null function means that side is absent: no
 // bytes are made for a missing caller, no picture for a missing console.
-void screen_set_remote(RemoteSend send, void* context);
-void screen_set_console(ConsoleShow show, void* context);
+void screen_set_remote(Screen& s, RemoteSend send, void* context);
+void screen_set_console(Screen& s, ConsoleShow show, void* context);
 
 // Drawing primitives.  Coordinates are 0-based; cells outside the screen
 // are skipped one by one, and nothing fails.
-void screen_fill(uint8_t attr);
+void screen_fill(Screen& s, uint8_t attr);
 // Rows max(first, 0) .. min(last, height-1) become spaces in attr.
-void screen_clear_rows(int first, int last, uint8_t attr);
-void screen_put(int col, int row, unsigned char ch, uint8_t attr);
+void screen_clear_rows(Screen& s, int first, int last, uint8_t attr);
+void screen_put(Screen& s, int col, int row, unsigned char ch, uint8_t attr);
 // The row's width cells in the desired screen, for drawing whole rows at a
 // time; null for a row outside the screen.
-Cell* screen_row(int row);
+Cell* screen_row(Screen& s, int row);
 // The text's bytes from col on in one attribute, up to the text's or the
 // row's end; returns the column after the last character.
-int screen_put_text(int col, int row, const char* text, uint8_t attr);
+int screen_put_text(Screen& s, int col, int row, const char* text, uint8_t attr);
+// How a character byte shows in a cell: control bytes (0x00-0x1F) as the
+// byte + 0x40 and DEL as "?", both in black on grey, so that they are seen
+// rather than acted on; every other byte as itself in `attr`.
+Cell visible_cell(unsigned char ch, uint8_t attr);
+
 // A text with colour codes (byte 3 and a code character).  At most max
 // visible cells are drawn (-1: no limit).  *colour is the code in force at
 // the start ("0" when colour is null) and receives the code in force at the
-// end.  Control bytes show as the byte + 0x40 in black on grey.  Returns the
+// end.  Bytes show as visible_cell makes them.  Returns the
 // column after the last visible cell.
-int screen_put_coloured(int col, int row, const char* text, int max, char* colour);
+int screen_put_coloured(Screen& s, int col, int row, const char* text, int max, char* colour);
 // Cells the text occupies under screen_put_coloured.
 int visible_length(const char* text);
 
 // Cursor for the next update, held inside the screen when the update is made.
-void set_cursor(int col, int row);
-void set_cursor_block(bool block);
+void set_cursor(Screen& s, int col, int row);
+void set_cursor_block(Screen& s, bool block);
 // The caller's screen becomes unknown: the next update clears it and sends
 // every cell that is not blank.
-void request_full_redraw();
+void request_full_redraw(Screen& s);
 // A text shown at the bottom right of the local console only (at most 127
 // characters; null or empty: none).
-void set_caption(const char* text);
+void set_caption(Screen& s, const char* text);
 
 // The caller's side of an update: appends to `out` the bytes that turn the
 // caller's terminal from the shadow into the desired screen, and brings the
 // shadow and the remote cursor along.  Returns the bytes appended.
-size_t screen_render_remote(std::string& out);
+size_t screen_render_remote(Screen& s, std::string& out);
 
 // The picture the local console is to show: the desired screen, or a copy
 // of it with the caption on its bottom row when the caption fits.
-const Cell* screen_console_picture();
+const Cell* screen_console_picture(Screen& s);
 
 // Brings the caller's terminal (in one send) and the local console in line
 // with the desired screen.  Returns the bytes sent to the caller.
-size_t screen_update();
-
-// The caller side's sink for a run with a caller link: the bytes go through
-// the link's output queue, which is flushed at once, so that an update
-// leaves in one write.  Install it with screen_set_remote when a caller is
-// connected.
-void screen_send_to_link(const char* data, size_t length, void* context);
+size_t screen_update(Screen& s);
 
 // The attribute sequence for a PC attribute: ESC [0, ";1" when bright, ";5"
 // when blinking, then the foreground and background in ANSI order, "m".

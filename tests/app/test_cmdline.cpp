@@ -149,7 +149,7 @@ TEST(SettleNames, DefaultsAndPresetAndUpperCase) {
 }
 
 TEST(UsageText, IsExactlyTwentyCrLfLines) {
-    std::string text = usage_text();
+    std::string text = usage_text(kWin32Profile);
     EXPECT_EQ(text.rfind("\r\nScrivlet 2.5/Win32 r1 - full screen message editor for Vantor / Synchronet BBS\r\n\r\n", 0), 0u);
     EXPECT_NE(text.find("\r\n  -key:NAME      key bindings   CONFIG\\NAME.KEY (default DEFAULT)\r\n"), std::string::npos);
     EXPECT_NE(text.find("\r\nSynchronet: %!scrivlet\\scrivlet.exe %f %w %r %l -sbbs -h:%h -dir:%n -proto:%p\r\n"), std::string::npos);

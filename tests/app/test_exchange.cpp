@@ -164,10 +164,10 @@ TEST(ExchangeFiles, HugeNumbersSaturate) {
 
 TEST(ResultFile, ResultEd) {
     TempDir dir;
-    EXPECT_TRUE(write_result_file(dir.path().c_str(), 1, "My title", true));
+    EXPECT_TRUE(write_result_file(kWin32Profile, dir.path().c_str(), 1, "My title", true));
     EXPECT_EQ(dir.read("RESULT.ED"), "1\r\nMy title\r\nScrivlet 2.5/Win32 r1 2026-10-25\r\n");
     // A second save replaces it whole; the title is cut at 127 characters.
-    EXPECT_TRUE(write_result_file(dir.path().c_str(), 1, std::string(200, 'x').c_str(), false));
+    EXPECT_TRUE(write_result_file(kWin32Profile, dir.path().c_str(), 1, std::string(200, 'x').c_str(), false));
     EXPECT_EQ(dir.read("RESULT.ED"), "0\r\n" + std::string(127, 'x') + "\r\nScrivlet 2.5/Win32 r1 2026-10-25\r\n");
 }
 
@@ -178,7 +178,7 @@ TEST(ResultFile, FeditInf) {
     } cases[] = {{std::string(100, 'L'), true}, {"Short", false}, {"", true}};
     for (const Case& c : cases) {
         TempDir dir;
-        EXPECT_TRUE(write_result_file(dir.path().c_str(), 2, c.title.c_str(), c.anonymous));
+        EXPECT_TRUE(write_result_file(kWin32Profile, dir.path().c_str(), 2, c.title.c_str(), c.anonymous));
         std::string bytes = dir.read("FEDIT.INF");
         ASSERT_EQ(bytes.size(), 83u);
         size_t n = std::min<size_t>(c.title.size(), 80);
@@ -191,12 +191,12 @@ TEST(ResultFile, FeditInf) {
 
 TEST(ResultFile, NoneOrUnwritable) {
     TempDir dir;
-    EXPECT_FALSE(write_result_file(dir.path().c_str(), 0, "t", false));
-    EXPECT_FALSE(write_result_file(dir.path().c_str(), 3, "t", false));
-    EXPECT_FALSE(write_result_file(dir.file("missing").c_str(), 1, "t", false));
+    EXPECT_FALSE(write_result_file(kWin32Profile, dir.path().c_str(), 0, "t", false));
+    EXPECT_FALSE(write_result_file(kWin32Profile, dir.path().c_str(), 3, "t", false));
+    EXPECT_FALSE(write_result_file(kWin32Profile, dir.file("missing").c_str(), 1, "t", false));
     // RESULT.ED taken by a directory: nothing replaced, nothing left behind.
     std::filesystem::create_directory(dir.file("RESULT.ED"));
-    EXPECT_FALSE(write_result_file(dir.path().c_str(), 1, "t", false));
+    EXPECT_FALSE(write_result_file(kWin32Profile, dir.path().c_str(), 1, "t", false));
     EXPECT_TRUE(std::filesystem::is_directory(dir.file("RESULT.ED")));
     int entries = 0;
     for (auto& entry : std::filesystem::directory_iterator(dir.path())) entries += entry.path().filename() != "RESULT.ED";

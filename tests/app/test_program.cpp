@@ -13,7 +13,7 @@
 namespace {
 
 TEST(Program, UsageCasesWriteTheTextAndExitWith2) {
-    const std::string usage = usage_text();
+    const std::string usage = usage_text(kWin32Profile);
     struct Case {
         std::vector<std::string> arguments;
         std::string expected;

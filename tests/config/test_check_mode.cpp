@@ -15,7 +15,7 @@ const char kCleanKeys[] = "DESCRIPTION [Arrows only]\r\n\r\n:Cursor Up:\r\n^[[A\
 // the report.
 std::pair<int, std::string> check(const TempDir& config) {
     CaptureStdout capture;
-    int code = check_mode_run((config.path() + "/").c_str());
+    int code = check_mode_run(kWin32Profile, nullptr, (config.path() + "/").c_str());
     return {code, capture.text()};
 }
 
@@ -66,7 +66,7 @@ TEST(CheckMode, SkipsDirectoriesAndMatchesExtensionsInAnyCase) {
 TEST(CheckMode, MissingDirectoryCountsNothing) {
     TempDir config;
     CaptureStdout capture;
-    EXPECT_EQ(check_mode_run((config.path() + "/NONE/").c_str()), 0);
+    EXPECT_EQ(check_mode_run(kWin32Profile, nullptr, (config.path() + "/NONE/").c_str()), 0);
     EXPECT_NE(capture.text().find(closing(0, 0)), std::string::npos);
 }
 

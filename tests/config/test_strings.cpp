@@ -20,7 +20,7 @@ std::string builtin_lines(int n) {
 
 class StringsTest : public ::testing::Test {
 protected:
-    void TearDown() override { strings_clear_overrides(); }
+    StringTable strings;
     TempDir dir;
 };
 
@@ -47,7 +47,7 @@ TEST_F(StringsTest, BuiltinTextsAreExactBytes) {
         {-1, ""},
         {149, ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(string_by_number(c.number), c.bytes) << c.number;
+    for (const Case& c : cases) EXPECT_EQ(string_by_number(&strings, c.number), c.bytes) << c.number;
     EXPECT_EQ(kStringCount, 149);
     for (int i = 0; i < kStringCount - 1; ++i) {
         if (i != 86) {  // 86 and 148 are the empty texts
@@ -57,8 +57,8 @@ TEST_F(StringsTest, BuiltinTextsAreExactBytes) {
 }
 
 TEST_F(StringsTest, MissingFileLeavesBuiltins) {
-    EXPECT_EQ(strings_load_overrides(dir.file("SCRIVLET.STR").c_str()), -1);
-    EXPECT_STREQ(numbered_string(63), "Lines of message header");
+    EXPECT_EQ(strings_load_overrides(strings, dir.file("SCRIVLET.STR").c_str()), -1);
+    EXPECT_STREQ(numbered_string(&strings, 63), "Lines of message header");
 }
 
 TEST_F(StringsTest, ShortFileReplacesOnlyDifferingLines) {
@@ -70,13 +70,13 @@ TEST_F(StringsTest, ShortFileReplacesOnlyDifferingLines) {
     text += "\x03" "6Tail without newline";  // 67
     std::string path = dir.write("SCRIVLET.STR", text);
 
-    EXPECT_EQ(strings_load_overrides(path.c_str()), 4);
-    EXPECT_STREQ(numbered_string(63), "Header lines");
-    EXPECT_STREQ(numbered_string(64), "");
-    EXPECT_EQ(numbered_string(65), builtin_string(65));
-    EXPECT_STREQ(numbered_string(66), "%s%n%d 100%");
-    EXPECT_STREQ(numbered_string(67), "\x03" "6Tail without newline");
-    EXPECT_STREQ(numbered_string(70), "Don't use any Tagline");
+    EXPECT_EQ(strings_load_overrides(strings, path.c_str()), 4);
+    EXPECT_STREQ(numbered_string(&strings, 63), "Header lines");
+    EXPECT_STREQ(numbered_string(&strings, 64), "");
+    EXPECT_EQ(numbered_string(&strings, 65), builtin_string(65));
+    EXPECT_STREQ(numbered_string(&strings, 66), "%s%n%d 100%");
+    EXPECT_STREQ(numbered_string(&strings, 67), "\x03" "6Tail without newline");
+    EXPECT_STREQ(numbered_string(&strings, 70), "Don't use any Tagline");
 }
 
 TEST_F(StringsTest, FunctionNamesAndLinesPast147AreIgnored) {
@@ -84,34 +84,34 @@ TEST_F(StringsTest, FunctionNamesAndLinesPast147AreIgnored) {
     for (int i = 0; i < 160; ++i) text += "line " + std::to_string(i) + "\n";
     std::string path = dir.write("SCRIVLET.STR", text);
 
-    EXPECT_EQ(strings_load_overrides(path.c_str()), 147 - 63 + 1);
-    EXPECT_STREQ(numbered_string(45), "HELP");
-    EXPECT_STREQ(numbered_string(62), "SAVE AS");
-    EXPECT_STREQ(numbered_string(63), "line 63");
-    EXPECT_STREQ(numbered_string(147), "line 147");
-    EXPECT_STREQ(numbered_string(148), "");
-    EXPECT_STREQ(numbered_string(149), "");
+    EXPECT_EQ(strings_load_overrides(strings, path.c_str()), 147 - 63 + 1);
+    EXPECT_STREQ(numbered_string(&strings, 45), "HELP");
+    EXPECT_STREQ(numbered_string(&strings, 62), "SAVE AS");
+    EXPECT_STREQ(numbered_string(&strings, 63), "line 63");
+    EXPECT_STREQ(numbered_string(&strings, 147), "line 147");
+    EXPECT_STREQ(numbered_string(&strings, 148), "");
+    EXPECT_STREQ(numbered_string(&strings, 149), "");
 }
 
 TEST_F(StringsTest, LongLineIsCutAndNextLineKeepsItsNumber) {
     std::string text = builtin_lines(63) + std::string(600, 'x') + "\n" + "second\n";
     std::string path = dir.write("SCRIVLET.STR", text);
-    strings_load_overrides(path.c_str());
-    EXPECT_EQ(std::string(numbered_string(63)), std::string(511, 'x'));
-    EXPECT_STREQ(numbered_string(64), "second");
+    strings_load_overrides(strings, path.c_str());
+    EXPECT_EQ(std::string(numbered_string(&strings, 63)), std::string(511, 'x'));
+    EXPECT_STREQ(numbered_string(&strings, 64), "second");
 }
 
 TEST_F(StringsTest, ReloadingDropsEarlierOverrides) {
     std::string path = dir.write("SCRIVLET.STR", builtin_lines(63) + "changed\n");
-    strings_load_overrides(path.c_str());
-    EXPECT_STREQ(numbered_string(63), "changed");
-    EXPECT_EQ(strings_load_overrides(dir.file("NONE.STR").c_str()), -1);
-    EXPECT_EQ(numbered_string(63), builtin_string(63));
+    strings_load_overrides(strings, path.c_str());
+    EXPECT_STREQ(numbered_string(&strings, 63), "changed");
+    EXPECT_EQ(strings_load_overrides(strings, dir.file("NONE.STR").c_str()), -1);
+    EXPECT_EQ(numbered_string(&strings, 63), builtin_string(63));
 }
 
 class KeyNamesTest : public ::testing::Test {
 protected:
-    void TearDown() override { keynames_reset(); }
+    KeyNames names;
     TempDir dir;
 };
 
@@ -127,7 +127,7 @@ TEST_F(KeyNamesTest, BuiltinTable) {
         {119, "^HO"}, {120, "1"},   {129, "0"},  {130, "-"},  {131, "="},  {132, "^PU"}, {133, ""},
         {255, ""},   {256, ""},     {-1, ""},
     };
-    for (const Case& c : cases) EXPECT_STREQ(key_name(c.code), c.name) << c.code;
+    for (const Case& c : cases) EXPECT_STREQ(key_name(names, c.code), c.name) << c.code;
 }
 
 TEST_F(KeyNamesTest, FileOf768BytesOrMoreReplacesTable) {
@@ -136,32 +136,29 @@ TEST_F(KeyNamesTest, FileOf768BytesOrMoreReplacesTable) {
     table.replace(3 * 255, 3, std::string("Z\0Y", 3));  // so are 0 bytes
     std::string path = dir.write("SCRIVLET.KEY", table + std::string(32, 'x'));
 
-    EXPECT_EQ(keynames_load(path.c_str()), 0);
-    EXPECT_STREQ(key_name(72), "ab");
-    EXPECT_STREQ(key_name(255), "ZY");
-    EXPECT_STREQ(key_name(59), "");  // the built-in name is gone
+    EXPECT_EQ(keynames_load(names, path.c_str()), 0);
+    EXPECT_STREQ(key_name(names, 72), "ab");
+    EXPECT_STREQ(key_name(names, 255), "ZY");
+    EXPECT_STREQ(key_name(names, 59), "");  // the built-in name is gone
 }
 
 TEST_F(KeyNamesTest, ShortOrMissingFileLeavesBuiltinTable) {
     std::string path = dir.write("SCRIVLET.KEY", std::string(767, 'x'));
-    EXPECT_EQ(keynames_load(path.c_str()), -1);
-    EXPECT_STREQ(key_name(72), "UP");
-    EXPECT_EQ(keynames_load(dir.file("MISSING.KEY").c_str()), -1);
-    EXPECT_STREQ(key_name(68), "F0");
+    EXPECT_EQ(keynames_load(names, path.c_str()), -1);
+    EXPECT_STREQ(key_name(names, 72), "UP");
+    EXPECT_EQ(keynames_load(names, dir.file("MISSING.KEY").c_str()), -1);
+    EXPECT_STREQ(key_name(names, 68), "F0");
 }
 
 class MacrosTest : public ::testing::Test {
 protected:
-    void SetUp() override { macros_clear(); }
-    void TearDown() override {
-        macros_clear();
-        keynames_reset();
-    }
     const LocalMacro* load_one(const std::string& text, const char* name) {
         std::string path = dir.write("MACROS.LCL", text);
-        macros_load(path.c_str());
-        return macro_by_name(name);
+        macros_load(macros, names, path.c_str());
+        return macro_by_name(macros, name);
     }
+    KeyNames names;
+    Macros macros;
     TempDir dir;
 };
 
@@ -179,7 +176,7 @@ TEST_F(MacrosTest, BodiesByKind) {
         {"free text first\nXX:\nignored\nUP:\n~\n~~\n:UP\n", "UP", kMacroKeystrokes, "\r"},
     };
     for (const Case& c : cases) {
-        macros_clear();
+        macros_clear(macros);
         const LocalMacro* macro = load_one(c.file, c.name);
         ASSERT_NE(macro, nullptr) << c.name;
         EXPECT_EQ(macro->kind, c.kind) << c.name;
@@ -191,10 +188,10 @@ TEST_F(MacrosTest, BodiesByKind) {
 TEST_F(MacrosTest, UnknownHeadersUnclosedMacrosAndCase) {
     // "XX:" names no key, so its body lines are free text; "f1:" is not "F1".
     EXPECT_EQ(load_one("XX:\nF2\n:XX\nf1:\nx\n:f1\nF3:\nnever closed\n", "XX"), nullptr);
-    EXPECT_EQ(macro_by_name("f1"), nullptr);
-    EXPECT_EQ(macro_by_name("F3"), nullptr);
-    EXPECT_EQ(macro_count(), 0);
-    EXPECT_EQ(macros_load(dir.file("NONE.LCL").c_str()), -1);
+    EXPECT_EQ(macro_by_name(macros, "f1"), nullptr);
+    EXPECT_EQ(macro_by_name(macros, "F3"), nullptr);
+    EXPECT_EQ(macro_count(macros), 0);
+    EXPECT_EQ(macros_load(macros, names, dir.file("NONE.LCL").c_str()), -1);
 }
 
 TEST_F(MacrosTest, FirstOfTwoNamesakesWinsAndRecordsStayPut) {
@@ -202,8 +199,8 @@ TEST_F(MacrosTest, FirstOfTwoNamesakesWinsAndRecordsStayPut) {
     const LocalMacro* first = load_one(text, "F5");
     ASSERT_NE(first, nullptr);
     for (int i = 0; i < 200; ++i) load_one("F6:\nx\n:F6\n", "F6");
-    EXPECT_EQ(macro_count(), 202);
-    EXPECT_EQ(macro_by_name("F5"), first);
+    EXPECT_EQ(macro_count(macros), 202);
+    EXPECT_EQ(macro_by_name(macros, "F5"), first);
     EXPECT_EQ(first->text, "first\r");
 }
 
@@ -211,7 +208,7 @@ TEST_F(MacrosTest, NamesFollowTheLoadedKeyNameTable) {
     std::string table(768, '\0');
     table.replace(3 * 59, 3, "MY1");
     std::string path = dir.write("SCRIVLET.KEY", table);
-    ASSERT_EQ(keynames_load(path.c_str()), 0);
+    ASSERT_EQ(keynames_load(names, path.c_str()), 0);
     EXPECT_NE(load_one("MY1:\nx\n:MY1\n", "MY1"), nullptr);
     EXPECT_EQ(load_one("F1:\nx\n:F1\n", "F1"), nullptr);
     EXPECT_NE(load_one("^F;\nx\n;^F\n", "^F"), nullptr);  // the board's macro names always open

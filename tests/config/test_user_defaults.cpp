@@ -61,7 +61,7 @@ TEST_F(UserDefaultsFile, WritesExactBytes) {
     set_line(defaults, 0, "a\\b\x03" "1c");
     set_line(defaults, 0, "");
     set_line(defaults, 2, "\x7f\xe9\x1f");
-    ASSERT_TRUE(user_defaults_write(defaults, dir.path().c_str(), 42));
+    ASSERT_TRUE(user_defaults_write(kWin32Profile, defaults, dir.path().c_str(), 42));
     EXPECT_EQ(dir.read("42.INI"), "; Scrivlet/Win32 user defaults for user #42\r\n"
                                   "HEADER=3\r\nHEIGHT=24\r\nINSERT=0\r\nKEYSPEED=-1\r\nKEYFILE=ANSI\r\n"
                                   "REPLY=2\r\nTAGPROMPT=1\r\nTAGMODE=4\r\nROTATE=1\r\n"
@@ -89,7 +89,7 @@ TEST_F(UserDefaultsFile, RoundTrip) {
     set_line(defaults, 1, "\\x41 stays a backslash, x, 4 and 1 =\x03" "5");
     for (int i = 0; i < kTaglineMaxLines; ++i) set_line(defaults, 2, std::string(160, static_cast<char>('a' + i)));
 
-    ASSERT_TRUE(user_defaults_write(defaults, dir.path().c_str(), 7));
+    ASSERT_TRUE(user_defaults_write(kWin32Profile, defaults, dir.path().c_str(), 7));
     UserDefaults back;
     user_defaults_read(back, dir.path().c_str(), 7);
     expect_same(back, defaults);
@@ -163,7 +163,7 @@ TEST_F(UserDefaultsFile, TaglineOfColourCodesRoundTrips) {
     std::string controls(160, '\x1b');
     set_line(defaults, 0, colours);
     set_line(defaults, 0, controls);
-    ASSERT_TRUE(user_defaults_write(defaults, dir.path().c_str(), 8));
+    ASSERT_TRUE(user_defaults_write(kWin32Profile, defaults, dir.path().c_str(), 8));
     UserDefaults back;
     user_defaults_read(back, dir.path().c_str(), 8);
     ASSERT_EQ(back.tagline_lines[0], 2);
@@ -184,7 +184,7 @@ TEST_F(UserDefaultsFile, KeyFileIsCut) {
 
     // A line feed in a name must not smuggle another key into the file.
     copy_text(defaults.KEYFILE, "ANSI\nHEADER=3", sizeof defaults.KEYFILE);
-    ASSERT_TRUE(user_defaults_write(defaults, dir.path().c_str(), 4));
+    ASSERT_TRUE(user_defaults_write(kWin32Profile, defaults, dir.path().c_str(), 4));
     UserDefaults back;
     user_defaults_read(back, dir.path().c_str(), 4);
     EXPECT_STREQ(back.KEYFILE, "ANSI");
@@ -211,7 +211,7 @@ TEST_F(UserDefaultsFile, FileNameForUserNumbers) {
         EXPECT_STREQ(path, name);
     }
     defaults.HEIGHT = 33;
-    ASSERT_TRUE(user_defaults_write(defaults, dir.path().c_str(), 0));
+    ASSERT_TRUE(user_defaults_write(kWin32Profile, defaults, dir.path().c_str(), 0));
     const std::string head = "; Scrivlet/Win32 user defaults for user #1\r\nHEADER=0\r\n";
     EXPECT_EQ(dir.read("1.INI").substr(0, head.size()), head);
     UserDefaults back;
@@ -222,7 +222,7 @@ TEST_F(UserDefaultsFile, FileNameForUserNumbers) {
 TEST_F(UserDefaultsFile, MissingUserDirectoryIsCreated) {
     std::string users = dir.file("USERS");
     defaults.TAGMODE = 3;
-    ASSERT_TRUE(user_defaults_write(defaults, users.c_str(), 12));
+    ASSERT_TRUE(user_defaults_write(kWin32Profile, defaults, users.c_str(), 12));
     UserDefaults back;
     user_defaults_read(back, users.c_str(), 12);
     EXPECT_EQ(back.TAGMODE, 3);
@@ -231,11 +231,11 @@ TEST_F(UserDefaultsFile, MissingUserDirectoryIsCreated) {
 TEST_F(UserDefaultsFile, FailedWriteLeavesNothingBehind) {
     // A directory where the file should go can't be replaced by a file.
     std::filesystem::create_directories(dir.file("3.INI/keep"));
-    EXPECT_FALSE(user_defaults_write(defaults, dir.path().c_str(), 3));
+    EXPECT_FALSE(user_defaults_write(kWin32Profile, defaults, dir.path().c_str(), 3));
     EXPECT_TRUE(std::filesystem::is_directory(dir.file("3.INI/keep")));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
     // A user directory that can't be created is a quiet failure too.
-    EXPECT_FALSE(user_defaults_write(defaults, dir.file("no/such/dir").c_str(), 3));
+    EXPECT_FALSE(user_defaults_write(kWin32Profile, defaults, dir.file("no/such/dir").c_str(), 3));
     EXPECT_FALSE(std::filesystem::exists(dir.file("no")));
 }
 

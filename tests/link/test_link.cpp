@@ -334,27 +334,28 @@ TEST(LinkSocket, WaitReturnsWhenTheCallerOrTheConsoleHasInput) {
     EXPECT_LT(Clock::now() - start, std::chrono::seconds(60));
 }
 
-TEST(LinkGlobal, OneLinkPerRunAndClosingLeavesTheBoardsSocketOpen) {
+TEST(LinkOperations, OneLinkAtATimeAndClosingLeavesTheBoardsSocketOpen) {
     auto [mine, peer] = socket_pair();
-    EXPECT_FALSE(link_remote_present());
-    EXPECT_EQ(link_carrier(), 1);
+    Link link;
+    EXPECT_FALSE(link.remote_present());
+    EXPECT_EQ(link_carrier(link), 1);
     unsigned char buffer[8];
-    EXPECT_EQ(link_read(buffer, sizeof buffer), 0);
-    EXPECT_EQ(link_write("x", 1), 0);
-    send_raw("nobody hears this");
+    EXPECT_EQ(link_read(link, buffer, sizeof buffer), 0);
+    EXPECT_EQ(link_write(link, "x", 1), 0);
+    send_raw(link, "nobody hears this");
 
-    ASSERT_EQ(link_open_socket(mine.get(), true), 1);
-    EXPECT_EQ(link_open_socket(mine.get(), true), 0); // already open
-    EXPECT_EQ(link_kind(), LinkKind::socket);
-    EXPECT_TRUE(link_remote_present());
-    EXPECT_TRUE(link_telnet());
-    link_send("\xFF", 1);
-    link_flush();
+    ASSERT_EQ(link_open_socket(link, mine.get(), true), 1);
+    EXPECT_EQ(link_open_socket(link, mine.get(), true), 0); // already open
+    EXPECT_EQ(link.kind(), LinkKind::socket);
+    EXPECT_TRUE(link.remote_present());
+    EXPECT_TRUE(link.telnet());
+    link_send(link, "\xFF", 1);
+    link_flush(link);
     EXPECT_EQ(read_fd(peer.get(), 2), "\xFF\xFF");
 
-    link_close();
-    EXPECT_FALSE(link_remote_present());
-    EXPECT_EQ(link_kind(), LinkKind::none);
+    link_close(link);
+    EXPECT_FALSE(link.remote_present());
+    EXPECT_EQ(link.kind(), LinkKind::none);
     EXPECT_EQ(send(mine.get(), "still", 5, MSG_NOSIGNAL), 5);
     EXPECT_EQ(read_fd(peer.get(), 5), "still");
 }

@@ -14,10 +14,11 @@
 #include <vector>
 
 #include "config/keys.h"
+#include "config/keynames.h"
 #include "config/macros.h"
 #include "config/settings.h"
 #include "config/user_defaults.h"
-#include "link/link.h"
+#include "support/key_text.h"
 #include "support/temp_dir.h"
 #include "term/decoder.h"
 
@@ -136,23 +137,6 @@ private:
     bool lost_ = false;
 };
 
-// What a decision looks like in expectations: "CURSOR UP@400" is CURSOR UP
-// decided 400 ms after the start, "'a'@0" inserts a, "#13@0" inserts byte 13.
-std::string describe(int code, unsigned char ch, uint32_t at) {
-    std::string text;
-    if (code == FN_INSERT_CHAR)
-        text = ch >= 0x20 && ch < 0x7F ? std::string("'") + static_cast<char>(ch) + "'" : "#" + std::to_string(ch);
-    else if (code == KEY_LOST)
-        text = "LOST";
-    else if (code == KEY_TIMEOUT)
-        text = "TIMEOUT";
-    else if (code == KEY_CTRL_Z)
-        text = "CTRL-Z";
-    else
-        text = function_name(code);
-    return text + "@" + std::to_string(at);
-}
-
 // Everything one decoder needs, with the built-in bindings and default
 // settings unless a test changes them.
 struct Rig {
@@ -190,12 +174,6 @@ struct Rig {
 private:
     std::unique_ptr<KeyDecoder> decoder_;
 };
-
-std::string bytes(std::initializer_list<int> values) {
-    std::string out;
-    for (int v : values) out.push_back(static_cast<char>(v));
-    return out;
-}
 
 // ---------------------------------------------------------------- link stream
 
@@ -385,8 +363,9 @@ TEST(DecodeConsole, WholeExtendedKeysDecideAtOnce) {
 
 TEST(DecodeConsole, UnboundF10StartsTheChatOnlyWithACaller) {
     TempDir dir;
-    macros_clear();
-    ASSERT_EQ(macros_load(dir.write("MACROS.LCL", "F0\"\r\nhi\r\n\"F0\r\n").c_str()), 1);
+    KeyNames names;
+    Macros macros;
+    ASSERT_EQ(macros_load(macros, names, dir.write("MACROS.LCL", "F0\"\r\nhi\r\n\"F0\r\n").c_str()), 1);
     struct Case {
         bool remote;
         bool macros;
@@ -411,8 +390,9 @@ TEST(DecodeConsole, UnboundF10StartsTheChatOnlyWithACaller) {
         rig.settings.SCRIVLETMACROS = c.macros;
         int chats = 0;
         KeyDecoder& decoder = rig.decoder();
+        decoder.set_macro_keys(&names, &macros);
         decoder.set_hooks({[&] { ++chats; }, nullptr, [&](const char* name) {
-                               const LocalMacro* macro = macro_by_name(name);
+                               const LocalMacro* macro = macro_by_name(macros, name);
                                ASSERT_NE(macro, nullptr);
                                decoder.push_input(macro->text.data(), macro->length(), macro->kind == kMacroLiteral);
                            }});
@@ -420,7 +400,6 @@ TEST(DecodeConsole, UnboundF10StartsTheChatOnlyWithACaller) {
         EXPECT_EQ(rig.decode_all(), c.expected) << c.remote << c.macros << c.from_macro;
         EXPECT_EQ(chats, c.chats);
     }
-    macros_clear();
 }
 
 TEST(DecodeConsole, MouseClickWhenMouseIsOn) {
@@ -506,14 +485,6 @@ struct TranslateCase {
     int modifiers; // held afterwards
 };
 
-constexpr int kAltHeld = kConsoleLeftAlt;
-constexpr int kCtrlHeld = kConsoleRightCtrl;
-
-ConsoleKeyEvent press(int key, unsigned char ch = 0, int control = 0, int scan = 0, int repeat = 1) {
-    return {true, repeat, key, scan, ch, control};
-}
-ConsoleKeyEvent release(int key, int control = 0, int scan = 0) { return {false, 1, key, scan, 0, control}; }
-
 const std::vector<TranslateCase>& translate_cases() {
     using namespace console_key;
     static const std::vector<TranslateCase> cases = {
@@ -584,53 +555,6 @@ TEST_P(Translate, ConsoleKeys) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, Translate, testing::ValuesIn(translate_cases()),
                          [](const testing::TestParamInfo<TranslateCase>& param) { return param.param.name; });
-
-// The console's events through the translator and the real input source,
-// without a caller link.
-class EventConsole final : public ConsoleInput {
-public:
-    explicit EventConsole(std::vector<ConsoleKeyEvent> events) : events_(std::move(events)) {}
-    int read_keys(unsigned char* buffer, int size, MouseClick&) override {
-        EXPECT_EQ(size, ConsoleKeyTranslator::kBufferSize);
-        int fill = 0;
-        // Up to 32 events a look, as the console hands them over.
-        for (int i = 0; i < 32 && next_ < events_.size(); ++i) fill = translator_.translate(events_[next_++], buffer, fill);
-        return fill;
-    }
-    int modifier_state() override { return translator_.modifier_state(); }
-
-private:
-    std::vector<ConsoleKeyEvent> events_;
-    size_t next_ = 0;
-    ConsoleKeyTranslator translator_;
-};
-
-TEST(DecodeConsole, TranslatedEventsThroughTheLinkSource) {
-    using namespace console_key;
-    EventConsole console({press(kRight, 0, kCtrlHeld), press('X', 'x'), press(kF1), press(kAlt, 0, kAltHeld)});
-    Link no_link;
-    LinkInputSource source(no_link);
-    source.set_console(&console);
-    Settings settings;
-    settings_reset(settings);
-    settings.DOSKEY = kModAlt;
-    UserDefaults user;
-    user_defaults_reset(user);
-    KeyBindings bindings;
-    keys_builtin(bindings);
-    SystemClock clock;
-    KeyDecoder decoder(source, clock, bindings, settings, user);
-    int shells = 0;
-    decoder.set_hooks({nullptr, [&] { ++shells; }, nullptr});
-    std::vector<std::string> got;
-    for (int i = 0; i < 4; ++i) {
-        unsigned char ch = 0;
-        int code = decoder.read_key(ch);
-        got.push_back(describe(code, ch, 0));
-    }
-    EXPECT_EQ(got, (std::vector<std::string>{"CURSOR WORD RIGHT@0", "'x'@0", "HELP@0", "REDISPLAY SCREEN@0"}));
-    EXPECT_EQ(shells, 1);
-}
 
 // ---------------------------------------------------------------- idle times and a lost caller
 
@@ -764,45 +688,6 @@ TEST(DecodeQueue, OriginsStayWithTheirBytesWhileTheQueueShifts) {
         ASSERT_EQ(std::string(reinterpret_cast<const char*>(queue.bytes()), model.size()), model);
         for (int i = 0; i < queue.count(); i += 97) ASSERT_EQ(queue.origin(i), tag[static_cast<size_t>(i)]);
     }
-}
-
-// ---------------------------------------------------------------- a real caller
-
-TEST(DecodeSocket, TelnetAndLineEndsFromARealSocket) {
-    int fds[2];
-    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
-    Link link;
-    ASSERT_EQ(link.open_socket(fds[0], false), 1);
-    Settings settings;
-    settings_reset(settings);
-    UserDefaults user;
-    user_defaults_reset(user);
-    KeyBindings bindings;
-    keys_builtin(bindings);
-    SystemClock clock;
-    LinkInputSource source(link);
-    KeyDecoder decoder(source, clock, bindings, settings, user);
-
-    // WILL ECHO in the middle of an escape sequence, a subnegotiation, an
-    // escaped 0xFF, CR NUL, CR LF.
-    std::string sent = bytes({'h', 0x1B, 0xFF, 0xFB, 0x01, '[', 'A', 0xFF, 0xFA, 0x18, 0x00, 'x', 0xFF, 0xF0, 0xFF,
-                              0xFF, 13, 0, 13, 10, 0x0B, 'b'});
-    ASSERT_EQ(write(fds[1], sent.data(), sent.size()), static_cast<ssize_t>(sent.size()));
-    close(fds[1]);
-
-    std::vector<std::string> got;
-    for (;;) {
-        unsigned char ch = 0;
-        int code = decoder.read_key(ch);
-        got.push_back(describe(code, ch, 0));
-        if (code == KEY_LOST || code == KEY_TIMEOUT || got.size() > 20) break;
-    }
-    EXPECT_EQ(got, (std::vector<std::string>{"'h'@0", "CURSOR UP@0", "#255@0", "ENTER@0", "ENTER@0",
-                                             "MARK BLOCK START@0", "LOST@0"}));
-    EXPECT_TRUE(link.telnet());
-    EXPECT_TRUE(link.lost());
-    link.close();
-    close(fds[0]);
 }
 
 } // namespace

@@ -27,30 +27,28 @@ void fill_document(Document& doc, int count) {
     doc.delete_line(count); // the empty line clear() left behind
 }
 
-std::string row_text(int row, int from, int count) {
-    std::string text;
-    for (int c = from; c < from + count; ++c) text.push_back(static_cast<char>(screen_state().at(c, row).ch));
-    return text;
-}
-
 // Records which prompt row was asked for where, and marks it on the screen.
 struct RowLog {
+    Screen* screen = nullptr;
     std::vector<std::pair<EditorRow, int>> calls;
 };
 
 void log_row(EditorRow which, int row, void* context) {
-    static_cast<RowLog*>(context)->calls.emplace_back(which, row);
+    auto* log = static_cast<RowLog*>(context);
+    log->calls.emplace_back(which, row);
     const char* mark = which == EditorRow::Title ? "TITLE" : which == EditorRow::Destination ? "DEST" : "STATUS";
-    screen_put_text(0, row, mark, 0x0E);
+    screen_put_text(*log->screen, 0, row, mark, 0x0E);
 }
 
 class EditorScreenTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        screen_set_remote(nullptr, nullptr);
-        screen_set_console(nullptr, nullptr);
-        screen_alloc(80, 24);
+    void SetUp() override { screen_alloc(screen, 80, 24); }
+    std::string row_text(int row, int from, int count) {
+        std::string text;
+        for (int c = from; c < from + count; ++c) text.push_back(static_cast<char>(screen.at(c, row).ch));
+        return text;
     }
+    Screen screen;
     Document doc;
 };
 
@@ -81,23 +79,24 @@ TEST_F(EditorScreenTest, RowsFollowTheHeaderMode) {
     };
     for (const Case& c : cases) {
         RowLog log;
+        log.screen = &screen;
         EditorView view;
         view.header_mode = c.mode;
         view.draw_row = log_row;
         view.context = &log;
         doc.top_line = 0;
         doc.set_cursor(0, 0);
-        EXPECT_EQ(draw_editor_screen(doc, view), c.first_text_row);
+        EXPECT_EQ(draw_editor_screen(screen, doc, view), c.first_text_row);
         EXPECT_EQ(log.calls, c.calls) << c.mode;
         if (c.ruler_row >= 0) {
-            EXPECT_EQ(screen_state().at(0, c.ruler_row), (Cell{'[', 0x0B})) << c.mode;
+            EXPECT_EQ(screen.at(0, c.ruler_row), (Cell{'[', 0x0B})) << c.mode;
         }
         // The text window runs from below the header to the row above the bottom one.
         EXPECT_EQ(row_text(c.first_text_row, 0, 6), "line 0") << c.mode;
         int last_text_row = 22;
         EXPECT_EQ(row_text(last_text_row, 0, 7), "line " + std::to_string(last_text_row - c.first_text_row)) << c.mode;
         EXPECT_EQ(row_text(23, 0, 6), "STATUS");
-        EXPECT_EQ(screen_state().cursor_row, c.first_text_row);
+        EXPECT_EQ(screen.cursor_row, c.first_text_row);
     }
 }
 
@@ -106,24 +105,24 @@ TEST_F(EditorScreenTest, Ruler) {
         int width, line_width, close_col;
     } cases[] = {{80, 79, 78}, {40, 39, 38}, {80, 40, 39}, {161, 160, 159}, {80, 160, 79}};
     for (const Case& c : cases) {
-        screen_alloc(c.width, 24);
-        draw_ruler(0, c.line_width);
+        screen_alloc(screen, c.width, 24);
+        draw_ruler(screen, 0, c.line_width);
         EXPECT_EQ(row_text(0, 0, 13), "[----+----1--") << c.line_width;
         for (int i = 1; i < c.close_col; ++i) {
             char want = i % 10 == 0 ? static_cast<char>('0' + (i / 10) % 10) : i % 5 == 0 ? '+' : '-';
-            ASSERT_EQ(screen_state().at(i, 0).ch, static_cast<unsigned char>(want)) << i;
-            ASSERT_EQ(screen_state().at(i, 0).attr, i % 5 == 0 ? 0x0B : 0x03) << i;
+            ASSERT_EQ(screen.at(i, 0).ch, static_cast<unsigned char>(want)) << i;
+            ASSERT_EQ(screen.at(i, 0).attr, i % 5 == 0 ? 0x0B : 0x03) << i;
         }
-        EXPECT_EQ(screen_state().at(c.close_col, 0), (Cell{']', 0x0B})) << c.line_width;
+        EXPECT_EQ(screen.at(c.close_col, 0), (Cell{']', 0x0B})) << c.line_width;
         if (c.close_col + 1 < c.width) {
-            EXPECT_EQ(screen_state().at(c.close_col + 1, 0), kBlankCell);
+            EXPECT_EQ(screen.at(c.close_col + 1, 0), kBlankCell);
         }
     }
 }
 
 TEST_F(EditorScreenTest, WindowFollowsTheCursor) {
     // Header mode 1 on 21 rows: a 20-row text window.
-    screen_alloc(80, 21);
+    screen_alloc(screen, 80, 21);
     fill_document(doc, 60);
     struct Case {
         int top, cursor; // before
@@ -145,12 +144,12 @@ TEST_F(EditorScreenTest, WindowFollowsTheCursor) {
         view.scroll = c.scroll;
         doc.top_line = c.top;
         doc.set_cursor(c.cursor, 3);
-        draw_editor_screen(doc, view);
+        draw_editor_screen(screen, doc, view);
         EXPECT_EQ(doc.top_line, c.want_top) << c.top << " -> " << c.cursor << (c.scroll ? " scroll" : " jump");
-        EXPECT_EQ(screen_state().cursor_row, c.cursor - c.want_top);
-        EXPECT_EQ(screen_state().cursor_col, 3);
+        EXPECT_EQ(screen.cursor_row, c.cursor - c.want_top);
+        EXPECT_EQ(screen.cursor_col, 3);
         std::string shown = "line " + std::to_string(c.cursor);
-        EXPECT_EQ(row_text(screen_state().cursor_row, 0, static_cast<int>(shown.size()) + 1), shown + " ");
+        EXPECT_EQ(row_text(screen.cursor_row, 0, static_cast<int>(shown.size()) + 1), shown + " ");
     }
 }
 
@@ -164,15 +163,15 @@ TEST_F(EditorScreenTest, TextWindowShowsCharactersInTheirColours) {
     doc.insert_line(1, wide);
     EditorView view;
     view.header_mode = 1;
-    draw_editor_screen(doc, view);
+    draw_editor_screen(screen, doc, view);
     const Cell want[] = {{'a', code_to_attribute('0')}, {'b', code_to_attribute('4')}, {'A', 0x70},
                          {'c', code_to_attribute('B')}, {'?', 0x70},                   {'d', 0x07},
                          kBlankCell};
-    for (int i = 0; i < 7; ++i) EXPECT_EQ(screen_state().at(i, 0), want[i]) << i;
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(screen.at(i, 0), want[i]) << i;
     // A line wider than the screen is cut at its edge.
-    for (int c = 0; c < 80; ++c) ASSERT_EQ(screen_state().at(c, 1), (Cell{'w', 0x0E})) << c;
+    for (int c = 0; c < 80; ++c) ASSERT_EQ(screen.at(c, 1), (Cell{'w', 0x0E})) << c;
     // Rows below the last line stay blank.
-    for (int c = 0; c < 80; ++c) ASSERT_EQ(screen_state().at(c, 3), kBlankCell);
+    for (int c = 0; c < 80; ++c) ASSERT_EQ(screen.at(c, 3), kBlankCell);
 }
 
 TEST_F(EditorScreenTest, MarkedBlockShowsAsABlueBand) {
@@ -188,7 +187,7 @@ TEST_F(EditorScreenTest, MarkedBlockShowsAsABlueBand) {
         doc.block_end = c.end;
         EditorView view;
         view.header_mode = 1;
-        draw_editor_screen(doc, view);
+        draw_editor_screen(screen, doc, view);
         for (int i = 0; i < 6; ++i) {
             bool marked = c.start >= 0 && c.end >= 0 && c.start <= i && i <= c.end;
             const Line& line = doc.line(i);
@@ -202,16 +201,16 @@ TEST_F(EditorScreenTest, MarkedBlockShowsAsABlueBand) {
                 } else if (marked && col < 60) {
                     want = Cell{' ', 0x10};
                 }
-                ASSERT_EQ(screen_state().at(col, i), want) << c.start << ".." << c.end << " line " << i << " col " << col;
+                ASSERT_EQ(screen.at(col, i), want) << c.start << ".." << c.end << " line " << i << " col " << col;
             }
         }
     }
     // The blink and foreground survive the band: code 6 becomes 0x9C.
     doc.block_start = 2;
     doc.block_end = 2;
-    draw_editor_screen(doc, EditorView{1});
-    EXPECT_EQ(screen_state().at(0, 2).attr, 0x9C);
-    EXPECT_EQ(screen_state().at(1, 2).attr, 0x10); // a control character's grey background turns blue
+    draw_editor_screen(screen, doc, EditorView{1});
+    EXPECT_EQ(screen.at(0, 2).attr, 0x9C);
+    EXPECT_EQ(screen.at(1, 2).attr, 0x10); // a control character's grey background turns blue
 }
 
 TEST_F(EditorScreenTest, CursorPlaceAndShape) {
@@ -230,10 +229,10 @@ TEST_F(EditorScreenTest, CursorPlaceAndShape) {
         EditorView view;
         view.header_mode = 0;
         view.block_cursor = c.cursor_setting;
-        draw_editor_screen(doc, view);
-        EXPECT_EQ(screen_state().cursor_col, c.want_col);
-        EXPECT_EQ(screen_state().cursor_row, 3);
-        EXPECT_EQ(screen_state().block_cursor, c.block);
+        draw_editor_screen(screen, doc, view);
+        EXPECT_EQ(screen.cursor_col, c.want_col);
+        EXPECT_EQ(screen.cursor_row, 3);
+        EXPECT_EQ(screen.block_cursor, c.block);
     }
 }
 
@@ -245,30 +244,32 @@ TEST_F(EditorScreenTest, TypingSendsOneBytePerKey) {
     doc.set_cursor(0, 12);
     EditorView view;
     view.header_mode = 0;
-    auto status = [](EditorRow which, int row, void*) {
-        if (which == EditorRow::Bottom) screen_put_coloured(0, row, "\x03" "2ESC\x03" "5 to Save\x03" "0", -1, nullptr);
+    auto status = [](EditorRow which, int row, void* context) {
+        if (which == EditorRow::Bottom)
+            screen_put_coloured(*static_cast<Screen*>(context), 0, row, "\x03" "2ESC\x03" "5 to Save\x03" "0", -1, nullptr);
     };
     view.draw_row = status;
-    draw_editor_screen(doc, view);
+    view.context = &screen;
+    draw_editor_screen(screen, doc, view);
     std::string out;
-    screen_render_remote(out);
+    screen_render_remote(screen, out);
     // The status line went out last, in green; the first key brings the
     // normal colour back, the rest are one byte each.
     std::string prefix = "\x1b[0;37;40m";
     for (char ch : std::string("hello")) {
         doc.type_character(ch);
-        draw_editor_screen(doc, view);
+        draw_editor_screen(screen, doc, view);
         out.clear();
-        screen_render_remote(out);
+        screen_render_remote(screen, out);
         EXPECT_EQ(out, prefix + ch);
         prefix.clear();
     }
     // A character in another colour brings its attribute sequence.
     doc.current_colour = '2';
     doc.type_character('!');
-    draw_editor_screen(doc, view);
+    draw_editor_screen(screen, doc, view);
     out.clear();
-    screen_render_remote(out);
+    screen_render_remote(screen, out);
     EXPECT_EQ(out, "\x1b[0;1;33;40m!");
 }
 

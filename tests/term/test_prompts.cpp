@@ -77,20 +77,6 @@ void record_frame(const Cell* cells, int width, int height, int, int, bool, void
     static_cast<Frames*>(context)->shown.emplace_back(cells, cells + static_cast<ptrdiff_t>(width) * height);
 }
 
-std::string row_text(int row) {
-    const Screen& s = screen_state();
-    std::string text;
-    for (int c = 0; c < s.width; ++c) text.push_back(static_cast<char>(s.at(c, row).ch));
-    return text.substr(0, text.find_last_not_of(' ') + 1);
-}
-
-std::string frame_row(const std::vector<Cell>& frame, int row) {
-    const Screen& s = screen_state();
-    std::string text;
-    for (int c = 0; c < s.width; ++c) text.push_back(static_cast<char>(frame[static_cast<size_t>(row * s.width + c)].ch));
-    return text.substr(0, text.find_last_not_of(' ') + 1);
-}
-
 // `text` starting at column `col` of an otherwise blank row prefix.
 std::string at_column(const std::string& before, int col, const std::string& text) {
     std::string row = before;
@@ -116,10 +102,10 @@ protected:
     }
 
     void SetUp() override {
-        screen_set_remote(nullptr, nullptr);
-        screen_set_console(record_frame, &frames);
-        screen_alloc(80, 25);
+        screen_set_console(screen, record_frame, &frames);
+        screen_alloc(screen, 80, 25);
         doc.insert_line(0, text_line("first line of the message"));
+        ctx.screen = &screen;
         ctx.decoder = &decoder;
         ctx.settings = &settings;
         ctx.doc = &doc;
@@ -128,8 +114,6 @@ protected:
         ctx.max_lines = 200;
         ctx.clock = fixed_time;
     }
-    void TearDown() override { screen_set_console(nullptr, nullptr); }
-
     void script(std::initializer_list<std::string> chunks) {
         for (const std::string& chunk : chunks) link.chunks.push_back(chunk);
     }
@@ -151,8 +135,22 @@ protected:
     KeyBindings keys;
     UserDefaults user{};
     KeyDecoder decoder;
+    Screen screen;
     Document doc;
     PromptContext ctx;
+    std::string row_text(int row) {
+        const Screen& s = screen;
+        std::string text;
+        for (int c = 0; c < s.width; ++c) text.push_back(static_cast<char>(s.at(c, row).ch));
+        return text.substr(0, text.find_last_not_of(' ') + 1);
+    }
+
+    std::string frame_row(const std::vector<Cell>& frame, int row) {
+        const Screen& s = screen;
+        std::string text;
+        for (int c = 0; c < s.width; ++c) text.push_back(static_cast<char>(frame[static_cast<size_t>(row * s.width + c)].ch));
+        return text.substr(0, text.find_last_not_of(' ') + 1);
+    }
     Frames frames;
     std::optional<ScriptedLink> case_link;
     std::optional<KeyDecoder> case_decoder;
@@ -164,11 +162,11 @@ TEST_F(PromptTest, HeaderRowsShowTitleDestinationClockAndRuler) {
     ctx.destination = CC "5Sysop";
     draw_editor_screen(ctx);
     EXPECT_EQ(row_text(0), "Title : A title");
-    EXPECT_EQ(screen_state().at(0, 0).attr, 0x0E);   // label in code 2
-    EXPECT_EQ(screen_state().at(8, 0).attr, 0x07);   // title starts in code 0
+    EXPECT_EQ(screen.at(0, 0).attr, 0x0E);   // label in code 2
+    EXPECT_EQ(screen.at(8, 0).attr, 0x07);   // title starts in code 0
     EXPECT_EQ(row_text(1), at_column("Dest  : Sysop", 66, "Time  : 09:05"));
-    EXPECT_EQ(screen_state().at(8, 1).attr, 0x02);   // destination's own colour
-    EXPECT_EQ(screen_state().at(75, 1).attr, 0x07);  // the clock starts after its label's code 0
+    EXPECT_EQ(screen.at(8, 1).attr, 0x02);   // destination's own colour
+    EXPECT_EQ(screen.at(75, 1).attr, 0x07);  // the clock starts after its label's code 0
     EXPECT_EQ(row_text(2).substr(0, 12), "[----+----1-");
     EXPECT_EQ(row_text(3), "first line of the message");
 }
@@ -206,7 +204,7 @@ TEST_F(PromptTest, StatusLineParts) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        screen_alloc(c.width, 25);
+        screen_alloc(screen, c.width, 25);
         Document d;
         d.insert_line(1, text_line("two"));
         d.insert_line(2, text_line("three"));
@@ -234,33 +232,33 @@ TEST_F(PromptTest, StatusMessageIsCutTo199Characters) {
 TEST_F(PromptTest, PromptInputScrollsSoThatItsEndStaysVisible) {
     std::string typed;
     for (int i = 0; i < 100; ++i) typed.push_back(static_cast<char>('a' + i % 26));
-    int col = draw_prompt(CC "2Find: " CC "1", typed.c_str(), false);
+    int col = draw_prompt(screen, CC "2Find: " CC "1", typed.c_str(), false);
     // Room after "Find: " is 73 columns; 72 of the input stay in view.
     EXPECT_EQ(row_text(24), "Find: " + typed.substr(100 - 72));
     EXPECT_EQ(col, 78);
-    EXPECT_EQ(screen_state().cursor_col, 78);
-    EXPECT_EQ(screen_state().cursor_row, 24);
-    EXPECT_EQ(screen_state().at(0, 24).attr, 0x0E);
+    EXPECT_EQ(screen.cursor_col, 78);
+    EXPECT_EQ(screen.cursor_row, 24);
+    EXPECT_EQ(screen.at(0, 24).attr, 0x0E);
 }
 
 TEST_F(PromptTest, PromptInputShowsControlBytesOrColours) {
-    draw_prompt("? ", "a\x01" "b", false);
+    draw_prompt(screen, "? ", "a\x01" "b", false);
     EXPECT_EQ(row_text(24), "? aAb");
-    EXPECT_EQ(screen_state().at(2, 24).attr, 0x0B);
-    EXPECT_EQ(screen_state().at(3, 24).attr, 0x70);
+    EXPECT_EQ(screen.at(2, 24).attr, 0x0B);
+    EXPECT_EQ(screen.at(3, 24).attr, 0x70);
 
-    draw_prompt("? ", "a" CC "3b", true);
+    draw_prompt(screen, "? ", "a" CC "3b", true);
     EXPECT_EQ(row_text(24), "? ab");
-    EXPECT_EQ(screen_state().at(2, 24).attr, 0x07);
-    EXPECT_EQ(screen_state().at(3, 24).attr, 0x05);
-    EXPECT_EQ(screen_state().cursor_col, 4);
+    EXPECT_EQ(screen.at(2, 24).attr, 0x07);
+    EXPECT_EQ(screen.at(3, 24).attr, 0x05);
+    EXPECT_EQ(screen.cursor_col, 4);
 }
 
 TEST_F(PromptTest, OverlongPromptKeepsTheCursorOnScreen) {
     std::string prompt(200, 'p');
-    draw_prompt(prompt.c_str(), "abc", false);
+    draw_prompt(screen, prompt.c_str(), "abc", false);
     EXPECT_EQ(row_text(24).substr(0, 78), std::string(78, 'p'));
-    EXPECT_LT(screen_state().cursor_col, 80);
+    EXPECT_LT(screen.cursor_col, 80);
 }
 
 // ---------------------------------------------------------------- ask_choice
@@ -295,10 +293,10 @@ TEST_F(PromptTest, AskChoiceDrawsOverTheEditorUnlessInPageMode) {
     ASSERT_FALSE(frames.shown.empty());
     EXPECT_EQ(frame_row(frames.shown.back(), 0), "Title : A title");
     EXPECT_EQ(frame_row(frames.shown.back(), 24), "Really?");
-    EXPECT_EQ(screen_state().cursor_col, 8);
+    EXPECT_EQ(screen.cursor_col, 8);
 
-    screen_fill(0x07);
-    screen_put_text(0, 0, "aid's own screen", 0x07);
+    screen_fill(screen, 0x07);
+    screen_put_text(screen, 0, 0, "aid's own screen", 0x07);
     ctx.page_mode = true;
     script({"n"});
     ask_choice(ctx, "Really? ", "YN");
@@ -466,7 +464,7 @@ TEST_F(PromptTest, ListingCentresCtrlBLines) {
     EXPECT_EQ(page_line(ctx, ("\x02" + wide).c_str()), 1);
     EXPECT_EQ(row_text(0), at_column("", 29, twenty));
     EXPECT_EQ(row_text(1), at_column("", 38, "abc"));
-    EXPECT_EQ(screen_state().at(38, 1).attr, 0x02);
+    EXPECT_EQ(screen.at(38, 1).attr, 0x02);
     EXPECT_EQ(row_text(2), std::string(80, 'w'));
     EXPECT_EQ(ctx.page_row, 3);
 }
@@ -488,23 +486,21 @@ TEST_F(PromptTest, ListingEnd) {
     EXPECT_EQ(page_end(ctx, true), 0);
 }
 
-// ---------------------------------------------------------------- run-wide context
+// ---------------------------------------------------------------- a context without terminals
 
-TEST_F(PromptTest, InstalledContext) {
+TEST_F(PromptTest, ContextWithoutTerminalsGivesCancelledAnswers) {
     char buffer[8] = "x";
-    prompts_install(nullptr);
-    EXPECT_EQ(ask_choice("? ", "YN"), 27);
-    EXPECT_EQ(ask_yes_no("? ", 1), 0);
-    EXPECT_EQ(ask_line("? ", buffer, sizeof buffer, false), -1);
-    EXPECT_EQ(show_and_wait("done"), -1);
-    EXPECT_EQ(page_line("line"), 0);
+    PromptContext none;
+    EXPECT_EQ(ask_choice(none, "? ", "YN"), 27);
+    EXPECT_EQ(ask_yes_no(none, "? ", 1), 0);
+    EXPECT_EQ(ask_line(none, "? ", buffer, sizeof buffer, false), -1);
+    EXPECT_EQ(show_and_wait(none, "done"), -1);
+    EXPECT_EQ(page_line(none, "line"), 0);
 
-    prompts_install(&ctx);
-    set_status_message("note");
+    set_status_message(ctx, "note");
     EXPECT_STREQ(ctx.status_message, "note");
     script({"y"});
-    EXPECT_EQ(ask_yes_no("? ", 0), 1);
-    prompts_install(nullptr);
+    EXPECT_EQ(ask_yes_no(ctx, "? ", 0), 1);
 }
 
 
@@ -514,11 +510,11 @@ void to_terminal(const char* data, size_t length, void* context) {
 
 TEST_F(PromptTest, CallerSeesThePromptOnTheBottomRow) {
     VTermTerminal terminal(80, 25);
-    screen_set_remote(to_terminal, &terminal);
-    request_full_redraw();
+    screen_set_remote(screen, to_terminal, &terminal);
+    request_full_redraw(screen);
     script({"n"});
     EXPECT_EQ(ask_yes_no(ctx, CC "2Abort this message? " CC "1", 1), 0);
-    screen_set_remote(nullptr, nullptr);
+    screen_set_remote(screen, nullptr, nullptr);
 
     std::string bottom;
     for (int c = 0; c < 20; ++c) {

@@ -36,25 +36,24 @@ void to_terminal(const char* data, size_t length, void* context) {
 class ScreenOnTerminal : public ::testing::Test {
 protected:
     void SetUp() override { start(80, 24); }
-    void TearDown() override { screen_set_remote(nullptr, nullptr); }
 
     void start(int width, int height) {
-        screen_alloc(width, height);
+        screen_alloc(screen, width, height);
         if (term_) {
             term_->resize(width, height);
         } else {
             term_ = std::make_unique<VTermTerminal>(width, height);
         }
         link_.term = term_.get();
-        screen_set_remote(to_terminal, &link_);
+        screen_set_remote(screen, to_terminal, &link_);
     }
 
     // One update, then the terminal must match the desired screen.
     void update_and_check(const std::string& where) {
         link_.writes = 0;
-        size_t sent = screen_update();
+        size_t sent = screen_update(screen);
         ASSERT_EQ(link_.writes, sent > 0 ? 1 : 0) << where;
-        const Screen& s = screen_state();
+        const Screen& s = screen;
         for (int r = 0; r < s.height; ++r) {
             for (int c = 0; c < s.width; ++c) {
                 // The bottom-right cell is never written, so it keeps what
@@ -76,6 +75,7 @@ protected:
         ASSERT_EQ(s.remote_row, row) << where;
     }
 
+    Screen screen;
     std::unique_ptr<VTermTerminal> term_;
     Link link_;
 };
@@ -114,19 +114,19 @@ std::string random_coloured(std::mt19937& rng, int max_length) {
 }
 
 TEST_F(ScreenOnTerminal, KnownCasesLookRight) {
-    screen_put_text(0, 0, "Title: ", 0x0E);
-    screen_put_coloured(7, 0, "\x03" "4Hello\x03" "6!", -1, nullptr);
-    for (int c = 0; c < 80; ++c) screen_put(c, 22, '=', 0x1F);
-    screen_put(79, 23, '#', 0x8C); // bottom right: never sent
-    screen_put_text(0, 23, "\x80\x9b\xb3\xdb\xff", 0x07);
-    set_cursor(3, 5);
+    screen_put_text(screen, 0, 0, "Title: ", 0x0E);
+    screen_put_coloured(screen, 7, 0, "\x03" "4Hello\x03" "6!", -1, nullptr);
+    for (int c = 0; c < 80; ++c) screen_put(screen, c, 22, '=', 0x1F);
+    screen_put(screen, 79, 23, '#', 0x8C); // bottom right: never sent
+    screen_put_text(screen, 0, 23, "\x80\x9b\xb3\xdb\xff", 0x07);
+    set_cursor(screen, 3, 5);
     update_and_check("first");
     update_and_check("unchanged");
-    screen_put(10, 5, 'a', 0x07);
-    screen_put(12, 5, 'b', 0x70);
-    screen_put(0, 6, 'c', 0x07);
+    screen_put(screen, 10, 5, 'a', 0x07);
+    screen_put(screen, 12, 5, 'b', 0x70);
+    screen_put(screen, 0, 6, 'c', 0x07);
     update_and_check("short moves");
-    request_full_redraw();
+    request_full_redraw(screen);
     update_and_check("redraw");
 }
 
@@ -137,27 +137,27 @@ TEST_F(ScreenOnTerminal, RandomDrawingStaysInStep) {
         auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
         start(pick(40, 161), pick(10, 60));
         for (int step = 0; step < 200; ++step) {
-            const Screen& s = screen_state();
+            const Screen& s = screen;
             int ops = pick(1, 4);
             for (int i = 0; i < ops; ++i) {
                 switch (pick(0, 12)) {
                 case 0:
-                    screen_fill(static_cast<uint8_t>(pick(0, 255)));
+                    screen_fill(screen, static_cast<uint8_t>(pick(0, 255)));
                     break;
                 case 1:
-                    screen_clear_rows(pick(-2, s.height), pick(-2, s.height + 2), static_cast<uint8_t>(pick(0, 255)));
+                    screen_clear_rows(screen, pick(-2, s.height), pick(-2, s.height + 2), static_cast<uint8_t>(pick(0, 255)));
                     break;
                 case 2:
                 case 3: {
                     std::string text = random_text(rng, 30);
-                    screen_put_text(pick(-5, s.width), pick(0, s.height - 1), text.c_str(), static_cast<uint8_t>(pick(0, 255)));
+                    screen_put_text(screen, pick(-5, s.width), pick(0, s.height - 1), text.c_str(), static_cast<uint8_t>(pick(0, 255)));
                     break;
                 }
                 case 4:
                 case 5: {
                     std::string text = random_coloured(rng, 50);
                     char colour = "0123456789"[pick(0, 9)];
-                    screen_put_coloured(pick(-3, s.width), pick(0, s.height - 1), text.c_str(), pick(-1, 60), &colour);
+                    screen_put_coloured(screen, pick(-3, s.width), pick(0, s.height - 1), text.c_str(), pick(-1, 60), &colour);
                     break;
                 }
                 case 6:
@@ -167,7 +167,7 @@ TEST_F(ScreenOnTerminal, RandomDrawingStaysInStep) {
                     int row = pick(0, s.height - 1);
                     int col = pick(0, s.width - 1);
                     for (int k = pick(1, 6); k > 0 && col < s.width; --k) {
-                        screen_put(col, row, static_cast<unsigned char>(pick(0x20, 0xFF)), static_cast<uint8_t>(pick(0, 3) == 0 ? pick(0, 255) : 0x07));
+                        screen_put(screen, col, row, static_cast<unsigned char>(pick(0x20, 0xFF)), static_cast<uint8_t>(pick(0, 3) == 0 ? pick(0, 255) : 0x07));
                         col += pick(1, 5);
                     }
                     break;
@@ -175,13 +175,13 @@ TEST_F(ScreenOnTerminal, RandomDrawingStaysInStep) {
                 case 9: {
                     // Row ends and starts: CR LF and the wrap at the last column.
                     int row = pick(0, s.height - 2);
-                    screen_put(s.width - 1, row, static_cast<unsigned char>(pick(0x21, 0x7E)), 0x07);
-                    screen_put(0, row + 1, static_cast<unsigned char>(pick(0x21, 0x7E)), 0x07);
-                    screen_put(s.width - pick(1, 3), s.height - 1, 'Z', static_cast<uint8_t>(pick(0, 255)));
+                    screen_put(screen, s.width - 1, row, static_cast<unsigned char>(pick(0x21, 0x7E)), 0x07);
+                    screen_put(screen, 0, row + 1, static_cast<unsigned char>(pick(0x21, 0x7E)), 0x07);
+                    screen_put(screen, s.width - pick(1, 3), s.height - 1, 'Z', static_cast<uint8_t>(pick(0, 255)));
                     break;
                 }
                 case 10:
-                    request_full_redraw();
+                    request_full_redraw(screen);
                     break;
                 case 11:
                     if (pick(0, 9) == 0) start(pick(40, 161), pick(10, 60));
@@ -190,16 +190,23 @@ TEST_F(ScreenOnTerminal, RandomDrawingStaysInStep) {
                     break;
                 }
             }
-            set_cursor(pick(-2, s.width + 2), pick(-2, s.height + 2));
+            set_cursor(screen, pick(-2, s.width + 2), pick(-2, s.height + 2));
             update_and_check("seed " + std::to_string(seed) + " step " + std::to_string(step));
             if (HasFatalFailure()) return;
         }
     }
 }
 
+// The header and status texts, and the screen they are drawn on.
+struct RowTexts {
+    Screen* screen;
+    std::string texts[3];
+};
+
 void status_row(EditorRow which, int row, void* context) {
-    const std::string* texts = static_cast<const std::string*>(context);
-    screen_put_coloured(0, row, texts[static_cast<int>(which)].c_str(), screen_state().width - 1, nullptr);
+    auto* rows = static_cast<RowTexts*>(context);
+    screen_put_coloured(*rows->screen, 0, row, rows->texts[static_cast<int>(which)].c_str(), rows->screen->width - 1,
+                        nullptr);
 }
 
 // The editor's own screen over a document being edited: typing in colour,
@@ -212,11 +219,11 @@ TEST_F(ScreenOnTerminal, RandomEditingStaysInStep) {
         start(width, pick(10, 50));
         Document doc;
         doc.line_width = std::min(width, 161) - 1;
-        std::string texts[3] = {"\x03" "2Title : \x03" "0" + random_coloured(rng, 40), "\x03" "2Dest  : \x03" "0All",
-                                "\x03" "2ESC\x03" "5 to Save, \x03" "2CTRL-O\x03" "5 for Help\x03" "0"};
+        RowTexts rows{&screen, {"\x03" "2Title : \x03" "0" + random_coloured(rng, 40), "\x03" "2Dest  : \x03" "0All",
+                                "\x03" "2ESC\x03" "5 to Save, \x03" "2CTRL-O\x03" "5 for Help\x03" "0"}};
         EditorView view;
         view.draw_row = status_row;
-        view.context = texts;
+        view.context = &rows;
         for (int step = 0; step < 300; ++step) {
             int k = pick(0, 99);
             if (k < 55) {
@@ -251,11 +258,11 @@ TEST_F(ScreenOnTerminal, RandomEditingStaysInStep) {
             } else if (k < 96) {
                 doc.insert_mode = !doc.insert_mode;
             } else if (k < 98) {
-                texts[2] = random_coloured(rng, 90);
+                rows.texts[2] = random_coloured(rng, 90);
             } else {
-                request_full_redraw();
+                request_full_redraw(screen);
             }
-            draw_editor_screen(doc, view);
+            draw_editor_screen(screen, doc, view);
             update_and_check("seed " + std::to_string(seed) + " step " + std::to_string(step));
             if (HasFatalFailure()) return;
         }

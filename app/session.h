@@ -1,0 +1,80 @@
+// One run of the editor: everything start-up settles and everything the
+// editing needs, owned in one place and handed to what needs it.  Nothing of
+// a run lives anywhere else, so a test makes its own session, or only the
+// parts it needs, and nothing has to be reset between runs.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "app/adapters.h"
+#include "app/cmdline.h"
+#include "app/exchange.h"
+#include "app/startup_rules.h"
+#include "config/keynames.h"
+#include "config/keys.h"
+#include "config/macros.h"
+#include "config/settings.h"
+#include "config/strings.h"
+#include "config/user_defaults.h"
+#include "core/line_store.h"
+#include "link/link.h"
+#include "term/decoder.h"
+#include "term/prompts.h"
+#include "term/screen.h"
+#include "util/clock.h"
+#include "util/profile.h"
+
+struct Session {
+    explicit Session(const Profile& program) : profile(program) {
+        document.max_length = program.max_line_length;
+        prompts.screen = &screen;
+        prompts.decoder = &decoder;
+        prompts.strings = &strings;
+        prompts.settings = &settings;
+        prompts.doc = &document;
+        decoder.set_macro_keys(&key_names, &macros);
+    }
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    const Profile& profile;
+
+    // Start-up's findings, in the order it makes them.
+    Directories dirs;
+    StartupOptions options;
+    Settings settings{};
+    CallerInfo caller{};
+    std::string exchange_dir;
+    bool remote_present = false;
+    bool console_present = false;
+    UserDefaults user{};
+    ScreenSize screen_size{80, 24};
+    int32_t max_lines = 9999;
+    KeyBindings keys;
+    StringTable strings;
+    KeyNames key_names;
+    Macros macros;
+    bool message_existed = false;
+
+    // The editing: the message, both terminals and the dialogues.
+    Document document;
+    Screen screen;
+    SystemClock clock;
+    Link link{clock};
+    LinkInputSource input{link};
+    KeyDecoder decoder{input, clock, keys, settings, user};
+    PromptContext prompts;
+};
+
+// The operations by their configuration names, as thin calls on a session.
+inline size_t screen_update(Session& s) { return screen_update(s.screen); }
+inline int read_key(Session& s, unsigned char& ch) {
+    ch = 0;
+    return s.decoder.read_key(ch);
+}
+inline int read_raw_byte(Session& s) { return s.decoder.read_raw_byte(); }
+inline int read_simple_key(Session& s) { return s.decoder.read_simple_key(); }
+inline void send_raw(Session& s, const char* text) { s.link.send_raw(text); }
+inline void beep(Session& s) { s.link.beep(); }
+inline void set_status_message(Session& s, const char* text) { set_status_message(s.prompts, text); }
