@@ -22,9 +22,15 @@ if [ ${#need[@]} -gt 0 ]; then
   apt-get install -y -qq "${need[@]}" >/dev/null
 fi
 
+# Includes must point down the layers.
+tools/check_layers.sh
+
 jobs=$(nproc)
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# Every test program runs its tests in a new random order each time: no test
+# may lean on another having run before it.
+export GTEST_SHUFFLE=1
 
 cmake -S "$root" -B "$root/build/test" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DSCRIVLET_SANITIZE=ON -DSCRIVLET_WERROR=ON -DSCRIVLET_BENCH=ON >/dev/null
