@@ -73,14 +73,6 @@ bool starts_nocase(std::string_view line, const char* key, int n) {
     return compare_nocase_n(head.c_str(), key, n) == 0;
 }
 
-// Yes/no as settings read it: the first character, upper-cased, is "T", "Y"
-// or a digit 1..9.
-bool yes_no(std::string_view value) {
-    if (value.empty()) return false;
-    char c = upper_ascii(value.front());
-    return c == 'T' || c == 'Y' || (c >= '1' && c <= '9');
-}
-
 void set_escaped_keys(KeyBindings& table, std::string_view value) {
     table.escaped_count = 0;
     table.escaped_keys.fill(0);
@@ -116,7 +108,7 @@ void header_line(KeyBindings& table, std::string_view line) {
     } else if (starts_nocase(line, "ESCAPED_KEYS", 12)) {
         set_escaped_keys(table, value);
     } else if (starts_nocase(line, "LOCALONLY", 9)) {
-        table.local_only = yes_no(value);
+        table.local_only = parse_yes_no(value) != 0;
     } else if (starts_nocase(line, "MINSL", 5)) {
         table.minimum_level = parse_int(value);
     }

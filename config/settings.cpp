@@ -173,12 +173,6 @@ bool apply(const Field& field, std::string_view value, Settings& settings) {
 
 } // namespace
 
-int32_t parse_yes_no(std::string_view value) {
-    if (value.empty()) return 0;
-    char first = upper_ascii(value[0]);
-    return first == 'T' || first == 'Y' || (first >= '1' && first <= '9') ? 1 : 0;
-}
-
 void parse_char_set(std::string_view value, CharSet& set) {
     set.clear();
     size_t pos = 0;

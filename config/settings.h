@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "util/text.h"
+
 // 256 one-byte flags indexed by character code.
 struct CharSet {
     std::array<uint8_t, 256> member{};
@@ -73,9 +75,7 @@ int settings_read(const char* path, Settings& settings, bool report);
 
 // The value kinds of a settings line, exposed for the readers of other files
 // that share the notation.
-//
-// On when the first character, upper-cased, is "T", "Y" or "1" to "9".
-int32_t parse_yes_no(std::string_view value);
+// (Yes/no values are parse_yes_no of util/text.h.)
 // Clears the set, then adds every item of the value: a character, or "#" and
 // decimal digits (the code modulo 256), optionally followed by "-" and a
 // second end; a range covers both ends in whichever order they are written.

@@ -82,3 +82,9 @@ int32_t parse_int(std::string_view text) {
     }
     return static_cast<int32_t>(negative ? -value : value);
 }
+
+int32_t parse_yes_no(std::string_view value) {
+    if (value.empty()) return 0;
+    char first = upper_ascii(value[0]);
+    return first == 'T' || first == 'Y' || (first >= '1' && first <= '9') ? 1 : 0;
+}

@@ -26,6 +26,10 @@ void upper_ascii_text(char* text);
 // tabs, CR and LF; returns the new length.
 int trim_blanks(char* text);
 
+// A yes/no value of the configuration files: 1 (on) when the first
+// character, upper-cased, is "T", "Y" or "1" to "9", else 0.
+int32_t parse_yes_no(std::string_view value);
+
 // The usual decimal conversion: leading white space and a sign allowed,
 // digits up to the first other character, 0 when there are none.  Values
 // beyond the 32-bit range saturate instead of overflowing.
