@@ -20,7 +20,7 @@ Link::~Link() { close(); }
 int Link::open_socket(int32_t handle, bool telnet) {
     if (kind_ != LinkKind::none || handle < 0) return 0;
     linkio_guard_broken_pipe();
-    socket_fd_ = handle;
+    socket_ = handle;
     kind_ = LinkKind::socket;
     telnet_ = telnet;
     lost_ = false;
@@ -31,12 +31,12 @@ int Link::open_socket(int32_t handle, bool telnet) {
 
 int Link::open_stdio() {
     if (kind_ != LinkKind::none) return 0;
-    int input = linkio_stdin();
-    int output = linkio_stdout();
+    IoHandle input = linkio_stdin();
+    IoHandle output = linkio_stdout();
     if (!linkio_valid(input) || !linkio_valid(output) || linkio_is_terminal(input)) return 0;
     linkio_guard_broken_pipe();
-    input_fd_ = input;
-    output_fd_ = output;
+    input_ = input;
+    output_ = output;
     kind_ = LinkKind::stdio;
     telnet_ = false;
     lost_ = false;
@@ -53,11 +53,11 @@ int Link::open_serial(int port, long bps) {
 
 int Link::open_serial_path(const char* path, long bps) {
     if (kind_ != LinkKind::none) return 0;
-    int fd = linkio_open_serial(path, bps);
-    if (fd < 0) return 0;
+    IoHandle port = linkio_open_serial(path, bps);
+    if (port == kNoHandle) return 0;
     linkio_guard_broken_pipe();
-    input_fd_ = fd;
-    output_fd_ = fd;
+    input_ = port;
+    output_ = port;
     kind_ = LinkKind::serial;
     telnet_ = false;
     lost_ = false;
@@ -77,19 +77,19 @@ int Link::read(void* buffer, int size) {
     auto* bytes = static_cast<unsigned char*>(buffer);
     switch (kind_) {
     case LinkKind::socket: {
-        int ready = linkio_poll_readable(socket_fd_, 0);
+        int ready = linkio_poll_readable(socket_, 0);
         if (ready < 0) return lose();
         if (ready == 0) return 0;
-        long got = linkio_recv(socket_fd_, bytes, static_cast<size_t>(size));
+        long got = linkio_recv(socket_, bytes, static_cast<size_t>(size));
         if (got == kIoAgain) return 0;
         if (got <= 0) return lose(); // an error, or the peer closed the connection
         return static_cast<int>(filter_.filter(bytes, static_cast<size_t>(got), telnet_));
     }
     case LinkKind::stdio: {
-        long waiting = linkio_bytes_waiting(input_fd_);
+        long waiting = linkio_bytes_waiting(input_);
         if (waiting < 0) return lose();
         if (waiting == 0) return 0;
-        long got = linkio_read(input_fd_, bytes, static_cast<size_t>(std::min<long>(waiting, size)));
+        long got = linkio_read(input_, bytes, static_cast<size_t>(std::min<long>(waiting, size)));
         if (got == kIoAgain) return 0;
         if (got <= 0) return lose();
         return static_cast<int>(got);
@@ -97,7 +97,7 @@ int Link::read(void* buffer, int size) {
     case LinkKind::serial: {
         // A port that fails to read is not taken for a lost caller: the
         // carrier says when the caller has gone.
-        long got = linkio_read(input_fd_, bytes, static_cast<size_t>(size));
+        long got = linkio_serial_read(input_, bytes, static_cast<size_t>(size));
         return got > 0 ? static_cast<int>(got) : 0;
     }
     case LinkKind::none:
@@ -115,9 +115,9 @@ int Link::write(const void* data, long length) {
     case LinkKind::socket:
         return write_socket(bytes, count);
     case LinkKind::stdio:
-        return write_stream(output_fd_, bytes, count, stall_limit_ms_);
+        return write_stream(output_, bytes, count, stall_limit_ms_);
     case LinkKind::serial:
-        return write_stream(output_fd_, bytes, count, kSerialWriteLimitMs);
+        return write_stream(output_, bytes, count, kSerialWriteLimitMs);
     case LinkKind::none:
         break;
     }
@@ -128,10 +128,10 @@ int Link::write_socket(const unsigned char* data, size_t length) {
     uint32_t progress = clock_.now_ms();
     while (length > 0) {
         size_t chunk = telnet_chunk_length(data, length, telnet_);
-        long sent = linkio_send(socket_fd_, data, chunk);
+        long sent = linkio_send(socket_, data, chunk);
         if (sent == kIoAgain) {
             if (elapsed_since(progress) >= stall_limit_ms_ || platform_stop_requested()) return lose();
-            linkio_poll_writable(socket_fd_, kSocketRetryWaitMs);
+            linkio_poll_writable(socket_, kSocketRetryWaitMs);
             continue;
         }
         if (sent <= 0) return lose();
@@ -153,21 +153,22 @@ int Link::write_socket(const unsigned char* data, size_t length) {
 int Link::send_extra_iac() {
     uint32_t start = clock_.now_ms();
     for (;;) {
-        long sent = linkio_send(socket_fd_, &kTelnetIac, 1);
+        long sent = linkio_send(socket_, &kTelnetIac, 1);
         if (sent == 1) return 0;
         if (sent != kIoAgain || elapsed_since(start) >= stall_limit_ms_ || platform_stop_requested()) return lose();
         clock_.sleep_ms(kIacRetryPauseMs);
     }
 }
 
-int Link::write_stream(int fd, const unsigned char* data, size_t length, int limit_ms) {
+int Link::write_stream(IoHandle handle, const unsigned char* data, size_t length, int limit_ms) {
     uint32_t progress = clock_.now_ms();
     while (length > 0) {
-        long written = linkio_write(fd, data, length);
+        long written = kind_ == LinkKind::serial ? linkio_serial_write(handle, data, length)
+                                                 : linkio_write(handle, data, length);
         if (written == kIoAgain) {
             int32_t waited = elapsed_since(progress);
             if (waited >= limit_ms || platform_stop_requested()) return lose();
-            linkio_poll_writable(fd, std::min<int32_t>(kSocketRetryWaitMs, limit_ms - waited));
+            linkio_poll_writable(handle, std::min<int32_t>(kSocketRetryWaitMs, limit_ms - waited));
             continue;
         }
         if (written <= 0) return lose();
@@ -181,7 +182,7 @@ int Link::write_stream(int fd, const unsigned char* data, size_t length, int lim
 int Link::carrier() {
     if (kind_ == LinkKind::none) return 1;
     if (lost_) return 0;
-    if (kind_ == LinkKind::serial) return linkio_carrier(input_fd_);
+    if (kind_ == LinkKind::serial) return linkio_carrier(input_);
     return 1;
 }
 
@@ -189,25 +190,25 @@ void Link::wait(int ms) {
     uint32_t start = clock_.now_ms();
     // Sockets and pipes are watched together with the console; a serial port
     // is only read by the key decoder's regular look (at least every 10 ms).
-    int link_fd = -1;
+    IoHandle watched = kNoHandle;
     if (!lost_) {
-        if (kind_ == LinkKind::socket) link_fd = socket_fd_;
-        if (kind_ == LinkKind::stdio) link_fd = input_fd_;
+        if (kind_ == LinkKind::socket) watched = socket_;
+        if (kind_ == LinkKind::stdio) watched = input_;
     }
-    int step_limit = console_fd_ >= 0 || kind_ != LinkKind::socket ? kConsoleLookMs : kSocketLookMs;
+    int step_limit = console_ != kNoHandle || kind_ != LinkKind::socket ? kConsoleLookMs : kSocketLookMs;
     for (;;) {
         if (platform_stop_requested()) return;
         int remaining = ms - static_cast<int>(elapsed_since(start));
         int step = std::clamp(remaining, 0, step_limit);
-        if (linkio_wait_input(console_fd_, link_fd, step) != 0) return;
+        if (linkio_wait_input(console_, watched, step) != 0) return;
         if (elapsed_since(start) >= ms) return;
     }
 }
 
 void Link::close() {
-    if (kind_ == LinkKind::serial) linkio_close(input_fd_);
+    if (kind_ == LinkKind::serial) linkio_close(input_);
     kind_ = LinkKind::none;
-    socket_fd_ = input_fd_ = output_fd_ = -1;
+    socket_ = input_ = output_ = kNoHandle;
 }
 
 void Link::send(const void* data, size_t length) {
@@ -228,5 +229,5 @@ void Link::send_raw(const char* text) {
 
 void Link::beep() {
     if (remote_present()) send_raw("\x07");
-    if (console_fd_ >= 0) console_beep();
+    if (console_ != kNoHandle) console_beep();
 }

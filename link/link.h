@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "link/output_queue.h"
+#include "platform/link_io.h"
 #include "link/telnet.h"
 #include "util/clock.h"
 
@@ -51,7 +52,9 @@ public:
     void send_raw(const char* text);
     void beep();
 
-    void set_console(int console_fd) { console_fd_ = console_fd; }
+    // Input of the local console while it is present, kNoHandle when not:
+    // wait wakes on its input and beep sounds there too.
+    void set_console(IoHandle console) { console_ = console; }
     void mark_lost() { lost_ = true; }
     bool lost() const { return lost_; }
     bool telnet() const { return telnet_; }
@@ -63,15 +66,15 @@ public:
 private:
     int lose();
     int write_socket(const unsigned char* data, size_t length);
-    int write_stream(int fd, const unsigned char* data, size_t length, int limit_ms);
+    int write_stream(IoHandle handle, const unsigned char* data, size_t length, int limit_ms);
     int send_extra_iac();
     int32_t elapsed_since(uint32_t start) { return static_cast<int32_t>(clock_.now_ms() - start); }
 
     LinkKind kind_ = LinkKind::none;
-    int socket_fd_ = -1;
-    int input_fd_ = -1;
-    int output_fd_ = -1;
-    int console_fd_ = -1;
+    IoHandle socket_ = kNoHandle;
+    IoHandle input_ = kNoHandle;
+    IoHandle output_ = kNoHandle;
+    IoHandle console_ = kNoHandle;
     bool telnet_ = false;
     bool lost_ = false;
     int stall_limit_ms_ = kStallLimitMs;

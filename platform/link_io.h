@@ -7,19 +7,25 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+
+// A descriptor or handle as the system knows it: a socket, a pipe, a serial
+// device, the console's input.  Nothing outside platform/ looks inside it.
+using IoHandle = intptr_t;
+constexpr IoHandle kNoHandle = -1;
 
 // Results of the transfer calls besides a byte count.
 constexpr long kIoAgain = -2;  // nothing can move right now; try again later
 constexpr long kIoFailed = -1; // the descriptor is broken or the peer is gone
 
 // The process's standard input and output.
-int linkio_stdin();
-int linkio_stdout();
+IoHandle linkio_stdin();
+IoHandle linkio_stdout();
 
-// True when `fd` names an open descriptor.
-bool linkio_valid(int fd);
-// True when `fd` is a terminal.
-bool linkio_is_terminal(int fd);
+// True when `handle` names an open descriptor.
+bool linkio_valid(IoHandle handle);
+// True when `handle` is a terminal.
+bool linkio_is_terminal(IoHandle handle);
 
 // A write to a pipe whose reader went away must fail with an error rather
 // than end the process.  Installs a do-nothing handler for the broken-pipe
@@ -30,29 +36,32 @@ void linkio_guard_broken_pipe();
 // Socket transfers.  recv: count, 0 when the peer closed the connection,
 // kIoAgain, kIoFailed.  send: count above 0, kIoAgain, kIoFailed (never raises
 // the broken-pipe signal).
-long linkio_recv(int fd, void* buffer, size_t size);
-long linkio_send(int fd, const void* data, size_t length);
+long linkio_recv(IoHandle handle, void* buffer, size_t size);
+long linkio_send(IoHandle handle, const void* data, size_t length);
 
-// Transfers on pipes, files and serial devices.  read: count, 0 at the end of
-// the input, kIoAgain, kIoFailed.  write: count, kIoAgain, kIoFailed.
-long linkio_read(int fd, void* buffer, size_t size);
-long linkio_write(int fd, const void* data, size_t length);
+// Transfers on pipes and files.  read: count, 0 at the end of the input,
+// kIoAgain, kIoFailed.  write: count, kIoAgain, kIoFailed.
+long linkio_read(IoHandle handle, void* buffer, size_t size);
+long linkio_write(IoHandle handle, const void* data, size_t length);
+// The same on a serial device opened by linkio_open_serial.
+long linkio_serial_read(IoHandle handle, void* buffer, size_t size);
+long linkio_serial_write(IoHandle handle, const void* data, size_t length);
 
-// Waits at most timeout_ms (0: only looks) until `fd` can be read (data, end
+// Waits at most timeout_ms (0: only looks) until `handle` can be read (data, end
 // of input, or a pending error all count).  1 ready, 0 not ready, -1 the
 // descriptor can't be tested.
-int linkio_poll_readable(int fd, int timeout_ms);
+int linkio_poll_readable(IoHandle handle, int timeout_ms);
 // The same for writing.
-int linkio_poll_writable(int fd, int timeout_ms);
+int linkio_poll_writable(IoHandle handle, int timeout_ms);
 // Waits at most timeout_ms until either descriptor can be read; a descriptor
 // of -1 is left out, and with both left out the call simply pauses.  1 input
 // may be waiting (or a descriptor failed), 0 time up.
-int linkio_wait_input(int fd_a, int fd_b, int timeout_ms);
+int linkio_wait_input(IoHandle a, IoHandle b, int timeout_ms);
 
 // Number of bytes that can be read from a pipe, socket or file without
 // waiting, without taking them.  -1 when that can't be learned or when the
 // input has ended (the writer closed its end, the file is read to the end).
-long linkio_bytes_waiting(int fd);
+long linkio_bytes_waiting(IoHandle handle);
 
 // Device name of serial port number `port` (1 is the first port) into
 // `out`; false when the number is out of range or the name does not fit.
@@ -64,11 +73,11 @@ bool linkio_serial_device(int port, char* out, size_t size);
 // system knows it; otherwise the device keeps its speed.  Errors after the
 // device opened are ignored.  Returns the descriptor, or -1 when the device
 // can't be opened.
-int linkio_open_serial(const char* path, long bps);
+IoHandle linkio_open_serial(const char* path, long bps);
 // Carrier of a serial device: 1 present, 0 gone.  When the modem lines can't
 // be read (a pseudo-terminal standing in for a port, a device without them),
 // the carrier counts as present unless the device reports a hang-up, which is
 // how a pseudo-terminal tells that its other side was closed.
-int linkio_carrier(int fd);
+int linkio_carrier(IoHandle handle);
 
-void linkio_close(int fd);
+void linkio_close(IoHandle handle);

@@ -17,6 +17,11 @@
 
 namespace {
 
+// A handle that does not fit a descriptor names none.
+int fd_of(IoHandle handle) {
+    return handle >= 0 && handle <= INT_MAX ? static_cast<int>(handle) : -1;
+}
+
 bool would_block(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
 
 void ignore_signal(int) {}
@@ -61,12 +66,18 @@ speed_t speed_for(long bps) {
 
 } // namespace
 
-int linkio_stdin() { return STDIN_FILENO; }
-int linkio_stdout() { return STDOUT_FILENO; }
+IoHandle linkio_stdin() { return STDIN_FILENO; }
+IoHandle linkio_stdout() { return STDOUT_FILENO; }
 
-bool linkio_valid(int fd) { return fd >= 0 && fcntl(fd, F_GETFD) != -1; }
+bool linkio_valid(IoHandle handle) {
+    const int fd = fd_of(handle);
+    return fd >= 0 && fcntl(fd, F_GETFD) != -1;
+}
 
-bool linkio_is_terminal(int fd) { return fd >= 0 && isatty(fd) == 1; }
+bool linkio_is_terminal(IoHandle handle) {
+    const int fd = fd_of(handle);
+    return fd >= 0 && isatty(fd) == 1;
+}
 
 void linkio_guard_broken_pipe() {
     struct sigaction current {};
@@ -80,7 +91,8 @@ void linkio_guard_broken_pipe() {
     sigaction(SIGPIPE, &quiet, nullptr);
 }
 
-long linkio_recv(int fd, void* buffer, size_t size) {
+long linkio_recv(IoHandle handle, void* buffer, size_t size) {
+    const int fd = fd_of(handle);
     for (;;) {
         ssize_t got = recv(fd, buffer, size, MSG_DONTWAIT);
         if (got >= 0) return static_cast<long>(got);
@@ -89,7 +101,8 @@ long linkio_recv(int fd, void* buffer, size_t size) {
     }
 }
 
-long linkio_send(int fd, const void* data, size_t length) {
+long linkio_send(IoHandle handle, const void* data, size_t length) {
+    const int fd = fd_of(handle);
     for (;;) {
         ssize_t sent = send(fd, data, length, MSG_DONTWAIT | MSG_NOSIGNAL);
         if (sent > 0) return static_cast<long>(sent);
@@ -99,7 +112,8 @@ long linkio_send(int fd, const void* data, size_t length) {
     }
 }
 
-long linkio_read(int fd, void* buffer, size_t size) {
+long linkio_read(IoHandle handle, void* buffer, size_t size) {
+    const int fd = fd_of(handle);
     for (;;) {
         ssize_t got = read(fd, buffer, size);
         if (got >= 0) return static_cast<long>(got);
@@ -108,7 +122,8 @@ long linkio_read(int fd, void* buffer, size_t size) {
     }
 }
 
-long linkio_write(int fd, const void* data, size_t length) {
+long linkio_write(IoHandle handle, const void* data, size_t length) {
+    const int fd = fd_of(handle);
     // Standard output comes from the board as it is, usually in blocking
     // mode, and its mode is shared with the board, so it is not changed here.
     // A blocking write to a reader that has stopped would never return;
@@ -133,11 +148,13 @@ long linkio_write(int fd, const void* data, size_t length) {
     }
 }
 
-int linkio_poll_readable(int fd, int timeout_ms) { return poll_one(fd, POLLIN, timeout_ms); }
+int linkio_poll_readable(IoHandle handle, int timeout_ms) { return poll_one(fd_of(handle), POLLIN, timeout_ms); }
 
-int linkio_poll_writable(int fd, int timeout_ms) { return poll_one(fd, POLLOUT, timeout_ms); }
+int linkio_poll_writable(IoHandle handle, int timeout_ms) { return poll_one(fd_of(handle), POLLOUT, timeout_ms); }
 
-int linkio_wait_input(int fd_a, int fd_b, int timeout_ms) {
+int linkio_wait_input(IoHandle a, IoHandle b, int timeout_ms) {
+    const int fd_a = fd_of(a);
+    const int fd_b = fd_of(b);
     pollfd fds[2];
     int count = 0;
     if (fd_a >= 0) fds[count++] = pollfd{fd_a, POLLIN, 0};
@@ -150,7 +167,8 @@ int linkio_wait_input(int fd_a, int fd_b, int timeout_ms) {
     return result != 0 ? 1 : 0; // readiness, hang-up and errors all wake the caller
 }
 
-long linkio_bytes_waiting(int fd) {
+long linkio_bytes_waiting(IoHandle handle) {
+    const int fd = fd_of(handle);
     int ready = poll_one(fd, POLLIN, 0);
     if (ready < 0) return -1;
     if (ready == 0) return 0;
@@ -167,7 +185,7 @@ bool linkio_serial_device(int port, char* out, size_t size) {
     return length > 0 && static_cast<size_t>(length) < size;
 }
 
-int linkio_open_serial(const char* path, long bps) {
+IoHandle linkio_open_serial(const char* path, long bps) {
     if (path == nullptr || *path == '\0') return -1;
     // Non-blocking, so that neither the open nor any later transfer waits for
     // the modem; the descriptor is ours alone, so the flag troubles no one.
@@ -204,7 +222,8 @@ int linkio_open_serial(const char* path, long bps) {
     return fd;
 }
 
-int linkio_carrier(int fd) {
+int linkio_carrier(IoHandle handle) {
+    const int fd = fd_of(handle);
     int lines = 0;
     if (ioctl(fd, TIOCMGET, &lines) == 0) return (lines & TIOCM_CD) ? 1 : 0;
     pollfd entry{fd, POLLIN, 0};
@@ -212,6 +231,12 @@ int linkio_carrier(int fd) {
     return 1;
 }
 
-void linkio_close(int fd) {
+void linkio_close(IoHandle handle) {
+    const int fd = fd_of(handle);
     if (fd >= 0) close(fd);
 }
+
+// A serial device is a descriptor like a pipe's here; the Windows build reads
+// and writes its ports with their own time-outs.
+long linkio_serial_read(IoHandle handle, void* buffer, size_t size) { return linkio_read(handle, buffer, size); }
+long linkio_serial_write(IoHandle handle, const void* data, size_t length) { return linkio_write(handle, data, length); }
