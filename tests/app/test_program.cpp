@@ -1,10 +1,14 @@
 // The real program, started as a board starts it.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "app/cmdline.h"
 #include "support/run_program.h"
@@ -57,6 +61,46 @@ TEST(Program, CallerOnAnInheritedSocketGetsTheClosingSequence) {
     close(pair[0]);
     EXPECT_EQ(result.exit_code, 1);
     EXPECT_EQ(received, "\x1b[0m\x1b[2J\x1b[H");
+    EXPECT_EQ(dir.read("MSGTMP"), "Hello\r\n");
+}
+
+// True once the process has its own handler for the signal, that is, once
+// the editor is past the point where the signal would simply kill it.
+bool catches_signal(pid_t pid, int signal_number) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("SigCgt:", 0) == 0) {
+            unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
+            return (mask >> (signal_number - 1)) & 1u;
+        }
+    }
+    return false;
+}
+
+TEST(Program, TerminationDuringAStalledWriteEndsTheRunAsALostLink) {
+    TempDir dir;
+    std::string message = dir.write("MSGTMP", "Hello\r\n");
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    // A caller who reads nothing: the connection is full before the editor
+    // starts, so its first write can only wait.
+    char block[4096] = {};
+    while (send(pair[1], block, sizeof block, MSG_DONTWAIT | MSG_NOSIGNAL) > 0) {
+    }
+    RunningProgram running = start_program({message, "80", "24", "-nolocal", "-h:" + std::to_string(pair[1])}, dir.path());
+    ASSERT_GT(running.pid, 0);
+    close(pair[1]);
+    for (int i = 0; i < 1000 && !catches_signal(running.pid, SIGTERM); ++i) usleep(10000);
+    ASSERT_TRUE(catches_signal(running.pid, SIGTERM));
+    usleep(200000); // well into the write, which would otherwise wait two minutes
+    const auto signalled = std::chrono::steady_clock::now();
+    kill(running.pid, SIGTERM);
+    ProgramResult result = finish_program(running);
+    const auto waited = std::chrono::steady_clock::now() - signalled;
+    close(pair[0]);
+    EXPECT_EQ(result.exit_code, 1);
+    // Far below the two-minute stall limit that would end it otherwise.
+    EXPECT_LT(waited, std::chrono::seconds(10));
     EXPECT_EQ(dir.read("MSGTMP"), "Hello\r\n");
 }
 

@@ -21,11 +21,17 @@ inline std::string editor_program() {
     return path ? path : "scrivlet";
 }
 
-inline ProgramResult run_program(const std::vector<std::string>& arguments, const std::string& cwd = "",
-                                 const std::string& program_path = editor_program()) {
+// A started program: its process and the read end of its standard output.
+struct RunningProgram {
+    pid_t pid = -1;
+    int output = -1;
+};
+
+inline RunningProgram start_program(const std::vector<std::string>& arguments, const std::string& cwd = "",
+                                    const std::string& program_path = editor_program()) {
     int out[2];
-    ProgramResult result;
-    if (pipe(out) != 0) return result;
+    RunningProgram running;
+    if (pipe(out) != 0) return running;
     pid_t child = fork();
     if (child == 0) {
         setsid();
@@ -45,11 +51,28 @@ inline ProgramResult run_program(const std::vector<std::string>& arguments, cons
         _exit(127);
     }
     close(out[1]);
+    running.pid = child;
+    running.output = out[0];
+    return running;
+}
+
+// Reads the program's output to its end and waits for it.
+inline ProgramResult finish_program(RunningProgram& running) {
+    ProgramResult result;
     char buffer[4096];
-    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) result.output.append(buffer, static_cast<size_t>(n));
-    close(out[0]);
+    for (ssize_t n; (n = read(running.output, buffer, sizeof buffer)) > 0;) {
+        result.output.append(buffer, static_cast<size_t>(n));
+    }
+    close(running.output);
     int status = 0;
-    waitpid(child, &status, 0);
+    waitpid(running.pid, &status, 0);
     if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
     return result;
+}
+
+inline ProgramResult run_program(const std::vector<std::string>& arguments, const std::string& cwd = "",
+                                 const std::string& program_path = editor_program()) {
+    RunningProgram running = start_program(arguments, cwd, program_path);
+    if (running.pid < 0) return {};
+    return finish_program(running);
 }
