@@ -17,6 +17,7 @@
 #include "config/settings.h"
 #include "config/strings.h"
 #include "config/user_defaults.h"
+#include "core/blocks.h"
 #include "core/line_store.h"
 #include "link/link.h"
 #include "term/decoder.h"
@@ -33,6 +34,8 @@ struct Session {
         prompts.strings = &strings;
         prompts.settings = &settings;
         prompts.doc = &document;
+        prompts.title = caller.title;
+        prompts.destination = caller.destination;
         decoder.set_macro_keys(&key_names, &macros);
     }
     Session(const Session&) = delete;
@@ -56,6 +59,11 @@ struct Session {
     KeyNames key_names;
     Macros macros;
     bool message_existed = false;
+
+    // 0 while editing, 1 once the message is saved, 2 once it is abandoned.
+    int32_t exit_state = 0;
+    // The last search text, shared by FIND, FIND AND REPLACE and REPEAT LAST SEARCH.
+    SearchState search;
 
     // The editing: the message, both terminals and the dialogues.
     Document document;

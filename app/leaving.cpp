@@ -1,0 +1,248 @@
+#include "app/leaving.h"
+
+#include <cstring>
+#include <string>
+
+#include "app/message_file.h"
+#include "app/session.h"
+#include "platform/platform.h"
+#include "term/colour.h"
+#include "util/files.h"
+#include "util/text.h"
+
+namespace {
+
+#define CC "\x03"
+
+constexpr int kStringTaglinesChoice = 96;
+constexpr int kStringExitMenu = 97;
+constexpr int kStringAreYouSure = 98;
+constexpr int kStringTitle = 104;
+constexpr int kStringReplyQuestion = 134;
+constexpr int kStringReplyHelp = 135;
+
+constexpr int kEsc = 27;
+constexpr int kSecurityForSaveAs = 90;
+
+const char* text(Session& s, int number) { return numbered_string(&s.strings, number); }
+
+bool is_email(const char* destination) {
+    return std::strchr(destination, '#') != nullptr || std::strchr(destination, '@') != nullptr;
+}
+
+// Whether a save of kinds 0 to 2 asks about a reply: never when the board or
+// the caller says never; with the board's 1 only on e-mail; otherwise as the
+// caller chose (always, or only on e-mail).
+bool asks_reply(const Session& s) {
+    const int32_t board = s.settings.REPLY;
+    const int32_t caller = s.user.REPLY;
+    if (board == 0 || caller == 0) return false;
+    if (board == 1) return is_email(s.caller.destination);
+    return caller == 2 || is_email(s.caller.destination);
+}
+
+// The reply question; false when the caller went back to the editor.
+bool ask_reply(Session& s, ReplyChoice& reply) {
+    int prompt = kStringReplyQuestion;
+    for (;;) {
+        int k = ask_choice(s.prompts, text(s, prompt), prompt == kStringReplyQuestion ? "YNMD?Q" : "YNMDQ");
+        switch (k) {
+        case 'Y': reply = ReplyChoice::yes; return true;
+        case 'N': reply = ReplyChoice::no; return true;
+        case 'M': reply = ReplyChoice::maybe; return true;
+        case 'D': reply = ReplyChoice::none; return true;
+        case 'Q':
+        case kEsc: return false;
+        case '?': prompt = kStringReplyHelp; break;
+        default: prompt = kStringReplyQuestion; break;
+        }
+    }
+}
+
+SaveOptions base_options(Session& s) {
+    SaveOptions options;
+    options.strings = &s.strings;
+    options.profile = &s.profile;
+    options.exchange_dir = s.exchange_dir.c_str();
+    options.title = s.caller.title;
+    return options;
+}
+
+// The text alone to `path`; "Saved." on success, the failure on the status line.
+void write_text_only(Session& s, const char* path) {
+    if (message_file_save(path, s.document, s.settings, base_options(s), s.prompts.status_message,
+                          static_cast<int>(sizeof s.prompts.status_message))) {
+        set_status_message(s.prompts, CC "5Saved." CC "0");
+    }
+}
+
+bool confirmed(Session& s) { return ask_choice(s.prompts, text(s, kStringAreYouSure), "YN\r") == 'Y'; }
+
+// "/LI": the whole message, page by page, each line with its colour codes.
+void list_message(Session& s) {
+    PromptContext& ctx = s.prompts;
+    const bool was_page_mode = ctx.page_mode;
+    ctx.page_mode = true;
+    page_clear(ctx);
+    std::string buffer(static_cast<size_t>(kEncodedLineMax) + 1, '\0');
+    bool going = true;
+    for (int i = 0; going && i < s.document.line_count(); ++i) {
+        int n = encode_colour_line(s.document.line(i), buffer.data(), kEncodedLineMax, false);
+        buffer[static_cast<size_t>(n)] = '\0';
+        going = page_line(ctx, buffer.c_str()) != 0;
+    }
+    if (going) page_end(ctx, true);
+    ctx.page_mode = was_page_mode;
+    request_full_redraw(s.screen);
+}
+
+// "/RL": the command line goes, and the line above is emptied for retyping.
+void retype_line(Session& s) {
+    Document& doc = s.document;
+    if (doc.cursor_line > 0) {
+        doc.delete_line(doc.cursor_line);
+        doc.cursor_line -= 1;
+    }
+    Line& line = doc.line(doc.cursor_line);
+    cut_line(line, 0);
+    line.hard_end = 1;
+    line.split_in_word = 0;
+    doc.set_cursor(doc.cursor_line, 0);
+}
+
+void clear_message(Session& s) {
+    if (!confirmed(s)) return;
+    s.document.clear();
+}
+
+} // namespace
+
+int save_message(Session& s, SaveKind kind) {
+    ReplyChoice reply = ReplyChoice::none;
+    if (kind != SaveKind::quiet && asks_reply(s) && !ask_reply(s, reply)) return 0;
+
+    SaveOptions options = base_options(s);
+    options.final = true;
+    options.extras = kind == SaveKind::quiet ? SaveExtras::quiet : SaveExtras::normal;
+    options.reply = reply;
+    options.anonymous = kind == SaveKind::anonymous;
+    if (message_file_save(s.options.message_file, s.document, s.settings, options, s.prompts.status_message,
+                          static_cast<int>(sizeof s.prompts.status_message))) {
+        s.exit_state = 1;
+        return 1;
+    }
+    show_and_wait(s.prompts, s.prompts.status_message);
+    clear_status_message(s.prompts);
+    request_full_redraw(s.screen);
+    return 0;
+}
+
+void exit_menu(Session& s) {
+    const bool taglines = s.settings.TAG == 0;
+    std::string prompt = text(s, kStringExitMenu);
+    if (taglines) prompt += text(s, kStringTaglinesChoice);
+    prompt += CC "2 > " CC "1";
+    for (;;) {
+        int k = ask_choice(s.prompts, prompt.c_str(), taglines ? "ASRDCT" : "ASRDC");
+        if (s.link.lost() || s.decoder.timed_out()) return;
+        switch (k) {
+        case 'A':
+            if (confirmed(s)) {
+                s.exit_state = 2;
+                return;
+            }
+            break;
+        case 'S':
+            if (save_message(s, SaveKind::normal) != 0) return;
+            break;
+        case 'C': aid_not_available(s, "Spell checking"); return;
+        case 'D': aid_not_available(s, "The setup menu"); return;
+        case 'T': aid_not_available(s, "The tagline menu"); return;
+        default: return; // R, Esc
+        }
+    }
+}
+
+void abort_document(Session& s) {
+    if (confirmed(s)) s.exit_state = 2;
+}
+
+void save_and_continue(Session& s) { write_text_only(s, s.options.message_file); }
+
+void save_as(Session& s) {
+    if (s.remote_present && s.caller.security_level < kSecurityForSaveAs) {
+        set_status_message(s.prompts, CC "6Not available." CC "0");
+        return;
+    }
+    char path[512] = "";
+    if (ask_line(s.prompts, CC "2Save as: " CC "1", path, static_cast<int>(sizeof path), false) <= 0) return;
+    if (file_exists(path) && ask_choice(s.prompts, CC "2File exists.  Overwrite? " CC "1", "YN\r") != 'Y') return;
+    write_text_only(s, path);
+}
+
+void change_title(Session& s) {
+    if (!s.caller.information_present || s.settings.RESULT == 0) {
+        set_status_message(s.prompts, CC "6The title can not be changed on this system." CC "0");
+        return;
+    }
+    char title[100];
+    copy_text(title, s.caller.title, static_cast<int>(sizeof title));
+    const int room = s.settings.BBS == 1 && s.settings.COLORFMT == 0 ? 60 : 70;
+    if (ask_line(s.prompts, text(s, kStringTitle), title, room + 1, s.settings.COLORTITLE != 0) >= 0) {
+        copy_text(s.caller.title, title, static_cast<int>(sizeof s.caller.title));
+    }
+}
+
+bool run_slash_command(Session& s, const char* line_text) {
+    char command[16];
+    copy_text(command, line_text, static_cast<int>(sizeof command));
+    upper_ascii_text(command);
+    trim_blanks(command);
+    static constexpr const char* kCommands[] = {"/S",    "/ES",  "/SY",    "/ESY",   "/SN", "/ESN", "/ABT",
+                                                "/TI",   "/CLR", "/HELP",  "/LI",    "/RL", "/CHECK", "/SPELL",
+                                                "/QUOTE", "/Q",  "/RD"};
+    bool known = false;
+    for (const char* name : kCommands) known = known || std::strcmp(command, name) == 0;
+    if (!known) return false;
+
+    Document& doc = s.document;
+    cut_line(doc.line(doc.cursor_line), 0);
+    doc.set_cursor(doc.cursor_line, 0);
+    const std::string c = command;
+    if (c == "/S" || c == "/ES") {
+        save_message(s, SaveKind::normal);
+    } else if (c == "/SY" || c == "/ESY") {
+        save_message(s, SaveKind::anonymous);
+    } else if (c == "/SN" || c == "/ESN") {
+        save_message(s, SaveKind::named);
+    } else if (c == "/ABT") {
+        s.exit_state = 2;
+    } else if (c == "/TI") {
+        change_title(s);
+    } else if (c == "/CLR") {
+        clear_message(s);
+    } else if (c == "/HELP") {
+        aid_not_available(s, "Help");
+    } else if (c == "/LI") {
+        list_message(s);
+    } else if (c == "/RL") {
+        retype_line(s);
+    } else if (c == "/CHECK" || c == "/SPELL") {
+        aid_not_available(s, "Spell checking");
+    } else if (c == "/QUOTE" || c == "/Q") {
+        if (s.settings.QUOTER == 0) {
+            set_status_message(s.prompts, CC "6No quoter is installed." CC "0");
+        } else {
+            aid_not_available(s, "The quoter");
+        }
+    } else if (c == "/RD") {
+        request_full_redraw(s.screen);
+    }
+    return true;
+}
+
+void aid_not_available(Session& s, const char* what) {
+    char message[kStatusMessageMax + 1];
+    format_text(message, sizeof message, CC "6%s is not available in this version." CC "0", what);
+    set_status_message(s.prompts, message);
+}

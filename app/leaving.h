@@ -1,0 +1,35 @@
+// Every road out of the editor: the save kinds with their reply question, the
+// exit menu, abandoning, the commands typed as a line of text, the title
+// change, and the two writes that go on editing.
+#pragma once
+
+struct Session;
+
+enum class SaveKind : int { normal = 0, anonymous = 1, named = 2, quiet = 3 };
+
+// Writes the message with its reply line, taglines and result file.  1 when
+// it was written (the exit state becomes 1); 0 when the caller backed out of
+// the reply question or the file could not be written, and editing goes on.
+int save_message(Session& s, SaveKind kind);
+
+// NORMAL EXIT: abort, save, resume and the aids, until one of them leaves
+// the menu.
+void exit_menu(Session& s);
+
+// ABORT DOCUMENT: abandons the message when the caller confirms.
+void abort_document(Session& s);
+
+// SAVE AND CONTINUE and SAVE AS: the text alone, and editing goes on.
+void save_and_continue(Session& s);
+void save_as(Session& s);
+
+// "/TI": edits the title in place, where the board lets it change.
+void change_title(Session& s);
+
+// The command a line of 1 to 8 characters starting with "/" names, upper-
+// cased and trimmed.  When it is one, the line is emptied and the command
+// runs: true.  Any other text: false, nothing changed.
+bool run_slash_command(Session& s, const char* line_text);
+
+// What the writing aids not built into this program answer.
+void aid_not_available(Session& s, const char* what);
