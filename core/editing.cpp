@@ -131,6 +131,9 @@ EditStatus tab(Document& doc, int tabstop, const ByteFlags& colours) {
 
 EditStatus colour_prefix(Document& doc, unsigned char c, const ByteFlags& colours, const ByteFlags& mci) {
     if (colours[c]) {
+        // The code is written after a byte 3 in front of every character
+        // that carries it, so it must be a byte the file keeps too.
+        if (!byte_storable(c)) return EditStatus::refused;
         doc.current_colour = static_cast<char>(c);
         return EditStatus::done;
     }

@@ -448,7 +448,8 @@ TEST(EditingTyping, OverwriteModeOnAFullLineStillOverwrites) {
 }
 
 TEST(EditingTyping, ColourPrefix) {
-    const ByteFlags colours = digits();
+    ByteFlags colours = digits();
+    colours[0x0A] = 1; // a board's set may name any byte
     const ByteFlags mci = flags_of("@#5\x1a");
     struct Case {
         const char* what;
@@ -468,6 +469,7 @@ TEST(EditingTyping, ColourPrefix) {
         {"also in overwrite mode", "ab", 1, false, '#', EditStatus::done, "a\x03#b", '2', 3},
         {"in neither set beeps", "ab", 1, true, 'x', EditStatus::refused, "ab", '2', 1},
         {"an MCI byte the file can't carry", "ab", 1, true, 0x1A, EditStatus::refused, "ab", '2', 1},
+        {"a colour code the file can't carry", "ab", 1, true, 0x0A, EditStatus::refused, "ab", '2', 1},
         {"no room on a line of 159", std::string(159, 'a'), 3, true, '@', EditStatus::done, std::string(159, 'a'),
          '2', 3},
     };
