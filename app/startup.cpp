@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include "app/command_loop.h"
 #include "app/session.h"
 
 #include <cstdlib>
@@ -169,9 +170,7 @@ int run_editor(const Profile& profile, const std::vector<std::string>& arguments
     if (s.document.line_count() > s.max_lines) s.max_lines = s.document.line_count();
     s.prompts.max_lines = s.max_lines;
 
-    // The editing screen and its command loop are not part of this build
-    // yet: leave the message as the board gave it, reported as not saved.
-    int exit_code = 1;
+    int exit_code = command_loop(s);
 
     if (s.remote_present && !s.link.lost()) send_raw(s, "\x1b[0m\x1b[2J\x1b[H");
     link_close(s.link);

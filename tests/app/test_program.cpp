@@ -46,22 +46,29 @@ TEST(Program, NoConsoleAndNoCallerExitsWith2) {
     EXPECT_EQ(dir.read("MSGTMP"), "Hello\r\n");
 }
 
-TEST(Program, CallerOnAnInheritedSocketGetsTheClosingSequence) {
-    // Until the editing screen exists, a run loads everything and leaves the
-    // message unsaved; the caller's terminal is still left clean.
+TEST(Program, CallerOnAnInheritedSocketWritesAndSaves) {
     TempDir dir;
     std::string message = dir.write("MSGTMP", "Hello\r\n");
     int pair[2];
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
-    ProgramResult result = run_program({message, "80", "24", "-nolocal", "-h:" + std::to_string(pair[1])}, dir.path());
+    RunningProgram running = start_program({message, "80", "24", "-nolocal", "-h:" + std::to_string(pair[1])}, dir.path());
     close(pair[1]);
+    // Typing, then NORMAL EXIT and "S" from the exit menu, once the escape
+    // wait has passed.
+    ASSERT_EQ(write(pair[0], "abc\x1b", 4), 4);
+    usleep(400000);
+    ASSERT_EQ(write(pair[0], "S", 1), 1);
     std::string received;
-    char buffer[256];
+    char buffer[4096];
     for (ssize_t n; (n = read(pair[0], buffer, sizeof buffer)) > 0;) received.append(buffer, static_cast<size_t>(n));
     close(pair[0]);
-    EXPECT_EQ(result.exit_code, 1);
-    EXPECT_EQ(received, "\x1b[0m\x1b[2J\x1b[H");
-    EXPECT_EQ(dir.read("MSGTMP"), "Hello\r\n");
+    ProgramResult result = finish_program(running);
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(dir.read("MSGTMP"), "Hello\r\nabc\r\n");
+    // The caller's terminal is left clean.
+    const std::string closing = "\x1b[0m\x1b[2J\x1b[H";
+    ASSERT_GE(received.size(), closing.size());
+    EXPECT_EQ(received.substr(received.size() - closing.size()), closing);
 }
 
 // True once the process has its own handler for the signal, that is, once
