@@ -53,26 +53,8 @@ void read_caller(Session& s) {
     } else {
         s.exchange_dir = choose_exchange_dir(s.options.message_file, s.settings.SETUP == 1 ? "CHAIN.TXT" : "EDITOR.INF");
     }
-    caller_info_reset(s.caller);
-    char path[512];
-    if (s.settings.SETUP == 2) {
-        join_path(path, sizeof path, s.exchange_dir.c_str(), "EDITOR.INF");
-        read_editor_inf(path, s.caller);
-    } else if (s.settings.SETUP == 1) {
-        join_path(path, sizeof path, s.exchange_dir.c_str(), "CHAIN.TXT");
-        read_chain_txt(path, s.caller);
-    }
-    if (s.options.have_door32) {
-        int32_t type = 0;
-        int32_t handle = -1;
-        if (read_door32_sys(s.options.door32_path, s.caller, type, handle) && type == 2 && s.options.socket_handle < 0) {
-            s.options.socket_handle = handle;
-        }
-    }
-    if (!s.caller.information_present) {
-        s.caller.user_number = 1;
-        s.caller.security_level = s.settings.SETUP != 0 ? 10 : 255;
-    }
+    read_caller_record(s.settings.SETUP, s.exchange_dir, s.options.have_door32 ? s.options.door32_path : nullptr,
+                       s.caller, s.options.socket_handle);
 }
 
 // The first link that the command line or the settings name, or none.

@@ -69,3 +69,30 @@ KeySource load_key_bindings(KeyBindings& keys, const std::string& config_dir, co
     keys_builtin(keys);
     return KeySource::builtin;
 }
+
+void read_caller_record(int32_t setup, const std::string& exchange_dir, const char* door32_path, CallerInfo& caller,
+                        int32_t& socket_handle) {
+    caller_info_reset(caller);
+    // Set before the files are read, so that a file that stops short of its
+    // level line leaves the default rather than 0, which would give the
+    // caller the lowest line limit and key file rights.
+    const int32_t default_level = setup != 0 ? 10 : 255;
+    caller.security_level = default_level;
+    char path[512];
+    if (setup == 2) {
+        join_path(path, sizeof path, exchange_dir.c_str(), "EDITOR.INF");
+        read_editor_inf(path, caller);
+    } else if (setup == 1) {
+        join_path(path, sizeof path, exchange_dir.c_str(), "CHAIN.TXT");
+        read_chain_txt(path, caller);
+    }
+    if (door32_path != nullptr) {
+        int32_t type = 0;
+        int32_t handle = -1;
+        if (read_door32_sys(door32_path, caller, type, handle) && type == 2 && socket_handle < 0) socket_handle = handle;
+    }
+    if (!caller.information_present) {
+        caller.user_number = 1;
+        caller.security_level = default_level;
+    }
+}

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/exchange.h"
 #include "config/keys.h"
 
 struct Directories {
@@ -48,3 +49,11 @@ enum class KeySource { chosen, default_file, builtin };
 // that to the built-in bindings.  A refused DEFAULT goes straight to them.
 KeySource load_key_bindings(KeyBindings& keys, const std::string& config_dir, const char* name, bool remote_present,
                             int32_t security_level);
+
+// The caller record: EDITOR.INF (setup 2) or CHAIN.TXT (setup 1) from the
+// exchange directory, then DOOR32.SYS when a path is given (its telnet
+// handle becomes socket_handle unless one is set).  A security level that no
+// file supplies is the no-information default: 10 with a board configured
+// (setup not 0), 255 without; without caller information the user is 1.
+void read_caller_record(int32_t setup, const std::string& exchange_dir, const char* door32_path, CallerInfo& caller,
+                        int32_t& socket_handle);

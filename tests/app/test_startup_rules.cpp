@@ -95,3 +95,34 @@ TEST(StartupRules, KeyBindingsFallBackWhenTheCallerMayNotUseAFile) {
 }
 
 } // namespace
+
+TEST(StartupRules, CallerKeepsTheDefaultLevelWhenTheFileStopsShortOfIt) {
+    TempDir dir;
+    std::string chain;
+    for (int i = 1; i <= 10; ++i) chain += (i == 1 ? "17" : i == 2 ? "Alias" : i == 3 ? "Real Name" : "x") + std::string("\r\n");
+    dir.write("CHAIN.TXT", chain);
+    dir.write("EDITOR.INF", "Title\r\nAll\r\n23\r\nNick\r\n");
+    struct Case {
+        int32_t setup;
+        int32_t user, level;
+        bool present;
+    } cases[] = {
+        {1, 17, 10, true},  // CHAIN.TXT of 10 lines: the level is line 11
+        {2, 23, 10, true},  // EDITOR.INF of 4 lines: the level is line 6
+        {0, 1, 255, false}, // no board files at all
+    };
+    for (const Case& c : cases) {
+        CallerInfo caller;
+        int32_t socket = -1;
+        read_caller_record(c.setup, dir.path() + "/", nullptr, caller, socket);
+        EXPECT_EQ(caller.user_number, c.user) << c.setup;
+        EXPECT_EQ(caller.security_level, c.level) << c.setup;
+        EXPECT_EQ(caller.information_present, c.present) << c.setup;
+    }
+    // A file that names the level keeps it.
+    dir.write("EDITOR.INF", "Title\r\nAll\r\n23\r\nNick\r\nReal\r\n120\r\n");
+    CallerInfo caller;
+    int32_t socket = -1;
+    read_caller_record(2, dir.path() + "/", nullptr, caller, socket);
+    EXPECT_EQ(caller.security_level, 120);
+}
