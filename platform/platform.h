@@ -37,13 +37,14 @@ bool path_is_dir(const char* path);
 int create_dir(const char* path); // 0 on success, -1 on failure
 
 // System files are named in upper case, but on a case-sensitive file system a
-// sysop may have copied them in any case.  Returns `path` itself when it names
-// an entry, else the first entry of the same directory whose name matches the
-// last component ignoring ASCII case, else `path` unchanged.
+// sysop may have copied them, and their directories, in any case.  Returns
+// `path` itself when it names an entry; else the path with every component
+// that is missing as written replaced by the first entry of its directory
+// whose name matches it ignoring ASCII case; else `path` unchanged.
 std::string resolve_nocase(const std::string& path);
 
 // Calls callback(name, is_directory, context) for every entry of `directory`
-// (empty: the current directory) except "."; stops when the callback
+// (empty: the current directory; found in any letter case) except "."; stops when the callback
 // returns non-zero.  Returns the number of entries passed to the callback.
 using DirCallback = int (*)(const char* name, bool is_directory, void* context);
 int scan_dir(const char* directory, DirCallback callback, void* context);

@@ -124,25 +124,40 @@ bool equal_nocase(const char* a, const char* b) {
 std::string resolve_nocase(const std::string& path) {
     struct stat info {};
     if (path.empty() || lstat(path.c_str(), &info) == 0) return path;
-    size_t slash = path.find_last_of('/');
-    std::string dir = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
-    std::string leaf = slash == std::string::npos ? path : path.substr(slash + 1);
-    if (leaf.empty()) return path;
-    DIR* stream = opendir(dir.c_str());
-    if (!stream) return path;
-    std::string found = path;
-    while (dirent* entry = readdir(stream)) {
-        if (equal_nocase(entry->d_name, leaf.c_str())) {
-            found = (slash == std::string::npos ? std::string() : dir) + entry->d_name;
-            break;
+    // Component by component: each one that is missing as written is looked
+    // for in the directory resolved so far, so that "config/default.def"
+    // finds CONFIG/DEFAULT.DEF as well as the other way round.
+    std::string done = path[0] == '/' ? "/" : "";
+    size_t pos = done.size();
+    for (;;) {
+        const size_t slash = path.find('/', pos);
+        const std::string part = path.substr(pos, slash == std::string::npos ? std::string::npos : slash - pos);
+        if (!part.empty()) {
+            std::string candidate = done + part;
+            if (lstat(candidate.c_str(), &info) != 0) {
+                DIR* stream = opendir(done.empty() ? "." : done.c_str());
+                if (!stream) return path;
+                bool matched = false;
+                while (dirent* entry = readdir(stream)) {
+                    if (equal_nocase(entry->d_name, part.c_str())) {
+                        candidate = done + entry->d_name;
+                        matched = true;
+                        break;
+                    }
+                }
+                closedir(stream);
+                if (!matched) return path;
+            }
+            done = candidate;
         }
+        if (slash == std::string::npos) return done;
+        done += '/';
+        pos = slash + 1;
     }
-    closedir(stream);
-    return found;
 }
 
 int scan_dir(const char* directory, DirCallback callback, void* context) {
-    std::string dir = (directory && *directory) ? directory : ".";
+    std::string dir = resolve_nocase((directory && *directory) ? directory : ".");
     DIR* stream = opendir(dir.c_str());
     if (!stream) return 0;
     if (dir.back() != '/') dir += '/';

@@ -56,7 +56,7 @@ int read_text_line(std::FILE* file, char* buffer, int size) {
 
 bool file_exists(const char* path) { return path_is_file(resolve_nocase(path ? path : "").c_str()); }
 
-bool dir_exists(const char* path) { return path_is_dir(path); }
+bool dir_exists(const char* path) { return path_is_dir(resolve_nocase(path ? path : "").c_str()); }
 
 int make_dir(const char* path) { return create_dir(path); }
 

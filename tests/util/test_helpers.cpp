@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+#include <vector>
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -111,6 +115,24 @@ TEST(FileHelpers, SystemFilesAreFoundInAnyCase) {
     EXPECT_TRUE(dir_exists(dir.path().c_str()));
     EXPECT_EQ(make_dir(dir.file("USERS").c_str()), 0);
     EXPECT_EQ(make_dir(dir.file("USERS").c_str()), -1);
+}
+
+// Not only the file name: a configuration directory copied in lower case is
+// found too, for opening, testing and listing.
+TEST(FileHelpers, EveryComponentOfASystemPathIsFoundInAnyCase) {
+    TempDir dir;
+    std::filesystem::create_directories(dir.file("config/sub"));
+    dir.write("config/sub/default.def", "x\n");
+    EXPECT_TRUE(file_exists(dir.file("CONFIG/SUB/DEFAULT.DEF").c_str()));
+    EXPECT_TRUE(File::open_read(dir.file("CONFIG/Sub/Default.Def").c_str()));
+    EXPECT_TRUE(dir_exists(dir.file("CONFIG/SUB/").c_str()));
+    EXPECT_FALSE(file_exists(dir.file("CONFIG/OTHER/DEFAULT.DEF").c_str()));
+    std::vector<std::string> names;
+    list_files(dir.file("CONFIG/SUB/*.DEF").c_str(), [](const char* name, bool, void* context) {
+        static_cast<std::vector<std::string>*>(context)->push_back(name);
+        return 0;
+    }, &names);
+    EXPECT_EQ(names, std::vector<std::string>{"default.def"});
 }
 
 TEST(FileHelpers, WildcardsMatchLikeDos) {
