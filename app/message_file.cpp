@@ -20,30 +20,51 @@ constexpr int kCouldNotOpen = 109;
 constexpr int kReplyLabel = 136;
 constexpr int kReplyRequested = 137; // then "Not needed", "If you want to"
 
-// Re-wraps, from the first loaded line to the last, every paragraph that is
-// too wide for the screen or continues onto a following line, one paragraph
-// at a time.  `end` is one past the last loaded line.
-void reflow_loaded(Document& doc, int first, int end) {
-    const int width = std::clamp(doc.line_width, 1, kMaxLineLength);
-    int i = first;
-    while (i < end && i < doc.line_count()) {
-        const Line& line = doc.line(i);
-        bool needs_wrap = line.length > width || (!line.hard_end && i + 1 < doc.line_count());
-        if (!needs_wrap) {
-            ++i;
-            continue;
-        }
-        // The line store starts the paragraph one line early when the line
-        // before is soft; the walk resumes after the paragraph's hard end.
-        int start = (i > 0 && !doc.line(i - 1).hard_end) ? i - 1 : i;
-        int before = doc.line_count();
-        doc.reflow(i);
-        end += doc.line_count() - before;
-        int last = start;
-        while (last + 1 < doc.line_count() && !doc.line(last).hard_end) ++last;
-        i = std::max(last + 1, i + 1);
+// Loads into a document of its own, where each paragraph is re-wrapped as
+// soon as it is complete: the re-wrap then only ever adds lines at the end,
+// so a file of any number of over-wide lines loads in time proportional to
+// its size.  A paragraph is re-wrapped when it runs over more than one line
+// or is too wide for the screen.
+class LoadedText {
+public:
+    explicit LoadedText(const Document& target) {
+        doc_.line_width = target.line_width;
+        doc_.max_length = target.max_length;
+        doc_.delete_line(0); // filled from empty; the store puts a line back when it runs dry
     }
-}
+
+    void append(const Line& line) {
+        if (empty_) {
+            doc_.line(0) = line;
+            empty_ = false;
+        } else {
+            doc_.insert_line(doc_.line_count(), line);
+        }
+        if (line.hard_end) end_paragraph();
+    }
+
+    // The last paragraph, which may end soft.
+    Document finish() {
+        if (!empty_) end_paragraph();
+        return std::move(doc_);
+    }
+
+    bool empty() const { return empty_; }
+
+private:
+    void end_paragraph() {
+        const int last = doc_.line_count() - 1;
+        const int width = std::clamp(doc_.line_width, 1, kMaxLineLength);
+        bool wrap = last > paragraph_start_;
+        for (int i = paragraph_start_; !wrap && i <= last; ++i) wrap = doc_.line(i).length > width;
+        if (wrap) doc_.reflow(paragraph_start_);
+        paragraph_start_ = doc_.line_count();
+    }
+
+    Document doc_;
+    bool empty_ = true;
+    int paragraph_start_ = 0;
+};
 
 int load_lines(const char* path, Document& doc, int index, const Settings& settings, bool whole_document) {
     File file = File::open_read(path);
@@ -53,11 +74,10 @@ int load_lines(const char* path, Document& doc, int index, const Settings& setti
     // Ctrl-A colours run on from line to line, but not from file to file.
     uint8_t ctrl_a_state = kCtrlAStart;
 
+    LoadedText loaded(doc);
     std::vector<char> raw(kMessageLineMax + 1);
     std::vector<char> text(kMessageLineMax);
     std::vector<char> codes(kMessageLineMax);
-    const int count_before = doc.line_count();
-    int at = index;
     for (;;) {
         int length = read_text_line(file.get(), raw.data(), kMessageLineMax + 1);
         if (length < 0) break;
@@ -83,20 +103,23 @@ int load_lines(const char* path, Document& doc, int index, const Settings& setti
             } else {
                 line.hard_end = soft_end ? 0 : 1;
             }
-            doc.insert_line(at++, line);
+            loaded.append(line);
         } while (done < characters);
     }
+    if (loaded.empty()) return 0;
 
-    // The lines a new document started with must not join the file's last
-    // paragraph when that ends in a soft line: drop them before re-wrapping.
-    if (whole_document && at > index) {
-        while (doc.line_count() > at) doc.delete_line(doc.line_count() - 1);
-    }
+    const int count_before = doc.line_count();
     const int saved_line = doc.cursor_line;
     const int saved_column = doc.cursor_column;
-    reflow_loaded(doc, index, at);
+    Document text_read = loaded.finish();
+    const int added = text_read.line_count();
+    doc.insert_document(index, std::move(text_read));
+    if (whole_document) {
+        // A new document's own lines do not follow the file's text.
+        while (doc.line_count() > index + added) doc.delete_line(doc.line_count() - 1);
+    }
     doc.set_cursor(saved_line, saved_column);
-    return whole_document && at > index ? doc.line_count() : doc.line_count() - count_before;
+    return whole_document ? doc.line_count() : doc.line_count() - count_before;
 }
 
 } // namespace

@@ -64,6 +64,28 @@ void BM_LoadMessage(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadMessage)->Unit(benchmark::kMillisecond);
 
+// A file of hard lines that are each wider than the screen, as a board may
+// hand over any text: every line wraps in two on loading.  The time per line
+// stays the same from 10,000 lines to 60,000.
+void BM_LoadOverWideLines(benchmark::State& state) {
+    const int lines = static_cast<int>(state.range(0));
+    const std::string path = temp_path();
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    if (!out) std::abort();
+    const std::string line = std::string(60, 'w') + " " + std::string(59, 'x') + "\r\n";
+    for (int i = 0; i < lines; ++i) std::fwrite(line.data(), 1, line.size(), out);
+    std::fclose(out);
+    const Settings settings = settings_for_bench();
+    for (auto _ : state) {
+        Document doc;
+        doc.line_width = kWidth;
+        benchmark::DoNotOptimize(message_file_load_document(path.c_str(), doc, settings));
+    }
+    state.counters["lines"] = lines;
+    remove_file(path.c_str());
+}
+BENCHMARK(BM_LoadOverWideLines)->Arg(9999)->Arg(30000)->Arg(60000)->Unit(benchmark::kMillisecond);
+
 void BM_SaveMessage(benchmark::State& state) {
     const std::string source = write_message();
     const std::string target = temp_path();

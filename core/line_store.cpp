@@ -224,6 +224,19 @@ void Document::insert_lines_at_cursor(const Line* lines, int count) {
     cursor_column = 0;
 }
 
+void Document::insert_document(int index, Document&& other) {
+    if (&other == this) return;
+    const int at = std::clamp(index, 0, line_count());
+    const int count = other.line_count();
+    grow_for_insert(static_cast<size_t>(count));
+    lines_.insert(lines_.begin() + at, other.lines_.begin(), other.lines_.end());
+    // The pointers now belong here.
+    other.lines_.clear();
+    other.lines_.push_back(new Line());
+    if (block_start >= at) block_start += count;
+    if (block_end >= at) block_end += count;
+}
+
 std::vector<Line> Document::copy_lines(int first, int count) const {
     std::vector<Line> copies;
     const int from = std::max(first, 0);

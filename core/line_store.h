@@ -74,6 +74,10 @@ public:
     // line after the last one inserted, column 0.  The array is copied before
     // anything changes.
     void insert_lines_at_cursor(const Line* lines, int count);
+    // Moves every line of `other` in order before line `index` (clamped to
+    // 0..count) without copying a text; block marks at or after it move down.
+    // `other` is left holding one empty line.
+    void insert_document(int index, Document&& other);
     // Copies of lines first .. first+count-1 (the part inside the document),
     // as a block copy takes them before inserting them elsewhere.
     std::vector<Line> copy_lines(int first, int count) const;
