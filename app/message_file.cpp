@@ -142,12 +142,24 @@ bool message_file_save(const char* path, const Document& doc, const Settings& se
     bool ok = out.open(path);
     int last = doc.line_count() - 1;
     while (last >= 0 && doc.line(last).length == 0) --last;
+    // A word longer than the line was cut by the wrap with nothing between
+    // its pieces.  A soft end there would read back as a blank inside the
+    // word, so the pieces go out as one longer line, which the reader wraps
+    // again in the same place; only a run too long for the reader's line is
+    // broken with a soft end.
+    size_t physical = 0;
     for (int i = 0; ok && i <= last; ++i) {
         const Line& line = doc.line(i);
         int n = encode_colour_line(line, buffer.data(), kEncodedLineMax, ctrl_a);
-        if (soft_marks && !line.hard_end && i != last) buffer[static_cast<size_t>(n++)] = kSoftEndMark;
-        buffer[static_cast<size_t>(n++)] = '\r';
-        buffer[static_cast<size_t>(n++)] = '\n';
+        physical += static_cast<size_t>(n);
+        const bool joins = !line.hard_end && line.split_in_word && i != last &&
+                           physical + static_cast<size_t>(kEncodedLineMax) + 1 < static_cast<size_t>(kMessageLineMax);
+        if (!joins) {
+            if (soft_marks && !line.hard_end && i != last) buffer[static_cast<size_t>(n++)] = kSoftEndMark;
+            buffer[static_cast<size_t>(n++)] = '\r';
+            buffer[static_cast<size_t>(n++)] = '\n';
+            physical = 0;
+        }
         ok = out.write(buffer.data(), static_cast<size_t>(n));
     }
 

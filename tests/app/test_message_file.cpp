@@ -196,6 +196,40 @@ TEST(MessageFileSave, SoftEndsRoundTrip) {
     EXPECT_EQ(dir.read("MSG"), "alpha beta\r\ngamma delta\r\neps\r\n");
 }
 
+// A word longer than the line is cut by the wrap without a blank; the save
+// keeps its pieces together so that the reload does not put one in.
+TEST(MessageFileSave, WordLongerThanTheLineSurvivesSaveAndReload) {
+    TempDir dir;
+    struct Case {
+        int colour_format;
+        int softcr;
+    } cases[] = {{0, 1}, {0, 0}, {1, 0}};
+    for (const Case& c : cases) {
+        Document doc = document_of({make_line("see abcdefghijklmnopqrstuvwxyz end")});
+        doc.line_width = 10;
+        doc.reflow(0);
+        ASSERT_EQ(texts(doc), (std::vector<std::string>{"see", "abcdefghij", "klmnopqrst", "uvwxyz end"}));
+        Settings settings = defaults();
+        settings.COLORFMT = c.colour_format;
+        settings.SOFTCR = c.softcr;
+        auto path = dir.file("MSG");
+        ASSERT_TRUE(save(path, doc, settings));
+        Document back = load_only(path, settings, 10);
+        if (c.softcr) {
+            EXPECT_EQ(dir.read("MSG"), "see\x01\r\nabcdefghijklmnopqrst" "uvwxyz end\r\n");
+            ASSERT_EQ(texts(back), texts(doc)) << c.colour_format;
+            for (int i = 0; i < doc.line_count(); ++i) {
+                EXPECT_EQ(back.line(i).hard_end, doc.line(i).hard_end) << i;
+                EXPECT_EQ(back.line(i).split_in_word, doc.line(i).split_in_word) << i;
+            }
+        } else {
+            // Without soft ends the paragraph's lines come back hard, but the
+            // word still comes back whole.
+            EXPECT_NE(glued(back).find("abcdefghijklmnopqrstuvwxyz"), std::string::npos) << c.colour_format;
+        }
+    }
+}
+
 TEST(MessageFileSave, ContentRoundTrips) {
     struct Case {
         std::string bytes;
