@@ -187,10 +187,11 @@ void insert_file(Session& s) {
     listing.going = page_line(ctx, heading) != 0;
     if (listing.going) list_files(pattern, list_entry, &listing);
     if (listing.going && !listing.row.empty()) page_line(ctx, listing.row.c_str());
-    ctx.page_mode = was_page_mode;
 
+    // The listing stays in view while the name is typed.
     char name[512] = "";
     int typed = ask_text(s, CC "2File to insert: " CC "1", name, static_cast<int>(sizeof name));
+    ctx.page_mode = was_page_mode;
     request_full_redraw(s.screen);
     if (typed <= 0) return;
     char path[1024];

@@ -1,0 +1,186 @@
+// Whole edits with the real program, as a caller on a board's socket makes
+// them: what is saved, what the board gets back, what the caller sees.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <string>
+
+#include "support/caller_session.h"
+
+namespace {
+
+const char kHello[] = "Hello\r\n";
+
+// The road of one message: the caller types, leaves through the exit menu
+// and saves; the board gets the message, the result file and exit code 0.
+TEST(Session, TypedMessageIsSavedThroughTheExitMenu) {
+    CallerSession s;
+    s.start(kHello);
+    EXPECT_TRUE(s.screen_shows("Hello"));
+    s.type("Dear all,\rsee you there.");
+    EXPECT_TRUE(s.screen_shows("see you there."));
+    s.escape();
+    EXPECT_TRUE(s.screen_shows("Abort, Save, Resume"));
+    s.type("S");
+    EXPECT_EQ(s.finish(), 0);
+    EXPECT_EQ(s.node().read("MSGTMP"), "Hello\r\nDear all,\r\nsee you there.\r\n");
+    EXPECT_EQ(s.node().read("RESULT.ED").substr(0, 19), "0\r\nA test message\r\n");
+    // The caller's terminal is left clean.
+    EXPECT_EQ(s.received().substr(s.received().size() - 11), "\x1b[0m\x1b[2J\x1b[H");
+}
+
+TEST(Session, ExitMenuAbortAndResume) {
+    CallerSession s;
+    s.start(kHello);
+    s.type("more");
+    s.escape();
+    s.type("R"); // back to editing
+    s.type("!");
+    EXPECT_TRUE(s.screen_shows("more!"));
+    s.escape();
+    s.type("A");
+    EXPECT_TRUE(s.screen_shows("Are you sure?"));
+    s.type("Y");
+    EXPECT_EQ(s.finish(), 1);
+    EXPECT_EQ(s.node().read("MSGTMP"), kHello);
+    EXPECT_FALSE(std::filesystem::exists(s.node().file("RESULT.ED")));
+}
+
+TEST(Session, SlashCommands) {
+    struct Case {
+        const char* typed;
+        int exit_code;
+        const char* saved;       // null: untouched
+        const char* anonymous;   // first line of RESULT.ED
+    } cases[] = {
+        {"text\r/s \r", 0, "Hello\r\ntext\r\n", "0"},
+        {"text\r/ESY\r", 0, "Hello\r\ntext\r\n", "1"},
+        {"text\r/abt\r", 1, nullptr, nullptr},
+        {"line one\rline two\r/RL\rredone\r/S\r", 0, "Hello\r\nline one\r\nredone\r\n", "0"},
+        {"/xyzzy\r/S\r", 0, "Hello\r\n/xyzzy\r\n", "0"}, // no command: split as text
+    };
+    for (const Case& c : cases) {
+        CallerSession s;
+        s.start(kHello);
+        s.type(c.typed);
+        EXPECT_EQ(s.finish(), c.exit_code) << c.typed;
+        EXPECT_EQ(s.node().read("MSGTMP"), c.saved ? c.saved : kHello) << c.typed;
+        if (c.anonymous) {
+            EXPECT_EQ(s.node().read("RESULT.ED").substr(0, 1), c.anonymous) << c.typed;
+        }
+    }
+}
+
+TEST(Session, ReplyQuestionAndItsLongerForm) {
+    CallerSession s;
+    s.settings("RESULT: [1]\r\nREPLY: [2]\r\n");
+    s.user_defaults("REPLY=2\r\n");
+    s.start(kHello);
+    s.type("Hi\r/S\r");
+    EXPECT_TRUE(s.screen_shows("Do you want a reply to this message?"));
+    s.type("?");
+    EXPECT_TRUE(s.screen_shows("Y)es, N)o, M)aybe, D)on''t put anything, Q)uit to editor"));
+    s.type("Q"); // back to the editor, nothing written
+    EXPECT_EQ(s.node().read("MSGTMP"), kHello);
+    s.escape();
+    s.type("S");
+    s.type("Y");
+    EXPECT_EQ(s.finish(), 0);
+    EXPECT_EQ(s.node().read("MSGTMP"), "Hello\r\nHi\r\n\r\n\x03" "2Reply \x03" "3: \x03" "1Requested\r\n");
+}
+
+TEST(Session, QuietSaveNeverAsksAndAnonymousSaveMarksTheResult) {
+    for (const char* key : {"\x0bQ", "\x0b" "A"}) {
+        CallerSession s;
+        s.settings("RESULT: [1]\r\nREPLY: [2]\r\n");
+        s.user_defaults("REPLY=2\r\n");
+        s.start(kHello);
+        s.type("Hi");
+        s.type(key);
+        if (key[1] == 'A') {
+            ASSERT_TRUE(s.screen_shows("Do you want a reply"));
+            s.type("D");
+        }
+        EXPECT_EQ(s.finish(), 0) << key;
+        EXPECT_EQ(s.node().read("MSGTMP"), "Hello\r\nHi\r\n") << key;
+        EXPECT_EQ(s.node().read("RESULT.ED").substr(0, 1), key[1] == 'A' ? "1" : "0");
+    }
+}
+
+TEST(Session, BlockCopyFindAndReplace) {
+    CallerSession s;
+    s.start("alpha one\r\nbeta two\r\n");
+    // Cursor starts below the text: mark "beta two", copy it to the end.
+    s.type("\x1b[A\x0b" "B\x0bK\x1b[B\x0b" "C");
+    // Replace every "two" after the top with "2".
+    s.type("\x11R\x11" "Atwo\r2\r");
+    EXPECT_TRUE(s.screen_shows("Replace?"));
+    s.type("A");
+    EXPECT_TRUE(s.screen_shows("2 replacements made."));
+    s.type("\x11" "Fbeta\r");
+    s.type("\x11" "C/S\r");
+    EXPECT_EQ(s.finish(), 0);
+    EXPECT_EQ(s.node().read("MSGTMP"), "alpha one\r\nbeta 2\r\nbeta 2\r\n");
+}
+
+TEST(Session, InsertFileAndSaveBlock) {
+    CallerSession s;
+    s.node().write("INSERT.TXT", "inserted line\r\n");
+    s.settings("RESULT: [1]\r\nINSDIR: [" + s.node().path() + "/]\r\n");
+    s.start(kHello);
+    s.type("\x0bR");
+    EXPECT_TRUE(s.screen_shows("Files in"));
+    EXPECT_TRUE(s.screen_shows("INSERT.TXT"));
+    s.type("INSERT.TXT\r");
+    EXPECT_TRUE(s.screen_shows("inserted line"));
+    s.type("\x1b[A\x0b" "B\x0bK\x0bW" + s.node().file("BLOCK.TXT") + "\r");
+    EXPECT_TRUE(s.screen_shows("Block saved."));
+    s.type("\x0bQ");
+    EXPECT_EQ(s.finish(), 0);
+    EXPECT_EQ(s.node().read("BLOCK.TXT"), "inserted line\r\n");
+    EXPECT_EQ(s.node().read("MSGTMP"), "Hello\r\ninserted line\r\n");
+}
+
+TEST(Session, LostLinkAndSignalsAbandonTheMessage) {
+    struct Case {
+        const char* what;
+        int signal_number; // 0: the caller hangs up
+    } cases[] = {{"hang-up", 0}, {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}};
+    for (const Case& c : cases) {
+        CallerSession s;
+        s.start(kHello);
+        s.type("unsaved words\r");
+        if (c.signal_number == 0) {
+            s.hang_up();
+        } else {
+            s.signal(c.signal_number);
+        }
+        EXPECT_EQ(s.finish(), 1) << c.what;
+        EXPECT_EQ(s.node().read("MSGTMP"), kHello) << c.what;
+    }
+}
+
+TEST(Session, IdleCallerTimesOut) {
+    CallerSession s;
+    s.settings("RESULT: [1]\r\nABORTTIME: [1]\r\n");
+    s.start(kHello);
+    s.type("idle now");
+    usleep(1500000);
+    s.settle();
+    EXPECT_TRUE(s.screen_shows("Editor Time-Out"));
+    EXPECT_EQ(s.finish(), 1);
+    EXPECT_EQ(s.node().read("MSGTMP"), kHello);
+}
+
+TEST(Session, MaxLinesRollbackKeepsTheLimit) {
+    CallerSession s;
+    s.start(kHello, {"3"});
+    s.type("one\rtwo\r");
+    EXPECT_TRUE(s.screen_shows("You don't have enough lines left."));
+    s.type("\x0bQ");
+    EXPECT_EQ(s.finish(), 0);
+    EXPECT_EQ(s.node().read("MSGTMP"), "Hello\r\none\r\ntwo\r\n");
+}
+
+} // namespace

@@ -1,0 +1,168 @@
+// The real editor, installed in a program directory of its own, with a
+// caller on a socket as a board hands one over.  The test types as the
+// caller, and what the editor sends is played into a terminal emulator, so
+// that the test can read the caller's screen.
+#pragma once
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/run_program.h"
+#include "support/temp_dir.h"
+#include "support/vterm_terminal.h"
+
+class CallerSession {
+public:
+    // Key bindings for the functions a test needs, in the key file notation.
+    static constexpr const char* kTestKeys =
+        "DESCRIPTION: [Keys for the tests]\n"
+        "ESCAPED_KEYS: [#27]\n"
+        ":Cursor Up:\n^[[A\n\n"
+        ":Cursor Down:\n^[[B\n\n"
+        ":Cursor Left:\n^[[D\n\n"
+        ":Cursor Right:\n^[[C\n\n"
+        ":Cursor Top of Document:\n^QR\n\n"
+        ":Cursor Bottom of Document:\n^QC\n\n"
+        ":Backspace:\n^H\n\n"
+        ":Enter:\n^M\n\n"
+        ":Normal Exit:\n^[\n\n"
+        ":Mark Block Start:\n^KB\n\n"
+        ":Mark Block End:\n^KK\n\n"
+        ":Copy Block:\n^KC\n\n"
+        ":Save Block:\n^KW\n\n"
+        ":Insert File:\n^KR\n\n"
+        ":Find:\n^QF\n\n"
+        ":Find and Replace:\n^QA\n\n"
+        ":Quiet Exit and Save:\n^KQ\n\n"
+        ":Save Anonymously:\n^KA\n\n";
+
+    CallerSession() {
+        std::filesystem::copy_file(editor_program(), install_.file("scrivlet"));
+        std::filesystem::create_directory(install_.file("CONFIG"));
+        std::filesystem::create_directory(install_.file("USERS"));
+        install_.write("CONFIG/DEFAULT.KEY", kTestKeys);
+        settings("RESULT: [1]\r\n");
+        node_.write("EDITOR.INF", "A test message\r\nAll\r\n7\r\nTester\r\nTest Caller\r\n100\r\n0\r\n");
+    }
+    ~CallerSession() {
+        if (running_.pid > 0) {
+            kill(running_.pid, SIGKILL);
+            waitpid(running_.pid, nullptr, 0);
+            close(running_.output);
+        }
+        if (caller_ >= 0) close(caller_);
+    }
+
+    void settings(const std::string& text) { install_.write("CONFIG/DEFAULT.DEF", text); }
+    void user_defaults(const std::string& text) { install_.write("USERS/7.INI", text); }
+    const TempDir& node() const { return node_; }
+    std::string message_path() const { return node_.file("MSGTMP"); }
+
+    // Starts the editor on the message file (written first unless null).
+    void start(const char* message, const std::vector<std::string>& extra = {}) {
+        if (message != nullptr) node_.write("MSGTMP", message);
+        int pair[2];
+        if (socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0) return;
+        // The caller's end stays with the test: an editor holding it too
+        // would never see the caller hang up.
+        fcntl(pair[0], F_SETFD, FD_CLOEXEC);
+        std::vector<std::string> arguments = {message_path(), "80", "24"};
+        arguments.insert(arguments.end(), extra.begin(), extra.end());
+        arguments.push_back("-nolocal");
+        arguments.push_back("-dir:" + node_.path());
+        arguments.push_back("-h:" + std::to_string(pair[1]));
+        running_ = start_program(arguments, node_.path(), install_.file("scrivlet"));
+        close(pair[1]);
+        caller_ = pair[0];
+        // The editor is ready once its first screen has arrived.
+        for (int i = 0; i < 100 && received_.empty(); ++i) settle(100);
+        settle();
+    }
+
+    // The caller types; the editor is given time to answer.
+    void type(const std::string& keys) {
+        if (write(caller_, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) return;
+        settle();
+    }
+    // A lone Escape: typed, then the escape wait passes.
+    void escape() {
+        type("\x1b");
+        usleep(300000);
+        settle();
+    }
+
+    // Reads what the editor sends until it has been quiet for a while.
+    void settle(int quiet_ms = 150) {
+        char buffer[8192];
+        for (;;) {
+            pollfd p{caller_, POLLIN, 0};
+            if (poll(&p, 1, quiet_ms) <= 0) return;
+            ssize_t n = read(caller_, buffer, sizeof buffer);
+            if (n <= 0) return;
+            received_.append(buffer, static_cast<size_t>(n));
+            screen_.feed(std::string_view(buffer, static_cast<size_t>(n)));
+        }
+    }
+
+    // The caller hangs up.
+    void hang_up() {
+        close(caller_);
+        caller_ = -1;
+    }
+
+    void signal(int number) { kill(running_.pid, number); }
+
+    // Waits for the editor to end and gives its exit code; an editor that
+    // is still running after ten seconds is stopped and counts as -1.
+    int finish() {
+        if (caller_ >= 0) settle(50);
+        int status = 0;
+        bool ended = false;
+        for (int i = 0; i < 1000 && !ended; ++i) {
+            ended = waitpid(running_.pid, &status, WNOHANG) == running_.pid;
+            if (!ended && caller_ >= 0) settle(10);
+            if (!ended && caller_ < 0) usleep(10000);
+        }
+        if (!ended) {
+            kill(running_.pid, SIGKILL);
+            waitpid(running_.pid, &status, 0);
+        }
+        close(running_.output);
+        running_.pid = -1;
+        if (caller_ >= 0) settle(50);
+        return ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    // One row of the caller's screen, trailing blanks removed.
+    std::string row(int r) const {
+        std::string text;
+        for (int c = 0; c < 80; ++c) {
+            std::optional<Cell> cell = screen_.cell(c, r);
+            text.push_back(cell ? static_cast<char>(cell->ch) : ' ');
+        }
+        return text.substr(0, text.find_last_not_of(' ') + 1);
+    }
+    bool screen_shows(const std::string& text) const {
+        for (int r = 0; r < 24; ++r) {
+            if (row(r).find(text) != std::string::npos) return true;
+        }
+        return false;
+    }
+    const std::string& received() const { return received_; }
+
+private:
+    TempDir install_;
+    TempDir node_;
+    RunningProgram running_;
+    int caller_ = -1;
+    std::string received_;
+    VTermTerminal screen_{80, 24};
+};
