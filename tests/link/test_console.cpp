@@ -497,6 +497,52 @@ TEST(ConsoleOnTerminal, CloseGivesTheTerminalBackAsItWas) {
     EXPECT_GT(bytes.rfind("\x1b[?25h"), bytes.rfind("\x1b[?25l"));
 }
 
+TEST(ConsoleOnTerminal, PriorScreenAndBack) {
+    PtyChild child(80, 24, [](int report) {
+        use_locale("C.UTF-8");
+        int tty = open("/dev/tty", O_RDWR | O_NOCTTY);
+        const char board[] = "BOARD SCREEN";
+        if (write(tty, board, sizeof board - 1) < 0) return 4;
+        close(tty);
+        Console console;
+        if (console.console_open() != 1) return 3;
+        std::vector<ConsoleCell> cells(80 * 24, ConsoleCell{'E', 0x1F});
+        console.console_write_cells(cells.data(), 80, 24, 5, 6, true);
+        pty_child_report(report, "own;");
+        console.console_show_prior();
+        pty_child_report(report, "prior;");
+        while (!pty_child_told_to_finish()) {
+            unsigned char keys[8];
+            ConsoleClick click;
+            if (console.read_keys(keys, sizeof keys, click) > 0) break;
+            usleep(2000);
+        }
+        console.console_show_own();
+        pty_child_report(report, "back;");
+        while (!pty_child_told_to_finish()) usleep(2000);
+        return 0;
+    });
+    ASSERT_TRUE(child.started());
+    VTermTerminal term(80, 24);
+    term.enable_altscreen();
+    auto row_text = [&](int row, int length) {
+        std::string text;
+        for (int c = 0; c < length; ++c) text.push_back(static_cast<char>(term.code_point(c, row)));
+        return text;
+    };
+    child.read_reports_until([](const std::string& r) { return r.find("prior;") != std::string::npos; });
+    term.feed_utf8(child.screen_bytes());
+    size_t fed = child.screen_bytes().size();
+    EXPECT_EQ(row_text(0, 12), "BOARD SCREEN");
+    child.type("k");
+    child.read_reports_until([](const std::string& r) { return r.find("back;") != std::string::npos; });
+    term.feed_utf8(child.screen_bytes().substr(fed));
+    EXPECT_EQ(row_text(0, 12), "EEEEEEEEEEEE");
+    EXPECT_EQ(row_text(23, 80), std::string(80, 'E'));
+    EXPECT_EQ(term.cursor(), (std::pair<int, int>{5, 6}));
+    EXPECT_EQ(child.finish(), 0);
+}
+
 TEST(ConsoleOnTerminal, RestoreNowIsQuickAndHappensOnce) {
     PtyChild child(80, 24, [](int report) {
         termios before = terminal_modes();
