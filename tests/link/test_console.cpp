@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -562,6 +563,44 @@ TEST(ConsoleOnTerminal, RestoreNowIsQuickAndHappensOnce) {
     size_t first = bytes.find("\x1b[?1049l");
     ASSERT_NE(first, std::string::npos);
     EXPECT_EQ(bytes.find("\x1b[?1049l", first + 1), std::string::npos);
+}
+
+Console* g_signalled_console = nullptr;
+volatile sig_atomic_t g_signalled = 0;
+
+void restore_on_signal(int) {
+    Console::restore_hook(g_signalled_console);
+    g_signalled = 1;
+}
+
+TEST(ConsoleOnTerminal, RestoreFromASignalHandler) {
+    PtyChild child(80, 24, [](int report) {
+        termios before = terminal_modes();
+        Console console;
+        if (console.console_open() != 1) return 3;
+        console.console_set_mouse(true);
+        std::vector<ConsoleCell> cells(80 * 24, ConsoleCell{'E', 0x1F});
+        console.console_write_cells(cells.data(), 80, 24, 0, 0, true);
+        g_signalled_console = &console;
+        struct sigaction action {};
+        action.sa_handler = restore_on_signal;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGTERM, &action, nullptr);
+        raise(SIGTERM);
+        while (!g_signalled) usleep(1000);
+        std::string result = compare_modes(before, terminal_modes());
+        console.console_close(); // the way out after the handler: nothing more
+        pty_child_report(report, result);
+        return 0;
+    });
+    ASSERT_TRUE(child.started());
+    EXPECT_EQ(child.finish(), 0);
+    EXPECT_EQ(child.reports(), "same");
+    const std::string& bytes = child.screen_bytes();
+    size_t leave = bytes.find("\x1b[?1049l");
+    ASSERT_NE(leave, std::string::npos);
+    EXPECT_EQ(bytes.find("\x1b[?1049l", leave + 1), std::string::npos);
+    EXPECT_GT(bytes.rfind("\x1b[?1000l"), bytes.rfind("\x1b[?1000h"));
 }
 
 TEST(ConsoleOnTerminal, CommandRunsInTheOriginalModesOnTheMainScreen) {
