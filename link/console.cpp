@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 
-#include "link/cp437.h"
 #include "platform/platform.h"
 #include "platform/process.h"
 
@@ -41,8 +40,8 @@ bool locale_is_utf8() {
 int Console::console_open() {
     if (active_) return 1;
     if (!terminal_.open()) return 0;
-    utf8_ = locale_is_utf8();
-    parser_.set_utf8(utf8_);
+    renderer_.set_utf8(locale_is_utf8());
+    parser_.set_utf8(renderer_.utf8());
     parser_.set_mouse(mouse_);
     parser_.reset();
     parser_.clear_modifiers();
@@ -59,8 +58,8 @@ void Console::take_terminal() {
     std::string bytes = kTake;
     if (mouse_) bytes += kMouseOn;
     send(bytes);
-    shadow_valid_ = false;
-    cursor_shape_ = -1;
+    renderer_.invalidate();
+    renderer_.forget_cursor_shape();
 }
 
 void Console::restore_now() {
@@ -76,7 +75,7 @@ void Console::console_close() {
     restore_now();
     terminal_.close();
     active_ = false;
-    shadow_valid_ = false;
+    renderer_.invalidate();
     picture_.clear();
 }
 
@@ -98,59 +97,21 @@ void Console::read_window_size() {
     }
 }
 
+void Console::note_resize() {
+    if (!active_ || !terminal_.resized()) return;
+    read_window_size();
+    renderer_.invalidate();
+}
+
 void Console::console_window_size(int& columns, int& rows) {
-    if (active_ && terminal_.resized()) {
-        read_window_size();
-        shadow_valid_ = false;
-    }
+    note_resize();
     columns = columns_;
     rows = rows_;
 }
 
-void Console::append_move(int col, int row) {
-    out_ += "\x1b[";
-    out_ += std::to_string(row + 1);
-    out_ += ';';
-    out_ += std::to_string(col + 1);
-    out_ += 'H';
-    term_col_ = col;
-    term_row_ = row;
-}
-
-void Console::append_attribute(uint8_t attr) {
-    static constexpr char kAnsiOrder[] = "04261537";
-    out_ += "\x1b[0";
-    if (attr & 0x08) out_ += ";1";
-    if (attr & 0x80) out_ += ";5";
-    out_ += ";3";
-    out_ += kAnsiOrder[attr & 7];
-    out_ += ";4";
-    out_ += kAnsiOrder[(attr >> 4) & 7];
-    out_ += 'm';
-    term_attr_ = attr;
-}
-
-void Console::append_glyph(unsigned char ch) {
-    if (utf8_) {
-        char bytes[3];
-        int n = utf8_encode(kCp437Glyphs[ch], bytes);
-        out_.append(bytes, static_cast<size_t>(n));
-        return;
-    }
-    // A terminal that is not in UTF-8 gets the bytes, except those it would
-    // take as controls (C0, DEL and C1): a message must not be able to
-    // steer the sysop's terminal.
-    if (ch == 0) out_ += ' ';
-    else if (ch < 0x20 || (ch >= 0x7F && ch < 0xA0)) out_ += '?';
-    else out_ += static_cast<char>(ch);
-}
-
 void Console::console_write_cells(const ConsoleCell* cells, int width, int height, int col, int row, bool block) {
     if (!active_ || !cells || width <= 0 || height <= 0) return;
-    if (terminal_.resized()) {
-        read_window_size();
-        shadow_valid_ = false;
-    }
+    note_resize();
     const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
     if (cells != picture_.data()) {
         picture_.assign(cells, cells + count);
@@ -161,52 +122,12 @@ void Console::console_write_cells(const ConsoleCell* cells, int width, int heigh
     picture_row_ = row;
     picture_block_ = block;
 
-    const int shown_columns = std::min(columns_, width);
-    const int shown_rows = std::min(rows_, height);
     out_.clear();
-    if (!shadow_valid_ || shown_columns != shown_columns_ || shown_rows != shown_rows_) {
-        shown_columns_ = shown_columns;
-        shown_rows_ = shown_rows;
-        shadow_.assign(static_cast<size_t>(shown_columns) * static_cast<size_t>(shown_rows), ConsoleCell{});
-        out_ += "\x1b[0m\x1b[2J";
-        term_attr_ = -1;
-        term_col_ = -1;
-        term_row_ = -1;
-        shadow_valid_ = true;
-    }
-    const size_t hide_at = out_.size();
-    bool drew = false;
-    for (int r = 0; r < shown_rows; ++r) {
-        const ConsoleCell* source = cells + static_cast<size_t>(r) * static_cast<size_t>(width);
-        ConsoleCell* seen = shadow_.data() + static_cast<size_t>(r) * static_cast<size_t>(shown_columns);
-        for (int c = 0; c < shown_columns; ++c) {
-            if (source[c] == seen[c]) continue;
-            if (!drew) {
-                out_.insert(hide_at, "\x1b[?25l");
-                drew = true;
-            }
-            if (term_col_ != c || term_row_ != r) append_move(c, r);
-            if (term_attr_ != source[c].attr) append_attribute(source[c].attr);
-            append_glyph(source[c].ch);
-            seen[c] = source[c];
-            // At the window's last column the cursor does not move on.
-            term_col_ = c + 1 < columns_ ? c + 1 : -1;
-        }
-    }
-    const int cursor_col = std::max(0, std::min(col, shown_columns - 1));
-    const int cursor_row = std::max(0, std::min(row, shown_rows - 1));
-    if (term_col_ != cursor_col || term_row_ != cursor_row) append_move(cursor_col, cursor_row);
-    const int shape = block ? 1 : 0;
-    if (shape != cursor_shape_) {
-        out_ += block ? "\x1b[2 q" : "\x1b[4 q";
-        cursor_shape_ = shape;
-    }
-    if (drew) out_ += "\x1b[?25h";
-    if (!out_.empty()) send(out_);
+    if (renderer_.render(cells, width, height, col, row, block, columns_, rows_, out_) > 0) send(out_);
 }
 
 void Console::repaint() {
-    shadow_valid_ = false;
+    renderer_.invalidate();
     if (!picture_.empty())
         console_write_cells(picture_.data(), picture_width_, picture_height_, picture_col_, picture_row_, picture_block_);
 }
@@ -222,18 +143,8 @@ void Console::console_set_title(const char* text) {
     for (int i = 0; i < kTitleMax && text[i]; ++i) {
         auto ch = static_cast<unsigned char>(text[i]);
         if (ch < 0x20 || ch == 0x7F) continue;
-        if (ch >= 0x80) {
-            if (!utf8_) {
-                if (ch < 0xA0) continue;
-                out_ += static_cast<char>(ch);
-                continue;
-            }
-            char bytes[3];
-            int n = utf8_encode(kCp437Glyphs[ch], bytes);
-            out_.append(bytes, static_cast<size_t>(n));
-            continue;
-        }
-        out_ += static_cast<char>(ch);
+        if (ch >= 0x80 && ch < 0xA0 && !renderer_.utf8()) continue;
+        renderer_.append_glyph(ch, out_);
     }
     out_ += '\x07';
     send(out_);
@@ -242,7 +153,7 @@ void Console::console_set_title(const char* text) {
 void Console::console_show_prior() {
     if (!active_) return;
     send("\x1b[0m\x1b[?1049l");
-    shadow_valid_ = false;
+    renderer_.invalidate();
 }
 
 void Console::console_show_own() {
@@ -292,6 +203,7 @@ int Console::read_keys(unsigned char* buffer, int size, ConsoleClick& click) {
         }
     }
     if (parser_.holding() && tick_ms() - held_since_ >= static_cast<uint32_t>(kSequenceWaitMs)) parser_.flush(out);
-    if (seen.clicked && mouse_ && seen.column < shown_columns_ && seen.row < shown_rows_) click = seen;
+    if (seen.clicked && mouse_ && seen.column < renderer_.shown_columns() && seen.row < renderer_.shown_rows())
+        click = seen;
     return out.fill;
 }

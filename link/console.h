@@ -19,16 +19,8 @@
 #include <vector>
 
 #include "link/console_keys.h"
+#include "link/console_render.h"
 #include "platform/terminal.h"
-
-// One cell as the console shows it: a code page 437 byte and a PC text
-// attribute (bits 0-2 foreground, bit 3 bright, bits 4-6 background, bit 7
-// blink).
-struct ConsoleCell {
-    unsigned char ch = ' ';
-    uint8_t attr = 0x07;
-    friend bool operator==(const ConsoleCell&, const ConsoleCell&) = default;
-};
 
 class Console {
 public:
@@ -100,38 +92,26 @@ public:
     static void restore_hook(void* console) { static_cast<Console*>(console)->restore_now(); }
 
     // Whether cells are shown as UTF-8 (from LC_ALL, LC_CTYPE or LANG).
-    bool utf8() const { return utf8_; }
+    bool utf8() const { return renderer_.utf8(); }
 
 private:
     void read_window_size();
     void take_terminal();
     void repaint();
     void send(const std::string& bytes) { terminal_.write_all(bytes.data(), bytes.size()); }
-    void append_glyph(unsigned char ch);
-    void append_attribute(uint8_t attr);
-    void append_move(int col, int row);
+    void note_resize();
 
     TerminalDevice terminal_;
     ConsoleKeyParser parser_;
+    ConsoleRenderer renderer_;
     bool active_ = false;
     bool restored_ = false; // restore_now has run
-    bool utf8_ = false;
     bool mouse_ = false;
     bool title_pushed_ = false;
     int columns_ = kDefaultColumns;
     int rows_ = kDefaultRows;
     uint32_t held_since_ = 0;
 
-    // What the terminal shows in the shown area, row-major shown_columns_
-    // wide; invalid after open, a resize, a command or the main screen.
-    std::vector<ConsoleCell> shadow_;
-    int shown_columns_ = 0;
-    int shown_rows_ = 0;
-    bool shadow_valid_ = false;
-    int term_col_ = -1; // where the terminal's cursor is; -1 unknown
-    int term_row_ = -1;
-    int term_attr_ = -1; // the attribute last set; -1 unknown
-    int cursor_shape_ = -1; // 1 block, 0 underline, -1 not set yet
     std::string out_;
 
     // The last picture handed over, for repainting after a resize.

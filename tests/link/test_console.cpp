@@ -10,13 +10,16 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "config/settings.h"
 #include "link/console.h"
 #include "link/console_keys.h"
+#include "link/console_render.h"
 #include "link/cp437.h"
 #include "support/pty_child.h"
 #include "support/temp_dir.h"
@@ -217,6 +220,78 @@ TEST(ConsoleKeyParser, RoomForAPairOrNothing) {
     parser.feed(reinterpret_cast<const unsigned char*>(typed.data()), static_cast<int>(typed.size()), out, click);
     EXPECT_EQ(out.fill, 2);
     EXPECT_EQ(buffer[1], 72);
+}
+
+// ------------------------------------------------------------ drawing
+
+TEST(ConsoleRenderer, RandomUpdatesShowThePictureOnAnEmulator) {
+    std::mt19937 random(7);
+    for (bool utf8 : {true, false}) {
+        ConsoleRenderer renderer;
+        renderer.set_utf8(utf8);
+        const int width = 80;
+        const int height = 24;
+        std::vector<ConsoleCell> cells(static_cast<size_t>(width * height));
+        int window_columns = 80;
+        int window_rows = 24;
+        auto term = std::make_unique<VTermTerminal>(window_columns, window_rows);
+        term->enable_altscreen();
+        for (int round = 0; round < 60; ++round) {
+            if (round % 20 == 19) {
+                // A resize: the console invalidates, and the terminal has the new size.
+                window_columns = 30 + static_cast<int>(random() % 80);
+                window_rows = 8 + static_cast<int>(random() % 30);
+                renderer.invalidate();
+                term = std::make_unique<VTermTerminal>(window_columns, window_rows);
+            }
+            int changes = static_cast<int>(random() % 40);
+            for (int i = 0; i < changes; ++i) {
+                ConsoleCell& cell = cells[random() % cells.size()];
+                cell.ch = static_cast<unsigned char>(random() % 256);
+                cell.attr = static_cast<uint8_t>(random() % 256);
+            }
+            int col = static_cast<int>(random() % 90);
+            int row = static_cast<int>(random() % 30);
+            std::string out;
+            renderer.render(cells.data(), width, height, col, row, random() % 2 == 0, window_columns, window_rows, out);
+            if (utf8) term->feed_utf8(out);
+            else term->feed(out);
+            const int shown_columns = std::min(window_columns, width);
+            const int shown_rows = std::min(window_rows, height);
+            for (int r = 0; r < shown_rows; ++r)
+                for (int c = 0; c < shown_columns; ++c) {
+                    const ConsoleCell& want = cells[static_cast<size_t>(r * width + c)];
+                    std::optional<uint8_t> attr = term->attribute(c, r);
+                    ASSERT_TRUE(attr);
+                    if (utf8) {
+                        uint32_t got = term->code_point(c, r);
+                        if (got == 0) {
+                            ASSERT_EQ(want, ConsoleCell{}) << c << "," << r; // never drawn: blank
+                            continue;
+                        }
+                        ASSERT_EQ(got, kCp437Glyphs[want.ch]) << c << "," << r;
+                    } else {
+                        std::optional<Cell> got = term->cell(c, r);
+                        ASSERT_TRUE(got);
+                        unsigned char expected = want.ch == 0 ? ' '
+                                                 : (want.ch < 0x20 || (want.ch >= 0x7F && want.ch < 0xA0)) ? '?'
+                                                                                                            : want.ch;
+                        ASSERT_EQ(got->ch, expected) << c << "," << r;
+                        if (term->code_point(c, r) == 0) continue;
+                    }
+                    ASSERT_EQ(*attr, want.attr) << c << "," << r;
+                }
+            EXPECT_EQ(term->cursor(), (std::pair<int, int>{std::min(col, shown_columns - 1),
+                                                           std::min(row, shown_rows - 1)}));
+            // Nothing changed: nothing to send (after the cursor shape
+            // settles on the one asked for now).
+            std::string settle;
+            renderer.render(cells.data(), width, height, col, row, false, window_columns, window_rows, settle);
+            std::string idle;
+            EXPECT_EQ(renderer.render(cells.data(), width, height, col, row, false, window_columns, window_rows, idle),
+                      0u);
+        }
+    }
 }
 
 // ------------------------------------------------------------ on a real terminal
