@@ -47,6 +47,7 @@ int Console::console_open() {
     parser_.clear_modifiers();
     active_ = true;
     restored_ = false;
+    input_failed_ = false;
     title_pushed_ = false;
     read_window_size();
     take_terminal();
@@ -184,7 +185,7 @@ int Console::console_run_command(const char* command) {
 
 int Console::read_keys(unsigned char* buffer, int size, ConsoleClick& click) {
     click = ConsoleClick{};
-    if (!active_ || !buffer || size <= 0) return 0;
+    if (!active_ || input_failed_ || !buffer || size <= 0) return 0;
     if (terminal_.resized()) {
         read_window_size();
         repaint();
@@ -197,6 +198,7 @@ int Console::read_keys(unsigned char* buffer, int size, ConsoleClick& click) {
     ConsoleClick seen;
     if (room > 0) {
         long n = terminal_.read_some(raw, static_cast<size_t>(room));
+        if (n < 0) input_failed_ = true;
         if (n > 0) {
             parser_.feed(raw, static_cast<int>(n), out, seen);
             held_since_ = tick_ms();

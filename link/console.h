@@ -81,8 +81,9 @@ public:
     int modifier_state() const { return parser_.modifiers(); }
     void clear_modifier_state() { parser_.clear_modifiers(); }
 
-    // Descriptor to wait on for keys; -1 while not active.
-    int input_fd() const { return active_ ? terminal_.fd() : -1; }
+    // Descriptor to wait on for keys; -1 while not active or once the
+    // terminal has failed (hung up), so that nobody waits on it in vain.
+    int input_fd() const { return active_ && !input_failed_ ? terminal_.fd() : -1; }
 
     // Puts the terminal back the quickest way, for a signal handler or an
     // exit path: only writes and a mode change from data made at open, no
@@ -106,6 +107,7 @@ private:
     ConsoleRenderer renderer_;
     bool active_ = false;
     bool restored_ = false; // restore_now has run
+    bool input_failed_ = false;
     bool mouse_ = false;
     bool title_pushed_ = false;
     int columns_ = kDefaultColumns;

@@ -36,7 +36,8 @@ public:
 
     // Writes every byte unless the terminal fails.  Safe in a signal handler.
     bool write_all(const void* data, size_t length);
-    // Takes what has arrived without waiting: count, 0 none, -1 failed.
+    // Takes what has arrived without waiting: count, 0 none, -1 failed or
+    // hung up.
     long read_some(void* buffer, size_t size);
     // Throws away keys typed but not yet read.
     void discard_input();

@@ -130,7 +130,14 @@ long TerminalDevice::read_some(void* buffer, size_t size) {
     if (fd_ < 0) return -1;
     for (;;) {
         ssize_t n = ::read(fd_, buffer, size);
-        if (n >= 0) return static_cast<long>(n);
+        if (n > 0) return static_cast<long>(n);
+        if (n == 0) {
+            // Nothing to read, or a terminal that was hung up: that one
+            // reads as empty for ever, and only poll tells.
+            pollfd entry{fd_, POLLIN, 0};
+            if (poll(&entry, 1, 0) > 0 && (entry.revents & (POLLHUP | POLLERR | POLLNVAL))) return -1;
+            return 0;
+        }
         if (errno == EINTR) continue;
         if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
         return -1;

@@ -715,6 +715,28 @@ TEST(ConsoleOnTerminal, CommandRunsInTheOriginalModesOnTheMainScreen) {
     EXPECT_NE(term.code_point(0, 2), static_cast<uint32_t>('E'));
 }
 
+TEST(ConsoleOnTerminal, HungUpTerminalIsNoLongerWaitedOn) {
+    PtyChild child(80, 24, [](int report) {
+        signal(SIGHUP, SIG_IGN);
+        Console console;
+        if (console.console_open() != 1) return 3;
+        pty_child_report(report, "open;");
+        for (int i = 0; i < 2000 && console.input_fd() >= 0; ++i) {
+            unsigned char keys[16];
+            ConsoleClick click;
+            console.read_keys(keys, sizeof keys, click);
+            usleep(2000);
+        }
+        pty_child_report(report, console.input_fd() < 0 ? "failed;" : "still;");
+        return 0;
+    });
+    ASSERT_TRUE(child.started());
+    child.read_reports_until([](const std::string& r) { return r.find("open;") != std::string::npos; });
+    child.hang_up();
+    EXPECT_EQ(child.finish(), 0);
+    EXPECT_EQ(child.reports(), "open;failed;");
+}
+
 TEST(ConsoleOnTerminal, NoTerminalNoConsole) {
     // A process in a session of its own without a terminal: nothing opens,
     // and every operation is harmless.

@@ -74,6 +74,13 @@ public:
         ioctl(master_, TIOCSWINSZ, &size);
     }
 
+    // The terminal goes away, as when the sysop's window is closed.
+    void hang_up() {
+        drain_terminal(0);
+        close(master_);
+        master_ = -1;
+    }
+
     // Everything the child has drawn on the terminal so far (collected while
     // waiting for reports, and here).
     const std::string& screen_bytes() {
@@ -89,7 +96,7 @@ public:
         auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit_ms);
         while (!done(reports_) && report_ >= 0 && std::chrono::steady_clock::now() < end) {
             pollfd fds[2] = {{report_, POLLIN, 0}, {master_, POLLIN, 0}};
-            if (poll(fds, 2, 50) <= 0) continue;
+            if (poll(fds, master_ >= 0 ? 2 : 1, 50) <= 0) continue;
             if (fds[1].revents & POLLIN) drain_terminal(0);
             if (fds[0].revents & (POLLIN | POLLHUP)) {
                 char buffer[4096];
@@ -124,7 +131,7 @@ public:
 
 private:
     void drain_terminal(int wait_ms) {
-        for (;;) {
+        while (master_ >= 0) {
             pollfd entry{master_, POLLIN, 0};
             if (poll(&entry, 1, wait_ms) <= 0 || !(entry.revents & POLLIN)) return;
             char buffer[4096];
