@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "util/modifiers.h"
 #include "util/text.h"
 
 // 256 one-byte flags indexed by character code.
@@ -15,9 +16,6 @@ struct CharSet {
     void add(unsigned char c) { member[c] = 1; }
     void clear() { member.fill(0); }
 };
-
-// Modifier keys for CHATKEY and DOSKEY.
-enum : int32_t { kModLeftShift = 1, kModRightShift = 2, kModCtrl = 4, kModAlt = 8 };
 
 struct Settings {
     int32_t BBSTAG;

@@ -285,7 +285,16 @@ size_t screen_render_remote(Screen& s, std::string& out) {
         int col = std::clamp(s.cursor_col, 0, width - 1);
         int row = std::clamp(s.cursor_row, 0, s.height - 1);
         if (rc != col || rr != row) {
-            w.cursor_move(col, row);
+            w.reserve_cell();
+            if (rr == row && rc >= col - 3 && rc < col) {
+                // As between changed cells: a blank or two that the caller
+                // already shows are cheaper than a cursor sequence, which is
+                // what typing a blank between words would otherwise cost.
+                const Cell* shown = &s.shadow[static_cast<size_t>(row) * static_cast<size_t>(width)];
+                for (int k = rc; k < col; ++k) w.cell(shown[k]);
+            } else {
+                w.cursor_move(col, row);
+            }
             rc = col;
             rr = row;
         }

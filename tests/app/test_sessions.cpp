@@ -17,11 +17,10 @@ const char kHello[] = "Hello\r\n";
 TEST(Session, TypedMessageIsSavedThroughTheExitMenu) {
     CallerSession s;
     s.start(kHello);
-    EXPECT_TRUE(s.screen_shows("Hello"));
+    EXPECT_TRUE(s.wait_for("Hello"));
     s.type("Dear all,\rsee you there.");
-    EXPECT_TRUE(s.screen_shows("see you there."));
-    s.escape();
-    EXPECT_TRUE(s.screen_shows("Abort, Save, Resume"));
+    EXPECT_TRUE(s.wait_for("see you there."));
+    EXPECT_TRUE(s.escape());
     s.type("S");
     EXPECT_EQ(s.finish(), 0);
     EXPECT_EQ(s.node().read("MSGTMP"), "Hello\r\nDear all,\r\nsee you there.\r\n");
@@ -34,13 +33,13 @@ TEST(Session, ExitMenuAbortAndResume) {
     CallerSession s;
     s.start(kHello);
     s.type("more");
-    s.escape();
+    ASSERT_TRUE(s.escape());
     s.type("R"); // back to editing
     s.type("!");
-    EXPECT_TRUE(s.screen_shows("more!"));
-    s.escape();
+    EXPECT_TRUE(s.wait_for("more!"));
+    ASSERT_TRUE(s.escape());
     s.type("A");
-    EXPECT_TRUE(s.screen_shows("Are you sure?"));
+    EXPECT_TRUE(s.wait_for("Are you sure?"));
     s.type("Y");
     EXPECT_EQ(s.finish(), 1);
     EXPECT_EQ(s.node().read("MSGTMP"), kHello);
@@ -78,12 +77,12 @@ TEST(Session, ReplyQuestionAndItsLongerForm) {
     s.user_defaults("REPLY=2\r\n");
     s.start(kHello);
     s.type("Hi\r/S\r");
-    EXPECT_TRUE(s.screen_shows("Do you want a reply to this message?"));
+    EXPECT_TRUE(s.wait_for("Do you want a reply to this message?"));
     s.type("?");
-    EXPECT_TRUE(s.screen_shows("Y)es, N)o, M)aybe, D)on''t put anything, Q)uit to editor"));
+    EXPECT_TRUE(s.wait_for("Y)es, N)o, M)aybe, D)on''t put anything, Q)uit to editor"));
     s.type("Q"); // back to the editor, nothing written
     EXPECT_EQ(s.node().read("MSGTMP"), kHello);
-    s.escape();
+    ASSERT_TRUE(s.escape());
     s.type("S");
     s.type("Y");
     EXPECT_EQ(s.finish(), 0);
@@ -99,7 +98,7 @@ TEST(Session, QuietSaveNeverAsksAndAnonymousSaveMarksTheResult) {
         s.type("Hi");
         s.type(key);
         if (key[1] == 'A') {
-            ASSERT_TRUE(s.screen_shows("Do you want a reply"));
+            ASSERT_TRUE(s.wait_for("Do you want a reply"));
             s.type("D");
         }
         EXPECT_EQ(s.finish(), 0) << key;
@@ -115,9 +114,9 @@ TEST(Session, BlockCopyFindAndReplace) {
     s.type("\x1b[A\x0b" "B\x0bK\x1b[B\x0b" "C");
     // Replace every "two" after the top with "2".
     s.type("\x11R\x11" "Atwo\r2\r");
-    EXPECT_TRUE(s.screen_shows("Replace?"));
+    EXPECT_TRUE(s.wait_for("Replace?"));
     s.type("A");
-    EXPECT_TRUE(s.screen_shows("2 replacements made."));
+    EXPECT_TRUE(s.wait_for("2 replacements made."));
     s.type("\x11" "Fbeta\r");
     s.type("\x11" "C/S\r");
     EXPECT_EQ(s.finish(), 0);
@@ -130,12 +129,12 @@ TEST(Session, InsertFileAndSaveBlock) {
     s.settings("RESULT: [1]\r\nINSDIR: [" + s.node().path() + "/]\r\n");
     s.start(kHello);
     s.type("\x0bR");
-    EXPECT_TRUE(s.screen_shows("Files in"));
-    EXPECT_TRUE(s.screen_shows("INSERT.TXT"));
+    EXPECT_TRUE(s.wait_for("Files in"));
+    EXPECT_TRUE(s.wait_for("INSERT.TXT"));
     s.type("INSERT.TXT\r");
-    EXPECT_TRUE(s.screen_shows("inserted line"));
+    EXPECT_TRUE(s.wait_for("inserted line"));
     s.type("\x1b[A\x0b" "B\x0bK\x0bW" + s.node().file("BLOCK.TXT") + "\r");
-    EXPECT_TRUE(s.screen_shows("Block saved."));
+    EXPECT_TRUE(s.wait_for("Block saved."));
     s.type("\x0bQ");
     EXPECT_EQ(s.finish(), 0);
     EXPECT_EQ(s.node().read("BLOCK.TXT"), "inserted line\r\n");
@@ -168,7 +167,7 @@ TEST(Session, IdleCallerTimesOut) {
     s.type("idle now");
     usleep(1500000);
     s.settle();
-    EXPECT_TRUE(s.screen_shows("Editor Time-Out"));
+    EXPECT_TRUE(s.wait_for("Editor Time-Out"));
     EXPECT_EQ(s.finish(), 1);
     EXPECT_EQ(s.node().read("MSGTMP"), kHello);
 }
@@ -177,7 +176,7 @@ TEST(Session, MaxLinesRollbackKeepsTheLimit) {
     CallerSession s;
     s.start(kHello, {"3"});
     s.type("one\rtwo\r");
-    EXPECT_TRUE(s.screen_shows("You don't have enough lines left."));
+    EXPECT_TRUE(s.wait_for("You don't have enough lines left."));
     s.type("\x0bQ");
     EXPECT_EQ(s.finish(), 0);
     EXPECT_EQ(s.node().read("MSGTMP"), "Hello\r\none\r\ntwo\r\n");

@@ -92,11 +92,17 @@ public:
         if (write(caller_, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) return;
         settle();
     }
-    // A lone Escape: typed, then the escape wait passes.
-    void escape() {
+    // NORMAL EXIT: a lone Escape, then the exit menu is on the screen.
+    bool escape() {
         type("\x1b");
-        usleep(300000);
-        settle();
+        return wait_for("Abort, Save, Resume");
+    }
+
+    // Reads until the caller's screen shows the text (at most ten seconds),
+    // so that the next key is not typed before the editor is ready for it.
+    bool wait_for(const std::string& text) {
+        for (int i = 0; i < 100 && !screen_shows(text); ++i) settle(100);
+        return screen_shows(text);
     }
 
     // Reads what the editor sends until it has been quiet for a while.
@@ -128,8 +134,9 @@ public:
         bool ended = false;
         for (int i = 0; i < 1000 && !ended; ++i) {
             ended = waitpid(running_.pid, &status, WNOHANG) == running_.pid;
-            if (!ended && caller_ >= 0) settle(10);
-            if (!ended && caller_ < 0) usleep(10000);
+            if (ended) break;
+            if (caller_ >= 0) settle(0); // keeps the editor's output flowing
+            usleep(10000);
         }
         if (!ended) {
             kill(running_.pid, SIGKILL);
@@ -138,6 +145,7 @@ public:
         close(running_.output);
         running_.pid = -1;
         if (caller_ >= 0) settle(50);
+        if (ended && WIFSIGNALED(status)) return -100 - WTERMSIG(status);
         return ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 

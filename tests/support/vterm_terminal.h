@@ -5,6 +5,7 @@
 
 #include <vterm.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,6 +29,17 @@ public:
     VTermTerminal& operator=(const VTermTerminal&) = delete;
 
     void resize(int cols, int rows) { vterm_set_size(vt_, rows, cols); }
+
+    // For a terminal that speaks UTF-8 (the sysop's own): the bytes go in as
+    // they are, and code_point() reads back what a cell shows.
+    void feed_utf8(std::string_view bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
+    uint32_t code_point(int col, int row) const {
+        VTermScreenCell c{};
+        if (!vterm_screen_get_cell(screen_, VTermPos{row, col}, &c)) return 0;
+        return c.chars[0];
+    }
+    // The terminal keeps a main and an alternate screen, as xterm does.
+    void enable_altscreen() { vterm_screen_enable_altscreen(screen_, 1); }
 
     void feed(std::string_view bytes) {
         std::string wire;
@@ -62,15 +74,26 @@ public:
         } else {
             return std::nullopt;
         }
-        if ((ch != 0 && c.chars[1] != 0) || c.width != 1 || c.attrs.underline || c.attrs.italic || c.attrs.reverse ||
-            c.attrs.strike || c.attrs.font != 0) {
+        if (ch != 0 && c.chars[1] != 0) return std::nullopt;
+        std::optional<uint8_t> attr = attribute(col, row);
+        if (!attr) return std::nullopt;
+        out.attr = *attr;
+        return out;
+    }
+
+    // The cell's colours as a PC attribute, whatever its character; nothing
+    // when they are more than a PC attribute can say.
+    std::optional<uint8_t> attribute(int col, int row) const {
+        VTermScreenCell c{};
+        if (!vterm_screen_get_cell(screen_, VTermPos{row, col}, &c)) return std::nullopt;
+        if (c.width != 1 || c.attrs.underline || c.attrs.italic || c.attrs.reverse || c.attrs.strike ||
+            c.attrs.font != 0) {
             return std::nullopt;
         }
         std::optional<int> fg = pc_colour(c.fg, VTERM_COLOR_IS_DEFAULT_FG(&c.fg), 7);
         std::optional<int> bg = pc_colour(c.bg, VTERM_COLOR_IS_DEFAULT_BG(&c.bg), 0);
         if (!fg || !bg) return std::nullopt;
-        out.attr = static_cast<uint8_t>(*fg | (*bg << 4) | (c.attrs.bold ? 0x08 : 0) | (c.attrs.blink ? 0x80 : 0));
-        return out;
+        return static_cast<uint8_t>(*fg | (*bg << 4) | (c.attrs.bold ? 0x08 : 0) | (c.attrs.blink ? 0x80 : 0));
     }
 
     // Column and row of the cursor.

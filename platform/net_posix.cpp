@@ -1,0 +1,89 @@
+// Loopback TCP on POSIX systems.
+#include "platform/net.h"
+
+#include <cerrno>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+int net_listen_local(int port, int& port_out) {
+    if (port < 0 || port > 65535) return -1;
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    int on = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(fd, 16) != 0) {
+        close(fd);
+        return -1;
+    }
+    socklen_t length = sizeof address;
+    if (getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        close(fd);
+        return -1;
+    }
+    port_out = ntohs(address.sin_port);
+    return fd;
+}
+
+int net_accept(int listen_fd) {
+    if (net_wait_readable(listen_fd, 0) != 1) return -1;
+    for (;;) {
+        int fd = accept4(listen_fd, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd >= 0 || errno != EINTR) return fd;
+    }
+}
+
+int net_wait_readable(int fd, int ms) {
+    if (fd < 0) return 0;
+    pollfd entry{fd, POLLIN, 0};
+    int result = poll(&entry, 1, ms < 0 ? 0 : ms);
+    return result > 0 ? 1 : 0;
+}
+
+bool net_send_all(int fd, const void* data, size_t length) {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    int stalls = 0;
+    while (length > 0) {
+        ssize_t n = send(fd, bytes, length, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) {
+            bytes += n;
+            length -= static_cast<size_t>(n);
+            stalls = 0;
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && ++stalls < 50) {
+            pollfd entry{fd, POLLOUT, 0};
+            poll(&entry, 1, 100);
+            continue;
+        }
+        return false;
+    }
+    return true;
+}
+
+long net_receive(int fd, void* buffer, size_t size) {
+    for (;;) {
+        ssize_t n = recv(fd, buffer, size, MSG_DONTWAIT);
+        if (n > 0) return static_cast<long>(n);
+        if (n == 0) return -1;
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
+        return -1;
+    }
+}
+
+void net_close(int fd) {
+    if (fd >= 0) close(fd);
+}
+
+void net_shutdown_send(int fd) {
+    if (fd >= 0) shutdown(fd, SHUT_WR);
+}

@@ -1,0 +1,122 @@
+// Starting programs on POSIX systems.
+#include "platform/process.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#if __has_include(<linux/close_range.h>)
+#include <linux/close_range.h>
+#endif
+
+namespace {
+
+// In a child between fork and exec: every descriptor above 2 closes at exec,
+// except `keep_fd`.  Only async-signal-safe calls.
+void close_others_on_exec(int keep_fd) {
+#ifdef CLOSE_RANGE_CLOEXEC
+    if (close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) != 0)
+#endif
+    {
+        rlimit limit{};
+        long top = 4096;
+        if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < 65536)
+            top = static_cast<long>(limit.rlim_cur);
+        for (long fd = 3; fd < top; ++fd) {
+            int flags = fcntl(static_cast<int>(fd), F_GETFD);
+            if (flags >= 0) fcntl(static_cast<int>(fd), F_SETFD, flags | FD_CLOEXEC);
+        }
+    }
+    if (keep_fd >= 0) {
+        int flags = fcntl(keep_fd, F_GETFD);
+        if (flags >= 0) fcntl(keep_fd, F_SETFD, flags & ~FD_CLOEXEC);
+    }
+}
+
+int decode_status(int status) {
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+    return -1;
+}
+
+} // namespace
+
+int process_run_command(const char* command, int terminal_fd) {
+    const char* interpreter = std::getenv("COMSPEC");
+    if (!interpreter || !interpreter[0]) interpreter = "/bin/sh";
+    bool interactive = !command || !command[0];
+
+    // As a shell does for its foreground job: the keyboard's interrupt and
+    // quit are the command's business while the editor waits for it.
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    struct sigaction old_int {};
+    struct sigaction old_quit {};
+    sigaction(SIGINT, &ignore, &old_int);
+    sigaction(SIGQUIT, &ignore, &old_quit);
+
+    pid_t child = fork();
+    if (child == 0) {
+        signal(SIGINT, SIG_DFL);
+        signal(SIGQUIT, SIG_DFL);
+        if (terminal_fd >= 0) {
+            dup2(terminal_fd, STDIN_FILENO);
+            dup2(terminal_fd, STDOUT_FILENO);
+            dup2(terminal_fd, STDERR_FILENO);
+        }
+        close_others_on_exec(-1);
+        if (interactive) {
+            execl(interpreter, interpreter, static_cast<char*>(nullptr));
+        } else {
+            execl(interpreter, interpreter, "-c", command, static_cast<char*>(nullptr));
+        }
+        _exit(127);
+    }
+    int result = -1;
+    if (child > 0) {
+        int status = 0;
+        pid_t done;
+        do {
+            done = waitpid(child, &status, 0);
+        } while (done < 0 && errno == EINTR);
+        if (done == child) result = decode_status(status);
+    }
+    sigaction(SIGINT, &old_int, nullptr);
+    sigaction(SIGQUIT, &old_quit, nullptr);
+    return result;
+}
+
+long process_spawn(const std::vector<std::string>& arguments, int keep_fd) {
+    if (arguments.empty()) return -1;
+    // Everything exec needs is made before the fork.
+    std::vector<char*> argv;
+    argv.reserve(arguments.size() + 1);
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    pid_t child = fork();
+    if (child == 0) {
+        close_others_on_exec(keep_fd);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    return child > 0 ? static_cast<long>(child) : -1;
+}
+
+int process_wait(long pid, bool block, int& exit_status) {
+    if (pid <= 0) return -1;
+    int status = 0;
+    pid_t done;
+    do {
+        done = waitpid(static_cast<pid_t>(pid), &status, block ? 0 : WNOHANG);
+    } while (done < 0 && errno == EINTR);
+    if (done == 0) return 0;
+    if (done < 0) return -1;
+    exit_status = decode_status(status);
+    return 1;
+}

@@ -1,0 +1,331 @@
+#include "tools/testboard/testboard.h"
+
+#include <cstdio>
+#include <string_view>
+
+#include "platform/file.h"
+#include "platform/net.h"
+#include "platform/platform.h"
+#include "platform/process.h"
+#include "util/files.h"
+#include "util/text.h"
+
+namespace {
+
+// What a board says first on a telnet connection: it echoes and sends
+// characters one at a time itself (so the client leaves line mode), and
+// both sides may send 8-bit bytes.
+constexpr unsigned char kNegotiation[] = {255, 251, 1,  // WILL ECHO
+                                          255, 251, 3,  // WILL SUPPRESS GO AHEAD
+                                          255, 253, 3,  // DO SUPPRESS GO AHEAD
+                                          255, 251, 0,  // WILL BINARY
+                                          255, 253, 0}; // DO BINARY
+
+// How long a closed connection is read on for the caller's own close.
+constexpr uint32_t kLingerMs = 3000;
+
+// The most of a file a report shows.
+constexpr size_t kReportMax = 65536;
+
+const char kUsage[] =
+    "Usage: scrivlet-testboard [switches] [-- editor switches]\n"
+    "  -port:<n>      TCP port on 127.0.0.1 (0 or none: any free port)\n"
+    "  -nodes:<dir>   node directories are made below this one (default: nodes)\n"
+    "  -editor:<path> the editor (default: scrivlet beside the test board)\n"
+    "  -message:<file> start every caller on a copy of this message (default: a new one)\n"
+    "  -title:<text> -to:<text> -user:<n> -alias:<text> -name:<text> -level:<n> -flags:<n>\n"
+    "                 what EDITOR.INF tells the editor\n"
+    "  -maxlines:<n>  the line limit on the editor's command line (default: 200)\n"
+    "  -sessions:<n>  end after n connections (default: run until stopped)\n";
+
+bool read_number(const std::string& value, int low, int high, int& out) {
+    if (value.empty() || value.size() > 9) return false;
+    for (char c : value)
+        if (c < '0' || c > '9') return false;
+    int number = parse_int(value);
+    if (number < low || number > high) return false;
+    out = number;
+    return true;
+}
+
+// A line of EDITOR.INF holds no line end or other control byte.
+std::string one_line(const std::string& text) {
+    std::string line;
+    for (char c : text)
+        if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) line.push_back(c);
+    return line.substr(0, 127);
+}
+
+bool read_file(const std::string& path, std::string& bytes) {
+    File file = File::open_read(path.c_str());
+    if (!file) return false;
+    bytes.clear();
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0;) bytes.append(buffer, n);
+    return !std::ferror(file.get());
+}
+
+bool write_file(const std::string& path, std::string_view bytes) {
+    File file = File::create(path.c_str());
+    if (!file) return false;
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
+    return file.close() && ok;
+}
+
+std::string join(const std::string& directory, const char* name) {
+    char path[1024];
+    join_path(path, sizeof path, directory.c_str(), name);
+    return path;
+}
+
+const char* exit_meaning(int code) {
+    switch (code) {
+    case 0: return "saved";
+    case 1: return "not saved";
+    case 2: return "usage, no terminal, or out of memory";
+    case 127: return "the editor could not be started";
+    default: return code > 128 ? "ended by a signal" : "unknown";
+    }
+}
+
+// A file's part of the report: its bytes as they are, or that it is absent.
+void report_file(std::string& report, const char* label, const std::string& path) {
+    std::string bytes;
+    if (!file_exists(path.c_str()) || !read_file(path, bytes)) {
+        report += label;
+        report += ": none\r\n";
+        return;
+    }
+    char line[160];
+    format_text(line, sizeof line, "%s: %zu bytes\r\n", label, bytes.size());
+    report += line;
+    report += "----\r\n";
+    if (bytes.size() > kReportMax) bytes.resize(kReportMax);
+    report += bytes;
+    if (!bytes.empty() && bytes.back() != '\n') report += "\r\n";
+    report += "----\r\n";
+}
+
+// For a telnet peer every 0xFF is doubled, so that none reads as a command.
+std::string telnet_escaped(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        out.push_back(c);
+        if (static_cast<unsigned char>(c) == 0xFF) out.push_back(c);
+    }
+    return out;
+}
+
+} // namespace
+
+const char* board_usage() { return kUsage; }
+
+bool parse_board_options(const std::vector<std::string>& arguments, BoardOptions& options, std::string& error) {
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (argument == "--") {
+            options.editor_arguments.assign(arguments.begin() + static_cast<std::ptrdiff_t>(i) + 1, arguments.end());
+            return true;
+        }
+        size_t colon = argument.find(':');
+        std::string name = argument.substr(0, colon);
+        std::string value = colon == std::string::npos ? "" : argument.substr(colon + 1);
+        bool ok = true;
+        if (name == "-port") ok = read_number(value, 0, 65535, options.port);
+        else if (name == "-nodes") ok = !(options.nodes = value).empty();
+        else if (name == "-editor") ok = !(options.editor = value).empty();
+        else if (name == "-message") ok = !(options.message = value).empty();
+        else if (name == "-title") options.title = value;
+        else if (name == "-to") options.destination = value;
+        else if (name == "-user") ok = read_number(value, 1, 999999, options.user_number);
+        else if (name == "-alias") options.alias = value;
+        else if (name == "-name") options.real_name = value;
+        else if (name == "-level") ok = read_number(value, 0, 255, options.security_level);
+        else if (name == "-flags") ok = read_number(value, 0, 999999, options.flags);
+        else if (name == "-maxlines") ok = read_number(value, 1, 99999, options.max_lines);
+        else if (name == "-sessions") ok = read_number(value, 0, 999999, options.sessions);
+        else {
+            error = "scrivlet-testboard: unknown switch " + argument;
+            return false;
+        }
+        if (!ok) {
+            error = "scrivlet-testboard: bad value in " + argument;
+            return false;
+        }
+    }
+    return true;
+}
+
+TestBoard::~TestBoard() {
+    for (Session& session : sessions_) net_close(session.connection);
+    for (Closing& closing : closing_) net_close(closing.connection);
+    net_close(listener_);
+}
+
+int TestBoard::start() {
+    if (options_.editor.empty()) {
+        std::string self = program_path();
+        size_t slash = self.find_last_of('/');
+        options_.editor = (slash == std::string::npos ? std::string() : self.substr(0, slash + 1)) + "scrivlet";
+    }
+    if (!options_.message.empty() && !file_exists(options_.message.c_str())) {
+        write_stdout("scrivlet-testboard: no message file " + options_.message + "\n");
+        return -1;
+    }
+    if (!dir_exists(options_.nodes.c_str()) && make_dir(options_.nodes.c_str()) != 0) {
+        write_stdout("scrivlet-testboard: cannot make the node directory " + options_.nodes + "\n");
+        return -1;
+    }
+    int port = 0;
+    listener_ = net_listen_local(options_.port, port);
+    if (listener_ < 0) {
+        write_stdout("scrivlet-testboard: cannot listen on 127.0.0.1 port " + std::to_string(options_.port) + "\n");
+        return -1;
+    }
+    write_stdout("scrivlet-testboard: listening on 127.0.0.1 port " + std::to_string(port) + "\n");
+    write_stdout("scrivlet-testboard: editor " + options_.editor + ", nodes in " + options_.nodes + "\n");
+    return port;
+}
+
+bool TestBoard::done() const {
+    return options_.sessions > 0 && started_ >= options_.sessions && sessions_.empty() && closing_.empty();
+}
+
+void TestBoard::close_connection(int connection) {
+    net_shutdown_send(connection);
+    closing_.push_back(Closing{connection, tick_ms()});
+    look_after_closing();
+}
+
+void TestBoard::look_after_closing() {
+    for (size_t i = 0; i < closing_.size();) {
+        char discard[1024];
+        long n;
+        while ((n = net_receive(closing_[i].connection, discard, sizeof discard)) > 0) {
+        }
+        if (n < 0 || tick_ms() - closing_[i].since >= kLingerMs) {
+            net_close(closing_[i].connection);
+            closing_.erase(closing_.begin() + static_cast<std::ptrdiff_t>(i));
+        } else {
+            ++i;
+        }
+    }
+}
+
+void TestBoard::step(int ms) {
+    // Editors that ended first, so that their callers hear at once.
+    for (size_t i = 0; i < sessions_.size();) {
+        int status = 0;
+        int state = process_wait(sessions_[i].pid, false, status);
+        if (state == 0) {
+            ++i;
+            continue;
+        }
+        finish_session(sessions_[i], state == 1 ? status : -1);
+        sessions_.erase(sessions_.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+    look_after_closing();
+    // While editors run or callers are being let go, look again soon.
+    const int wait = sessions_.empty() && closing_.empty() ? ms : (ms < 50 ? ms : 50);
+    if (options_.sessions > 0 && started_ >= options_.sessions) {
+        sleep_ms(wait);
+        return;
+    }
+    if (net_wait_readable(listener_, wait) != 1) return;
+    for (int connection; (options_.sessions == 0 || started_ < options_.sessions) &&
+                         (connection = net_accept(listener_)) >= 0;) {
+        start_session(connection);
+    }
+}
+
+bool TestBoard::make_node(Session& session) {
+    for (int tries = 0; tries < 100000; ++tries) {
+        int node = next_node_++;
+        std::string directory = join(options_.nodes, ("NODE" + std::to_string(node)).c_str());
+        // A node directory that exists belongs to an earlier caller.
+        if (create_dir(directory.c_str()) == 0) {
+            session.node = node;
+            session.directory = directory;
+            return true;
+        }
+        if (!path_is_dir(directory.c_str())) return false;
+    }
+    return false;
+}
+
+std::vector<std::string> TestBoard::editor_command(const Session& session) const {
+    std::vector<std::string> command = {options_.editor,
+                                        join(session.directory, kMessageName),
+                                        "80",
+                                        "24",
+                                        std::to_string(options_.max_lines),
+                                        "-h:" + std::to_string(session.connection),
+                                        "-telnet",
+                                        "-dir:" + session.directory,
+                                        "-nolocal"};
+    command.insert(command.end(), options_.editor_arguments.begin(), options_.editor_arguments.end());
+    return command;
+}
+
+void TestBoard::start_session(int connection) {
+    ++started_;
+    Session session;
+    session.connection = connection;
+    auto refuse = [&](const std::string& why) {
+        write_stdout("scrivlet-testboard: " + why + "\n");
+        std::string text = "\r\n" + why + "\r\n";
+        net_send_all(connection, text.data(), text.size());
+        close_connection(connection);
+    };
+    if (!make_node(session)) {
+        refuse("cannot make a node directory below " + options_.nodes);
+        return;
+    }
+    const std::string info = one_line(options_.title) + "\r\n" + one_line(options_.destination) + "\r\n" +
+                             std::to_string(options_.user_number) + "\r\n" + one_line(options_.alias) + "\r\n" +
+                             one_line(options_.real_name) + "\r\n" + std::to_string(options_.security_level) +
+                             "\r\n" + std::to_string(options_.flags) + "\r\n";
+    if (!write_file(join(session.directory, "EDITOR.INF"), info)) {
+        refuse("cannot write EDITOR.INF in " + session.directory);
+        return;
+    }
+    if (!options_.message.empty()) {
+        std::string message;
+        if (!read_file(options_.message, message) ||
+            !write_file(join(session.directory, kMessageName), message)) {
+            refuse("cannot copy the message " + options_.message + " to " + session.directory);
+            return;
+        }
+    }
+    net_send_all(connection, kNegotiation, sizeof kNegotiation);
+    std::vector<std::string> command = editor_command(session);
+    session.pid = process_spawn(command, connection);
+    if (session.pid < 0) {
+        refuse("cannot start " + options_.editor);
+        return;
+    }
+    std::string line = "scrivlet-testboard: node " + std::to_string(session.node) + ": started";
+    for (const std::string& part : command) line += " " + part;
+    write_stdout(line + "\n");
+    sessions_.push_back(session);
+}
+
+void TestBoard::finish_session(Session& session, int exit_status) {
+    char line[200];
+    format_text(line, sizeof line, "Node %d: the editor ended with exit code %d (%s).\r\n", session.node, exit_status,
+                exit_meaning(exit_status));
+    std::string report = line;
+    report_file(report, "Message file", join(session.directory, kMessageName));
+    report_file(report, "RESULT.ED", join(session.directory, "RESULT.ED"));
+
+    std::string to_caller = "\x1b[0m\r\n" + telnet_escaped(report);
+    net_send_all(session.connection, to_caller.data(), to_caller.size());
+    close_connection(session.connection);
+    session.connection = -1;
+
+    std::string to_sysop;
+    for (char c : report)
+        if (c != '\r') to_sysop.push_back(c);
+    write_stdout("scrivlet-testboard: " + to_sysop);
+}

@@ -1,0 +1,86 @@
+// A small bulletin-board stand-in for trying the editor: it takes telnet
+// connections on the loopback address and, for each one, does what a board
+// does when a caller writes a message.  It makes a fresh node directory,
+// leaves EDITOR.INF (and, if asked, an existing message) there, starts the
+// editor with the connection's descriptor, and when the editor ends reports
+// the exit code, the message file and RESULT.ED to the caller and on its own
+// standard output.  Each connection has its own node and editor; none waits
+// for another.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct BoardOptions {
+    int port = 0;                  // 0: any free port
+    std::string nodes = "nodes";   // node directories are made below this one
+    std::string editor;            // empty: "scrivlet" beside the test board
+    std::string title = "Trying Scrivlet";
+    std::string destination = "All";
+    int user_number = 1;
+    std::string alias = "Sysop";
+    std::string real_name = "Test Sysop";
+    int security_level = 100;
+    int flags = 0;
+    int max_lines = 200;
+    std::string message;           // file with a message to edit; empty: a new one
+    int sessions = 0;              // end after this many connections (0: never)
+    std::vector<std::string> editor_arguments; // added to the editor's command line
+};
+
+// Reads the command line (without the program name).  false with a reason in
+// `error` for an unknown switch or a bad value.
+bool parse_board_options(const std::vector<std::string>& arguments, BoardOptions& options, std::string& error);
+const char* board_usage();
+
+class TestBoard {
+public:
+    // The message file's name in a node directory.
+    static constexpr const char* kMessageName = "MSGTMP";
+
+    explicit TestBoard(BoardOptions options) : options_(std::move(options)) {}
+    ~TestBoard();
+    TestBoard(const TestBoard&) = delete;
+    TestBoard& operator=(const TestBoard&) = delete;
+
+    // Listens; returns the port, or -1 (with the reason on standard output).
+    int start();
+    // One round: takes waiting connections and looks after editors that
+    // ended, waiting at most ms for something to happen.
+    void step(int ms);
+    // True once the session limit was reached, every editor has ended and
+    // every caller has been let go.
+    bool done() const;
+    int running() const { return static_cast<int>(sessions_.size()); }
+
+private:
+    struct Session {
+        int node = 0;
+        std::string directory;
+        int connection = -1;
+        long pid = -1;
+    };
+
+    void start_session(int connection);
+    // Ends a connection so that what was sent still arrives: closing over
+    // input not yet read would reset it, so the board shuts its sending side
+    // and reads on until the caller closes or a few seconds pass.
+    void close_connection(int connection);
+    void look_after_closing();
+    void finish_session(Session& session, int exit_status);
+    bool make_node(Session& session);
+    std::vector<std::string> editor_command(const Session& session) const;
+
+    BoardOptions options_;
+    int listener_ = -1;
+    int next_node_ = 1;
+    int started_ = 0;
+    std::vector<Session> sessions_;
+    struct Closing {
+        int connection;
+        uint32_t since;
+    };
+    std::vector<Closing> closing_;
+};
