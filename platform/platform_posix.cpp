@@ -174,4 +174,11 @@ File File::create(const char* path) {
     return File(std::fopen(path, "wb"));
 }
 
+File File::open_append(const char* path) {
+    if (!path || !*path) return File();
+    std::string resolved = resolve_nocase(path);
+    if (path_is_dir(resolved.c_str())) return File();
+    return File(std::fopen(resolved.c_str(), "ab"));
+}
+
 void platform_exit(int code) { _exit(code); }
