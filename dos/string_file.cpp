@@ -10,6 +10,7 @@ namespace {
 
 constexpr int kLastString = 148;
 constexpr size_t kMaxLength = 255;
+constexpr size_t kMostRead = 1 << 20; // far beyond what 16-bit offsets reach
 
 std::string in_dir(const std::string& dir, const char* name) {
     char joined[1024];
@@ -78,7 +79,6 @@ bool DosStringFile::rebuild() {
     std::string text;
     char chunk[4096];
     size_t got;
-    constexpr size_t kMostRead = 1 << 20; // far beyond what 16-bit offsets reach
     while (text.size() <= kMostRead && (got = std::fread(chunk, 1, sizeof chunk, source.get())) > 0) {
         text.append(chunk, got);
     }
@@ -97,9 +97,36 @@ bool DosStringFile::rebuild() {
     return true;
 }
 
+namespace {
+
+// Up to `limit` bytes and one more of a file; false when it can't be read.
+bool read_all(const std::string& path, size_t limit, std::string& out) {
+    out.clear();
+    File file = File::open_read(path.c_str());
+    if (!file) return false;
+    char chunk[4096];
+    size_t got;
+    while (out.size() <= limit && (got = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) out.append(chunk, got);
+    return !std::ferror(file.get());
+}
+
+} // namespace
+
 bool DosStringFile::open_files() {
+    bool rebuilt = false;
     if (is_stale(idx_path_.c_str(), str_path_.c_str()) || !file_exists(idx_path_.c_str())) {
         if (!rebuild()) return false;
+        rebuilt = true;
+    }
+    if (!rebuilt) {
+        // Stamps can't tell every change (a file copied in with an old date):
+        // an index that does not describe the string file as it is now is
+        // made again before any text is read through it.
+        std::string text, expected, stored;
+        if (read_all(str_path_, kMostRead, text) && build_string_index(text, expected) &&
+            (!read_all(idx_path_, expected.size(), stored) || stored != expected)) {
+            if (!rebuild()) return false;
+        }
     }
     str_ = File::open_read(str_path_.c_str());
     idx_ = File::open_read(idx_path_.c_str());

@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
     const PackReport& report = packed.report;
     say("words in the list:  " + std::to_string(report.words) + " (" + std::to_string(bytes_read) + " bytes)");
     say("entries stored:     " + std::to_string(report.stored));
-    say("left out (reached by case, suffix rules or length): " + std::to_string(report.left_out));
+    say("left out (reached by case or the suffix rules): " + std::to_string(report.left_out));
     say("HASH + SCRIVLET.DIC: " + std::to_string(packed.hash.size()) + " + " + std::to_string(packed.dic.size()) +
         " = " + std::to_string(packed.hash.size() + packed.dic.size()) + " bytes");
     say("not spelled by the fragments: " + std::to_string(report.unpackable.size()));

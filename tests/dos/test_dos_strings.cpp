@@ -113,6 +113,19 @@ TEST(DosStrings, IndexThatNoLongerMatchesIsRebuilt) {
     EXPECT_EQ(dir.read("SCRIVLET.IDX"), record(0, 5) + record(7, 4) + record(13, 5));
 }
 
+TEST(DosStrings, RecordsOfWholeLinesInTheWrongOrderAreCaught) {
+    // Every record names a whole line, but not its own: still a wrong index.
+    TempDir dir;
+    dir.write("SCRIVLET.STR", "AB\r\nCD\r\n");
+    dir.write("SCRIVLET.IDX", record(4, 2) + record(0, 2));
+    age(dir.file("SCRIVLET.STR"), 60);
+    RecordingConsole console;
+    DosStringFile strings(dir.path(), console);
+    EXPECT_STREQ(strings.text(0), "AB");
+    EXPECT_STREQ(strings.text(1), "CD");
+    EXPECT_EQ(console.output, kNotice + erase_notice());
+}
+
 TEST(DosStrings, NumberBeyondTheFileEndsTheProgramClearly) {
     TempDir dir;
     dir.write("SCRIVLET.STR", "A\r\nBC\r\n");
