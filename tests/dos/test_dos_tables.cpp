@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
 #include <string>
 
 #include "dos/builtin_strings.h"
@@ -261,6 +262,16 @@ TEST_F(DosTablesTest, OverfullKeyFilesAreRefusedAndKeepTheOldTable) {
     // Exactly 15 bytes and exactly 5 escaped keys fit.
     config("F.KEY", "ESCAPED_KEYS: [#27,#0,a,b,c]\r\n\r\n:Help:\r\n0123456789ABCDE\r\n");
     EXPECT_EQ(tables.compile_keys("F"), kCompiled);
+}
+
+TEST_F(DosTablesTest, TableThatCantBeWrittenLeavesNothingBehind) {
+    // A directory where the table should go: the write fails as a whole.
+    config("W.DEF", "TAG: [Y]\r\n");
+    fs::create_directory(dir.file("CONFIG/W.SET"));
+    EXPECT_EQ(tables.compile_settings("W"), kWriteFailed);
+    EXPECT_TRUE(fs::is_directory(dir.file("CONFIG/W.SET")));
+    const auto entries = std::distance(fs::directory_iterator(dir.file("CONFIG")), fs::directory_iterator());
+    EXPECT_EQ(entries, 2); // W.DEF and W.SET: no temporary file left
 }
 
 TEST_F(DosTablesTest, DamagedKbdImagesAreRejected) {
