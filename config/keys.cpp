@@ -143,13 +143,15 @@ void report_unknown(int line_number, std::string_view name) {
 
 }  // namespace
 
-int key_notation(std::string_view text, unsigned char* out) {
+int key_notation(std::string_view text, unsigned char* out, Grammar grammar, int limit) {
+    const bool dos = grammar == Grammar::Dos;
     int count = 0;
     size_t i = 0;
-    while (i < text.size() && count < kMaxKeySequence) {
+    while (i < text.size() && count < limit) {
         char c = text[i];
         if (c == '^' && i + 1 < text.size()) {
-            out[count++] = static_cast<unsigned char>(upper_ascii(text[i + 1]) ^ 64);
+            unsigned char letter = static_cast<unsigned char>(upper_ascii(text[i + 1]));
+            out[count++] = dos ? static_cast<unsigned char>(letter - 64) : static_cast<unsigned char>(letter ^ 64);
             i += 2;
         } else if (c == '#' && i + 1 < text.size() && text[i + 1] >= '0' && text[i + 1] <= '9') {
             unsigned value = 0;
@@ -159,6 +161,9 @@ int key_notation(std::string_view text, unsigned char* out) {
                 ++i;
             }
             out[count++] = static_cast<unsigned char>(value);
+        } else if (c == '#' && dos) {
+            out[count++] = 0;
+            ++i;
         } else {
             out[count++] = static_cast<unsigned char>(c);
             ++i;

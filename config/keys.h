@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "config/functions.h"
+#include "config/grammar.h"
 
 constexpr int kMaxKeySequence = 16;
 constexpr int kMaxEscapedKeys = 16;
@@ -57,8 +58,11 @@ void keys_builtin(KeyBindings& table);
 
 // Turns key notation ("^[[A", "#0#72", "^KB") into bytes: "^c" is c (ASCII
 // letters upper-cased) XOR 64, "#" and digits is the number modulo 256, any
-// other character is itself.  At most 16 bytes; returns how many.
-int key_notation(std::string_view text, unsigned char* out);
+// other character is itself; "^" at the end is "^" itself.  The DOS grammar
+// takes "^c" as c upper-cased minus 64 (modulo 256) and "#" without digits as
+// 0.  At most `limit` bytes are produced; returns how many.
+int key_notation(std::string_view text, unsigned char* out, Grammar grammar = Grammar::Win32,
+                 int limit = kMaxKeySequence);
 
 // The function bound to exactly these bytes, or -1.
 int keys_function_for(const KeyBindings& table, std::string_view sequence);

@@ -98,8 +98,13 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // One end of a character-set item at value[pos]: "#" and digits give that
 // code modulo 256 (folded digit by digit, so any length is safe); anything
-// else, "#" without a digit included, is the character itself.
-unsigned char read_set_end(std::string_view value, size_t& pos) {
+// else is the character itself.  A "#" without a digit is "#" in the Win32
+// grammar and code 0 in the DOS grammar.
+unsigned char read_set_end(std::string_view value, size_t& pos, Grammar grammar) {
+    if (value[pos] == '#' && grammar == Grammar::Dos && (pos + 1 >= value.size() || !is_digit(value[pos + 1]))) {
+        ++pos;
+        return 0;
+    }
     if (value[pos] == '#' && pos + 1 < value.size() && is_digit(value[pos + 1])) {
         unsigned code = 0;
         for (++pos; pos < value.size() && is_digit(value[pos]); ++pos) {
@@ -110,10 +115,9 @@ unsigned char read_set_end(std::string_view value, size_t& pos) {
     return static_cast<unsigned char>(value[pos++]);
 }
 
-// Stores the comma-separated numbers of a LINES value into slots 0 to 10 and
-// tells whether there were exactly eleven.  Numbers before a fault stay
-// stored; a twelfth piece lands in slot 10 and ends the reading.
-bool read_lines(std::string_view value, std::array<int32_t, 11>& lines) {
+} // namespace
+
+bool parse_lines(std::string_view value, std::array<int32_t, 11>& lines) {
     if (value.empty()) return false;
     size_t pieces = 0;
     size_t pos = 0;
@@ -129,6 +133,8 @@ bool read_lines(std::string_view value, std::array<int32_t, 11>& lines) {
     }
     return pieces == lines.size();
 }
+
+namespace {
 
 const Field* find_field(const char* name) {
     for (const Field& field : kFields) {
@@ -166,43 +172,58 @@ bool apply(const Field& field, std::string_view value, Settings& settings) {
         parse_char_set(value, settings.*field.chars);
         break;
     case Kind::Lines:
-        return read_lines(value, settings.LINES);
+        return parse_lines(value, settings.LINES);
     }
     return true;
 }
 
 } // namespace
 
-void parse_char_set(std::string_view value, CharSet& set) {
-    set.clear();
+int32_t parse_yes_no(std::string_view value, Grammar grammar) {
+    if (grammar == Grammar::Dos) {
+        while (!value.empty() && value.back() == ' ') value.remove_suffix(1);
+        return value == "1" || value == "Y" || value == "y" ? 1 : 0;
+    }
+    return parse_yes_no(value);
+}
+
+void parse_char_set(std::string_view value, CharSet& set, Grammar grammar) {
+    const bool dos = grammar == Grammar::Dos;
+    if (!dos) set.clear();
     size_t pos = 0;
     while (pos < value.size()) {
-        if (value[pos] == ' ' || value[pos] == ',') {
+        if (value[pos] == ',' || (!dos && value[pos] == ' ')) {
             ++pos;
             continue;
         }
-        unsigned char low = read_set_end(value, pos);
+        unsigned char low = read_set_end(value, pos, grammar);
         unsigned char high = low;
         // A "-" that ends the value is left for the next round, where it
         // stands for itself.
         if (pos + 1 < value.size() && value[pos] == '-') {
             ++pos;
-            high = read_set_end(value, pos);
+            high = read_set_end(value, pos, grammar);
         }
-        if (low > high) std::swap(low, high);
+        if (low > high) {
+            if (dos) continue; // written high-to-low: nothing
+            std::swap(low, high);
+        }
         for (unsigned c = low; c <= high; ++c) set.add(static_cast<unsigned char>(c));
     }
 }
 
-int32_t parse_modifiers(std::string_view value) {
+int32_t parse_modifiers(std::string_view value, Grammar grammar, std::string* rejected) {
     int32_t mask = 0;
+    const bool dos = grammar == Grammar::Dos;
     for (char c : value) {
         switch (upper_ascii(c)) {
-        case 'L': mask |= kModLeftShift; break;
-        case 'R': mask |= kModRightShift; break;
+        case 'L': mask |= dos ? 2 : kModLeftShift; break;
+        case 'R': mask |= dos ? 1 : kModRightShift; break;
         case 'C': mask |= kModCtrl; break;
         case 'A': mask |= kModAlt; break;
-        default: break;
+        default:
+            if (dos && rejected) rejected->push_back(c);
+            break;
         }
     }
     return mask;

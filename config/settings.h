@@ -4,8 +4,10 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
+#include "config/grammar.h"
 #include "util/modifiers.h"
 #include "util/text.h"
 
@@ -72,12 +74,27 @@ void settings_reset(Settings& settings);
 int settings_read(const char* path, Settings& settings, bool report);
 
 // The value kinds of a settings line, exposed for the readers of other files
-// that share the notation.
-// (Yes/no values are parse_yes_no of util/text.h.)
-// Clears the set, then adds every item of the value: a character, or "#" and
-// decimal digits (the code modulo 256), optionally followed by "-" and a
-// second end; a range covers both ends in whichever order they are written.
-// Blanks and commas between items are skipped.
-void parse_char_set(std::string_view value, CharSet& set);
-// L, R, C and A in either case add left Shift, right Shift, Ctrl and Alt.
-int32_t parse_modifiers(std::string_view value);
+// that share the notation.  The DOS build reads the same notation with a few
+// rules of its own; the grammar argument picks them.
+// Yes/no: Win32 as parse_yes_no of util/text.h; DOS on only when the value,
+// trailing blanks ignored, is "1", "Y" or "y".
+int32_t parse_yes_no(std::string_view value, Grammar grammar);
+// Adds every item of the value: a character, or "#" and decimal digits (the
+// code modulo 256), optionally followed by "-" and a second end.
+// Win32: the set is cleared first, blanks and commas between items are
+// skipped, "#" without digits is "#" itself, and a range covers both ends in
+// whichever order they are written.  DOS: the set is not cleared, only commas
+// separate items (a blank is a member), "#" without digits is code 0, and a
+// range written high-to-low adds nothing.
+void parse_char_set(std::string_view value, CharSet& set, Grammar grammar = Grammar::Win32);
+// Win32: L, R, C and A in either case add left Shift, right Shift, Ctrl and
+// Alt (1, 2, 4, 8); other characters are ignored.
+// DOS: the keyboard BIOS's order, R right Shift (1), L left Shift (2), C Ctrl
+// (4), A Alt (8), in either case; every other character is appended to
+// `rejected` (when given) so that the caller can report it.
+int32_t parse_modifiers(std::string_view value, Grammar grammar = Grammar::Win32, std::string* rejected = nullptr);
+// Reads the comma-separated numbers of a LINES value into slots 0 to 10 and
+// tells whether there were exactly eleven (a comma that ends the value adds
+// no piece).  Numbers before a fault stay stored; a twelfth piece lands in
+// slot 10 and ends the reading.
+bool parse_lines(std::string_view value, std::array<int32_t, 11>& lines);

@@ -26,6 +26,9 @@ public:
     static File open_read(const char* path);
     // Creates or truncates a file for binary writing, with the name as given.
     static File create(const char* path);
+    // Opens a file for appending at its end, creating it when it is missing;
+    // an existing file whose name differs only in letter case is used.
+    static File open_append(const char* path);
 
     explicit operator bool() const { return stream_ != nullptr; }
     std::FILE* get() const { return stream_; }

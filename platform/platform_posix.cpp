@@ -228,6 +228,13 @@ File File::create(const char* path) {
     return File(std::fopen(path, "wbe"));
 }
 
+File File::open_append(const char* path) {
+    if (!path || !*path) return File();
+    std::string resolved = resolve_nocase(path);
+    if (path_is_dir(resolved.c_str())) return File();
+    return File(std::fopen(resolved.c_str(), "abe"));
+}
+
 void platform_exit(int code) {
     platform_run_restore();
     _exit(code);
