@@ -29,6 +29,20 @@ public:
 
     void resize(int cols, int rows) { vterm_set_size(vt_, rows, cols); }
 
+    // A full-screen program's own screen (ESC [?1049h) kept apart from the
+    // main one, as terminals do.
+    void enable_alt_screen() { vterm_screen_enable_altscreen(screen_, 1); }
+
+    // Bytes as a UTF-8 terminal takes them, for programs that send UTF-8.
+    void feed_utf8(std::string_view bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
+
+    // The Unicode character of a cell; 0 for an erased one.
+    uint32_t codepoint(int col, int row) const {
+        VTermScreenCell c{};
+        if (!vterm_screen_get_cell(screen_, VTermPos{row, col}, &c)) return 0;
+        return c.chars[0];
+    }
+
     void feed(std::string_view bytes) {
         std::string wire;
         wire.reserve(bytes.size() * 3);
