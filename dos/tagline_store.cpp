@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "platform/store_io.h"
 #include "util/files.h"
@@ -73,6 +74,68 @@ struct OpenStore {
     }
 };
 
+// After INDEX1.TAG was lost or cut short, the chains in INDEX2.TAG that no
+// head reaches any more are hung back under the hash of their first
+// caller's name, so that returning callers find their records again.
+bool relink_orphans(OpenStore& store) {
+    const int64_t count = store.chain_count;
+    if (count <= 1) return true;
+    std::vector<ChainEntry> entries(static_cast<size_t>(count));
+    for (int64_t r = 1; r < count; ++r) {
+        if (!store.read_chain(r, entries[static_cast<size_t>(r)])) return false;
+    }
+    std::array<uint8_t, kTagIndexSize> table{};
+    if (!store.index1.read_at(0, table.data(), table.size())) return false;
+    std::vector<uint8_t> reached(static_cast<size_t>(count), 0);
+    std::vector<uint8_t> referenced(static_cast<size_t>(count), 0);
+    for (int64_t r = 1; r < count; ++r) {
+        int next = entries[static_cast<size_t>(r)].next;
+        if (next > 0 && next < count) referenced[static_cast<size_t>(next)] = 1;
+    }
+    // Marks a chain as reached and returns its last entry (0 when damaged).
+    auto walk = [&](int64_t r) -> int64_t {
+        int64_t last = 0;
+        for (int64_t steps = 0; r > 0 && r < count && steps < count; ++steps) {
+            if (reached[static_cast<size_t>(r)] && last != 0) return 0; // a loop
+            reached[static_cast<size_t>(r)] = 1;
+            last = r;
+            r = entries[static_cast<size_t>(r)].next;
+        }
+        return r == 0 ? last : 0;
+    };
+    auto tail_of = [&](int64_t r) -> int64_t {
+        int64_t last = 0;
+        for (int64_t steps = 0; r > 0 && r < count && steps < count; ++steps) {
+            last = r;
+            r = entries[static_cast<size_t>(r)].next;
+        }
+        return r == 0 ? last : 0;
+    };
+    for (int h = 1; h < kTagIndexEntries; ++h) walk(get32(table.data() + h * 4));
+    bool changed = false;
+    for (int64_t r = 1; r < count; ++r) {
+        if (referenced[static_cast<size_t>(r)] || reached[static_cast<size_t>(r)]) continue;
+        int record = entries[static_cast<size_t>(r)].record;
+        if (record < 0 || record >= store.user_count) continue;
+        TagRecordBytes bytes{};
+        if (!store.users.read_at(static_cast<int64_t>(record) * kTagRecordSize, bytes.data(), bytes.size())) return false;
+        int hash = tag_name_hash(tag_record_name(bytes));
+        uint32_t head = get32(table.data() + hash * 4);
+        if (head == 0 || head >= count) {
+            put32(table.data() + hash * 4, static_cast<uint32_t>(r));
+        } else {
+            int64_t tail = tail_of(head);
+            if (tail == 0) continue;
+            entries[static_cast<size_t>(tail)].next = static_cast<int16_t>(r);
+            if (!store.write_chain(tail, entries[static_cast<size_t>(tail)])) return false;
+        }
+        walk(r);
+        changed = true;
+    }
+    if (!changed) return true;
+    return store.index2.sync() && store.index1.write_at(0, table.data(), table.size()) && store.index1.sync();
+}
+
 // Opens the store for a change: takes the lock on INDEX1.TAG, creating the
 // files or completing them first where they are missing or cut short.
 bool open_store(const std::string& directory, OpenStore& store) {
@@ -108,7 +171,7 @@ bool open_store(const std::string& directory, OpenStore& store) {
     // overwrites it.
     store.chain_count = size2 / kTagChainRecordSize;
     store.user_count = size3 / kTagRecordSize;
-    return true;
+    return size1 >= kTagIndexSize || relink_orphans(store);
 }
 
 // Appends the record and a chain entry for it, flushed, and returns the

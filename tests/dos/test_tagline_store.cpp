@@ -163,15 +163,30 @@ TEST(TagStore, InterruptedAppendIsOverwrittenAndNeverReached) {
     EXPECT_EQ(dir.read("INDEX2.TAG"), chain(0, 1, 0) + chain(7, 0, 1));
 }
 
-TEST(TagStore, MissingIndexKeepsExistingRecords) {
+TEST(TagStore, LostIndexIsRebuiltFromTheChains) {
     TempDir dir;
-    ASSERT_EQ(tag_store_create(dir.path().c_str()), 0);
     TagStore store{dir.path()};
     ASSERT_EQ(tag_store_open_caller(store, "AB", 7), 1);
+    ASSERT_EQ(tag_store_open_caller(store, "AC", 9), 2);  // same hash, same chain
+    ASSERT_EQ(tag_store_open_caller(store, "ABC", 4), 3); // a chain of its own
+    std::string index1 = dir.read("INDEX1.TAG");
+    std::string index2 = dir.read("INDEX2.TAG");
     std::string users = dir.read("USER.TAG");
-    std::filesystem::remove(dir.file("INDEX1.TAG"));
-    ASSERT_EQ(tag_store_open_caller(store, "Zed", 8), 2);
-    EXPECT_EQ(dir.read("USER.TAG"), users + user_record("Zed"));
+    for (bool cut : {false, true}) {
+        SCOPED_TRACE(cut ? "cut short" : "missing");
+        if (cut) {
+            dir.write("INDEX1.TAG", index1.substr(0, 100));
+        } else {
+            std::filesystem::remove(dir.file("INDEX1.TAG"));
+        }
+        // Every caller finds the old record; nothing is added.
+        EXPECT_EQ(tag_store_open_caller(store, "AC", 9), 2);
+        EXPECT_EQ(tag_store_open_caller(store, "AB", 7), 1);
+        EXPECT_EQ(tag_store_open_caller(store, "ABC", 4), 3);
+        EXPECT_EQ(dir.read("INDEX1.TAG"), index1);
+        EXPECT_EQ(dir.read("INDEX2.TAG"), index2);
+        EXPECT_EQ(dir.read("USER.TAG"), users);
+    }
 }
 
 TEST(TagStore, DamagedChainsFailWithoutWriting) {
