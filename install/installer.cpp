@@ -400,10 +400,19 @@ void Installer::delete_stale_tables() {
     }
 }
 
+// An error of the editor-list step would be wiped at once by the closing
+// screen; the sysop reads it first.
+void Installer::pause_after_error() {
+    write("Press any key to continue.", kQuestionAttr);
+    read_key(true);
+    window_.new_line();
+}
+
 bool Installer::editor_list_entry() {
     std::string field;
     if (board_data_directory(board_dir_.c_str(), field) != 0) {
         error_line("ERROR: Could not read " + join_dir(board_dir_, kBoardConfigName) + ".");
+        pause_after_error();
         return true;
     }
     std::string path = editor_list_path(board_dir_.c_str(), field);
@@ -411,10 +420,12 @@ bool Installer::editor_list_entry() {
     int read = editor_list_read(list, path);
     if (read == -1) {
         error_line("ERROR: Could not read " + path + ".");
+        pause_after_error();
         return true;
     }
     if (read == -2) {
         error_line("ERROR: " + path + " does not hold whole editor records; nothing was written.");
+        pause_after_error();
         return true;
     }
     int match = editor_list_find(list);
@@ -458,7 +469,10 @@ bool Installer::editor_list_entry() {
     line("  " + editor_field(record, kEditorLocal));
     line("");
     if (ask_yes_no("Save entry to disk? ")) {
-        if (editor_list_save(list, edit ? match : -1, record) != 0) error_line("ERROR: Could not write " + path + ".");
+        if (editor_list_save(list, edit ? match : -1, record) != 0) {
+            error_line("ERROR: Could not write " + path + ".");
+            pause_after_error();
+        }
     }
     return true;
 }

@@ -86,6 +86,7 @@ private:
     void delete_stale_tables();
     void copy_keep_if_present();
     bool editor_list_entry();
+    void pause_after_error();
     void closing();
     int abort_installation();
 

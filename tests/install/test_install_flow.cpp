@@ -442,6 +442,52 @@ TEST(InstallFlow, KeepIfPresentBothWaysConversionAndAnUnsavedEntry) {
     EXPECT_TRUE(fs::exists(install + "/TAGLINES.CMN"));
 }
 
+TEST(InstallFlow, EditorListProblemsAreReportedAndNothingIsWritten) {
+    struct Case {
+        const char* what;
+        bool config;        // CONFIG.DAT present
+        std::string list;   // EDITORS.DAT contents
+        std::string keys;   // after "setup the SCRIVLET command lines"
+        std::string shown;  // expected on the screen
+        bool aborted;
+    };
+    std::string ours = field("Mine") + field("SCRIVLET %1") + std::string(204, 'q');
+    const Case cases[] = {
+        {"no CONFIG.DAT", false, ours, "y", "ERROR: Could not read ", false},
+        {"list of part records", true, ours + "xyz", "y", "does not hold whole editor records; nothing was written.", false},
+        {"Escape at edit or add", true, ours, "y\x1b", "Installation Aborted!", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir root;
+        lay_out(root.file("dist"), distribution());
+        std::string board = make_board(root);
+        if (!c.config) fs::remove(board + "/CONFIG.DAT");
+        std::ofstream(board + "/DATA/EDITORS.DAT", std::ios::binary) << c.list;
+        InstallRun run(root.file("dist"));
+        ASSERT_TRUE(run.wait_for("Where is your BBS directory?"));
+        run.send(board + "\r");
+        ASSERT_TRUE(run.wait_for("Where do you want to install Scrivlet?"));
+        run.send("\r");
+        ASSERT_TRUE(run.wait_for("delete each file"));
+        run.send("n");
+        ASSERT_TRUE(run.wait_for("setup the SCRIVLET command lines"));
+        run.send(c.keys);
+        if (c.aborted) {
+            EXPECT_EQ(run.finish(), 0);
+        } else {
+            ASSERT_TRUE(run.wait_for("Press any key to continue."));
+            EXPECT_NE(run.window_text().find(c.shown), std::string::npos) << run.screen();
+            run.send(" ");
+            ASSERT_TRUE(run.wait_for("Press any key to exit to DOS."));
+            run.send("\r");
+            EXPECT_EQ(run.finish(), 0);
+        }
+        EXPECT_NE(run.screen().find(c.aborted ? c.shown : "Scrivlet has been set up"), std::string::npos) << run.screen();
+        EXPECT_EQ(TempDir::read_file(board + "/DATA/EDITORS.DAT"), c.list);
+    }
+}
+
 TEST(InstallFlow, RunningFromTheInstallationDirectoryItself) {
     TempDir root;
     std::string install = root.file("SV");
