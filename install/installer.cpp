@@ -374,7 +374,10 @@ Installer::Copied Installer::copy_file(const std::string& source_name, const std
         error_line("ERROR: Could not copy " + source + " to " + target + ".");
         return Copied::failed;
     }
+    // The copy keeps what the file was: its time stamp, and its mode (the
+    // program stays executable).
     copy_file_time(source.c_str(), target.c_str());
+    copy_permissions(source.c_str(), target.c_str());
     if (delete_after_copy_) {
         remove_file(source.c_str());
         line("Deleted " + source);

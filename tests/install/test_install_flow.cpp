@@ -251,6 +251,7 @@ TEST(InstallFlow, WholeInstallationIntoANewDirectory) {
     lay_out(dist, files);
     std::string board = make_board(root);
     std::string install = board + "/SV";
+    fs::permissions(dist + "/SCRIVLET.EXE", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
 
     InstallRun run(dist);
     ASSERT_TRUE(run.wait_for("Where is your BBS directory?")) << run.screen();
@@ -310,6 +311,8 @@ TEST(InstallFlow, WholeInstallationIntoANewDirectory) {
         EXPECT_TRUE(fs::exists(from)); // nothing deleted without the flag
     }
     EXPECT_EQ(TempDir::read_file(install + "/MACROS.LCL"), std::string(5120, 'm'));
+    EXPECT_EQ(fs::status(install + "/SCRIVLET.EXE").permissions(),
+              fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
     EXPECT_EQ(TempDir::read_file(install + "/NOTAG.BBS"), files["NOTAG.BBS"]);
     EXPECT_TRUE(fs::is_directory(install + "/DICT"));
     EXPECT_EQ(TempDir::read_file(board + "/DATA/EDITORS.DAT"),
