@@ -60,8 +60,12 @@ int Installer::read_raw(int timeout_ms) {
         pushed_back_ = kKeyNone;
         return key;
     }
-    return terminal_.read_byte(timeout_ms);
+    int byte = terminal_.read_byte(timeout_ms);
+    if (byte == kKeyGone) gone_ = true;
+    return byte;
 }
+
+bool Installer::stopped() const { return gone_ || terminal_.stop_requested(); }
 
 int Installer::read_key(bool wait) {
     if (wait) show();
@@ -359,7 +363,7 @@ Installer::Copied Installer::copy_file(const std::string& source_name, const std
             ok = !std::ferror(in.get());
             break;
         }
-        if (read_key(false) == kKeyEscape) {
+        if (read_key(false) == kKeyEscape || stopped()) {
             out.abandon();
             window_.new_line();
             return Copied::aborted;
@@ -389,7 +393,7 @@ bool Installer::copy_distribution() {
     for (const InstallFile& file : kCopyList) {
         // A key typed meanwhile is taken here; Escape stops the installation.
         int key = read_key(false);
-        if (key == kKeyEscape) return false;
+        if (key == kKeyEscape || stopped()) return false;
         std::string destination = join_dir(*file.subdir ? join_dir(install_dir_, file.subdir) : install_dir_, file.source);
         if (copy_file(file.source, destination) == Copied::aborted) return false;
     }
@@ -535,6 +539,9 @@ int Installer::run() {
     if (!ask_install_directory()) return abort_installation();
     offer_conversion();
     delete_after_copy_ = ask_yes_no("Would you like me to delete each file as it is copied to save space? ");
+    // A terminal that went away, or a stop asked for by a signal, ends the
+    // run at the next step instead of answering every question with No.
+    if (stopped()) return abort_installation();
     window_.set_cursor_shape(CursorShape::hidden);
     make_directories();
     if (!copy_distribution()) return abort_installation();
@@ -544,13 +551,16 @@ int Installer::run() {
         std::string destination = join_dir(install_dir_, file.source);
         if (file_exists(destination.c_str())) {
             line(std::string("A previous version of ") + file.source + " was found.");
-            if (!ask_yes_no("Do you want to overwrite it? ")) continue;
+            bool overwrite = ask_yes_no("Do you want to overwrite it? ");
+            if (stopped()) return abort_installation();
+            if (!overwrite) continue;
         }
         if (copy_file(file.source, destination) == Copied::aborted) return abort_installation();
     }
-    if (ask_yes_no("Would you like INSTALL to setup the SCRIVLET command lines for you? ")) {
-        if (!editor_list_entry()) return abort_installation();
-    }
+    bool command_lines = ask_yes_no("Would you like INSTALL to setup the SCRIVLET command lines for you? ");
+    if (stopped()) return abort_installation();
+    if (command_lines && !editor_list_entry()) return abort_installation();
+    if (stopped()) return abort_installation();
     closing();
     return 0;
 }

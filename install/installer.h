@@ -23,6 +23,8 @@ public:
     // Gives the terminal back (main screen, modes, cursor); later writes
     // appear on the restored screen.
     virtual void leave() = 0;
+    // The program was asked to stop from outside; reads then return "gone".
+    virtual bool stop_requested() const = 0;
 };
 
 // Keys as the installer sees them: bytes, and the extended keys as 256 plus
@@ -97,6 +99,7 @@ private:
     void error_line(std::string_view text);
     int read_key(bool wait);
     int read_raw(int timeout_ms);
+    bool stopped() const;
     bool ask_yes_no(std::string_view question);
     bool line_edit(std::string& value);
     std::string default_board_directory() const;
@@ -110,4 +113,5 @@ private:
     bool delete_after_copy_ = false;
     bool insert_mode_ = true;
     int pushed_back_ = kKeyNone;
+    bool gone_ = false; // the terminal went away
 };

@@ -16,6 +16,7 @@ public:
     void beep() override { screen_.beep(); }
     bool utf8() const override { return screen_.utf8(); }
     void leave() override { screen_.restore(); }
+    bool stop_requested() const override { return TextScreen::stop_requested(); }
 
 private:
     TextScreen& screen_;
@@ -33,5 +34,6 @@ int main() {
     Installer installer(terminal);
     int code = installer.run();
     screen.close();
+    TextScreen::end_by_pending_signal();
     return code;
 }

@@ -27,9 +27,19 @@ public:
 
     void write(const char* data, size_t length);
     // One byte of input: waits up to timeout_ms (negative: for ever).
-    // -1 when nothing came in time, -2 when the terminal is gone.
+    // -1 when nothing came in time, -2 when the terminal is gone or a stop
+    // was asked for.
     int read_byte(int timeout_ms);
     void beep();
+
+    // A termination, hang-up or interrupt signal came while the screen was
+    // open: the terminal has been given back at once, and the program is to
+    // wind up (removing what it was half-way through) and then call
+    // end_by_pending_signal().
+    static bool stop_requested();
+    // Ends the process by the signal that asked for the stop, as it would
+    // have ended without the screen; returns when there was none.
+    static void end_by_pending_signal();
 
 private:
     int fd_ = -1;

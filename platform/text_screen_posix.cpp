@@ -19,6 +19,7 @@ namespace {
 // only while a TextScreen holds the terminal.
 struct SavedTerminal {
     volatile sig_atomic_t active = 0;
+    volatile sig_atomic_t stop_signal = 0;
     int fd = -1;
     termios modes{};
     struct sigaction old_actions[3]{};
@@ -50,16 +51,14 @@ void restore_saved() {
     tcsetattr(g_saved.fd, TCSANOW, &g_saved.modes);
 }
 
+// The terminal goes back at once, whatever the program is doing; the
+// program itself winds up at its next read or copy step, so that it can
+// remove a half-made copy before it ends.
 void on_signal(int signal_number) {
     int saved_errno = errno;
     restore_saved();
-    // End the way the signal would have ended the program.
-    struct sigaction fallback {};
-    fallback.sa_handler = SIG_DFL;
-    sigemptyset(&fallback.sa_mask);
-    sigaction(signal_number, &fallback, nullptr);
+    if (g_saved.stop_signal == 0) g_saved.stop_signal = signal_number;
     errno = saved_errno;
-    raise(signal_number);
 }
 
 bool locale_is_utf8() {
@@ -102,6 +101,8 @@ bool TextScreen::open() {
     struct sigaction action {};
     action.sa_handler = on_signal;
     sigemptyset(&action.sa_mask);
+    // No SA_RESTART: a wait for a key returns at once and sees the stop.
+    action.sa_flags = 0;
     for (int i = 0; i < 3; ++i) sigaction(kSignals[i], &action, &g_saved.old_actions[i]);
     g_saved.active = 1;
     tcsetattr(fd, TCSANOW, &raw);
@@ -130,10 +131,11 @@ void TextScreen::write(const char* data, size_t length) {
 }
 
 int TextScreen::read_byte(int timeout_ms) {
-    if (fd_ < 0) return -2;
+    if (fd_ < 0 || g_saved.stop_signal != 0) return -2;
     pollfd wait{fd_, POLLIN, 0};
     for (;;) {
         int ready = poll(&wait, 1, timeout_ms);
+        if (g_saved.stop_signal != 0) return -2;
         if (ready < 0 && errno == EINTR) continue;
         if (ready < 0) return -2;
         if (ready == 0) return -1;
@@ -146,3 +148,15 @@ int TextScreen::read_byte(int timeout_ms) {
 }
 
 void TextScreen::beep() { write("\a", 1); }
+
+bool TextScreen::stop_requested() { return g_saved.stop_signal != 0; }
+
+void TextScreen::end_by_pending_signal() {
+    int signal_number = g_saved.stop_signal;
+    if (signal_number == 0) return;
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    sigaction(signal_number, &fallback, nullptr);
+    raise(signal_number);
+}

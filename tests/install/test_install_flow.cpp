@@ -623,6 +623,38 @@ TEST(InstallFlow, LineEditorKeysAndCursorShapes) {
               std::string::npos);
 }
 
+TEST(InstallFlow, TerminationSignalWhileCopyingLeavesNoPartialFile) {
+    TempDir root;
+    auto files = distribution();
+    // A program large enough that the signal lands while it is copied.
+    files["SCRIVLET.EXE"] = std::string(24 * 1024 * 1024, 'e');
+    lay_out(root.file("dist"), files);
+    std::string board = make_board(root);
+    std::string install = board + "/SV";
+    InstallRun run(root.file("dist"));
+    ASSERT_TRUE(run.wait_for("Where is your BBS directory?"));
+    run.send(board + "\r");
+    ASSERT_TRUE(run.wait_for("Where do you want to install Scrivlet?"));
+    run.send(install + "\r");
+    ASSERT_TRUE(run.wait_for("delete each file"));
+    run.send("y");
+    ASSERT_TRUE(run.wait_for("Copying SCRIVLET.EXE"));
+    kill(run.pid(), SIGTERM);
+    EXPECT_EQ(run.finish(), -1);
+    EXPECT_NE(run.raw().find("\x1b[?1049l"), std::string::npos);
+    // The copy is either complete or not there, and its source is kept
+    // unless the copy was complete.
+    bool copied = fs::exists(install + "/SCRIVLET.EXE");
+    if (copied) {
+        EXPECT_EQ(fs::file_size(install + "/SCRIVLET.EXE"), files["SCRIVLET.EXE"].size());
+    }
+    EXPECT_TRUE(fs::exists(root.file("dist/SCRIVLET.EXE")) || copied);
+    for (const auto& entry : fs::recursive_directory_iterator(install)) {
+        EXPECT_EQ(entry.path().filename().string().find(".scrivlet-"), std::string::npos) << entry.path();
+    }
+    EXPECT_TRUE(fs::exists(root.file("dist/SCRIVLET.KEY")));
+}
+
 TEST(InstallFlow, TerminationSignalRestoresTheTerminal) {
     for (int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(signal_number);
