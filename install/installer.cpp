@@ -9,6 +9,7 @@
 #include "install/tagline_convert.h"
 #include "platform/file.h"
 #include "util/files.h"
+#include "util/text.h"
 
 namespace {
 
@@ -271,16 +272,23 @@ bool Installer::ask_install_directory() {
 
 namespace {
 
+// Where the conversion shows its progress: each record's number, a "*" for
+// one that is converted, one record a line.
+struct ConversionScreen {
+    TextWindow& window;
+    InstallTerminal& terminal;
+};
+
 void note_record(int n, bool named, void* context) {
-    auto* installer_window = static_cast<std::pair<TextWindow*, InstallTerminal*>*>(context);
+    auto* screen = static_cast<ConversionScreen*>(context);
     char number[16];
-    std::snprintf(number, sizeof number, "%d", n);
-    installer_window->first->write(number);
-    if (named) installer_window->first->write("*");
-    installer_window->first->new_line();
+    format_text(number, sizeof number, "%d", n);
+    screen->window.write(number);
+    if (named) screen->window.write("*");
+    screen->window.new_line();
     std::string out;
-    installer_window->first->render(out);
-    installer_window->second->write(out);
+    screen->window.render(out);
+    screen->terminal.write(out);
 }
 
 } // namespace
@@ -291,8 +299,8 @@ void Installer::offer_conversion() {
     line("The file " + shown + " is no longer needed.");
     line("This version of Scrivlet uses a newer file.");
     if (!ask_yes_no("Would you like to convert this file now? ")) return;
-    std::pair<TextWindow*, InstallTerminal*> context{&window_, &terminal_};
-    if (convert_taglines(install_dir_.c_str(), note_record, &context) < 0) {
+    ConversionScreen screen{window_, terminal_};
+    if (convert_taglines(install_dir_.c_str(), note_record, &screen) < 0) {
         error_line("ERROR: Could not convert " + shown + ".");
     }
 }
