@@ -213,7 +213,10 @@ void show_alternate_screen(Session& s) {
         set_status_message(s.prompts, CC "6Not available remotely." CC "0");
         return;
     }
-    set_status_message(s.prompts, CC "6Not available remotely." CC "0");
+    s.console.console_show_prior();
+    read_simple_key(s);
+    s.console.console_show_own();
+    request_full_redraw(s.screen);
 }
 
 void run_macro(Session& s, const char* name) {

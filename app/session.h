@@ -10,6 +10,7 @@
 #include "app/adapters.h"
 #include "app/cmdline.h"
 #include "app/exchange.h"
+#include "app/local_console.h"
 #include "app/startup_rules.h"
 #include "config/keynames.h"
 #include "config/keys.h"
@@ -19,6 +20,7 @@
 #include "config/user_defaults.h"
 #include "core/blocks.h"
 #include "core/line_store.h"
+#include "link/console.h"
 #include "link/link.h"
 #include "term/decoder.h"
 #include "term/prompts.h"
@@ -70,6 +72,8 @@ struct Session {
     Screen screen;
     SystemClock clock;
     Link link{clock};
+    Console console;               // the sysop's terminal, while console_present
+    LocalConsole local{console};
     LinkInputSource input{link};
     KeyDecoder decoder{input, clock, keys, settings, user};
     PromptContext prompts;

@@ -72,6 +72,26 @@ void open_link(Session& s) {
     s.remote_present = s.link.remote_present();
 }
 
+// The sysop's terminal as a second one beside the caller's: it shows every
+// update and its keys reach the decoder.  Whatever way the run ends, the
+// terminal is given back as it was found.
+void open_console(Session& s) {
+    if (s.console.console_open() != 1) return;
+    s.console_present = true;
+    platform_set_restore(Console::restore_hook, &s.console);
+    s.link.set_console(s.console.input_fd());
+    screen_set_console(s.screen, LocalConsole::show, &s.local);
+    s.input.set_console(&s.local);
+    if (!s.remote_present && s.settings.MOUSE != 0) s.console.console_set_mouse(true);
+}
+
+void close_console(Session& s) {
+    if (!s.console_present) return;
+    s.console.console_close();
+    platform_set_restore(nullptr, nullptr);
+    s.console_present = false;
+}
+
 void load_message(Session& s) {
     const char* path = s.options.message_file;
     if (!file_exists(path)) return; // a new message starts empty
@@ -112,6 +132,7 @@ int run_editor(const Profile& profile, const std::vector<std::string>& arguments
     read_caller(s);
 
     open_link(s);
+    if (!s.options.no_local) open_console(s);
     if (!s.remote_present && !s.console_present) {
         write_stdout("Scrivlet: no console and no caller connection (see -h:, -stdio).\r\n");
         return 2;
@@ -119,7 +140,9 @@ int run_editor(const Profile& profile, const std::vector<std::string>& arguments
     s.document.set_beep([](void* link) { static_cast<Link*>(link)->beep(); }, &s.link);
 
     user_defaults_read(s.user, s.dirs.users.c_str(), s.caller.user_number);
-    s.screen_size = choose_screen_size(ScreenSize{80, 24}, s.options.width, s.options.height, s.user.HEIGHT);
+    ScreenSize base{80, 24};
+    if (s.console_present && !s.remote_present) s.console.console_window_size(base.width, base.height);
+    s.screen_size = choose_screen_size(base, s.options.width, s.options.height, s.user.HEIGHT);
     s.max_lines = choose_max_lines(s.settings.LINES[static_cast<size_t>(lines_slot(s.caller.security_level))],
                                    s.options.max_lines);
     load_key_bindings(s.keys, s.dirs.config, s.user.KEYFILE[0] ? s.user.KEYFILE : s.options.key_name, s.remote_present,
@@ -130,6 +153,11 @@ int run_editor(const Profile& profile, const std::vector<std::string>& arguments
     if (s.settings.SCRIVLETMACROS) macros_load(s.macros, s.key_names, (s.dirs.program + "MACROS.LCL").c_str());
 
     screen_alloc(s.screen, s.screen_size.width, s.screen_size.height);
+    if (s.console_present) {
+        char title[200];
+        format_text(title, sizeof title, "Scrivlet - %s", s.caller.alias[0] ? s.caller.alias : s.options.message_file);
+        s.console.console_set_title(title);
+    }
     if (s.remote_present) {
         screen_set_remote(s.screen, screen_send_to_link, &s.link);
         if (s.caller.alias[0] || s.caller.real_name[0]) {
@@ -155,6 +183,7 @@ int run_editor(const Profile& profile, const std::vector<std::string>& arguments
     int exit_code = command_loop(s);
 
     if (s.remote_present && !s.link.lost()) send_raw(s, "\x1b[0m\x1b[2J\x1b[H");
+    close_console(s);
     link_close(s.link);
     return exit_code;
 }
