@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <initializer_list>
 
+#include "util/files.h"
 #include "util/text.h"
 #include "platform/file.h"
 
@@ -66,6 +67,18 @@ int KeyNames::load(const char* path) {
         names_[static_cast<size_t>(code)] = name;
     }
     return 0;
+}
+
+bool KeyNames::write(const char* path) const {
+    unsigned char table[kKeyNameTableBytes] = {};
+    for (int code = 0; code < kKeyNameCodes; ++code) {
+        const char* text = names_[static_cast<size_t>(code)].data();
+        for (int i = 0; i < kKeyNameRecord && text[i] != '\0'; ++i) {
+            table[code * kKeyNameRecord + i] = static_cast<unsigned char>(text[i]);
+        }
+    }
+    ReplacingFile out;
+    return out.open(path) && out.write(reinterpret_cast<const char*>(table), sizeof table) && out.commit();
 }
 
 const char* KeyNames::name(int code) const {

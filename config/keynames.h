@@ -21,6 +21,10 @@ public:
     int load(const char* path);
     // Puts the built-in table back.
     void reset();
+    // Writes the table in SCRIVLET.KEY's form: 256 records of 3 bytes, each
+    // name padded with 0 bytes.  Loading the file gives the same table.  The
+    // file is replaced only once it is whole; false when it can't be.
+    bool write(const char* path) const;
 
     // The name of a key code: its record's bytes without 0 bytes and blanks,
     // so 0 to 3 characters; "" for codes outside 0..255 and unnamed keys.  The

@@ -150,6 +150,16 @@ TEST_F(KeyNamesTest, ShortOrMissingFileLeavesBuiltinTable) {
     EXPECT_STREQ(key_name(names, 68), "F0");
 }
 
+TEST_F(KeyNamesTest, WrittenTableLoadsBackTheSame) {
+    const std::string path = dir.file("SCRIVLET.KEY");
+    ASSERT_TRUE(names.write(path.c_str()));
+    EXPECT_EQ(dir.read("SCRIVLET.KEY").size(), 768u);
+    EXPECT_EQ(dir.read("SCRIVLET.KEY").substr(3 * 59, 3), std::string("F1\0", 3));
+    KeyNames loaded;
+    ASSERT_EQ(keynames_load(loaded, path.c_str()), 0);
+    for (int code = 0; code < kKeyNameCodes; ++code) EXPECT_STREQ(loaded.name(code), names.name(code)) << code;
+}
+
 class MacrosTest : public ::testing::Test {
 protected:
     const LocalMacro* load_one(const std::string& text, const char* name) {
