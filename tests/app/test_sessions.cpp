@@ -29,6 +29,19 @@ TEST(Session, TypedMessageIsSavedThroughTheExitMenu) {
     EXPECT_EQ(s.received().substr(s.received().size() - 11), "\x1b[0m\x1b[2J\x1b[H");
 }
 
+// The same road with the caller on standard input and output, as pipes.
+TEST(Session, CallerOnStandardStreamsSaves) {
+    CallerSession s;
+    s.start(kHello, {}, true);
+    EXPECT_TRUE(s.wait_for("Hello"));
+    s.type("Over pipes.");
+    EXPECT_TRUE(s.wait_for("Over pipes."));
+    EXPECT_TRUE(s.escape());
+    s.type("S");
+    EXPECT_EQ(s.finish(), 0);
+    EXPECT_EQ(s.node().read("MSGTMP"), "Hello\r\nOver pipes.\r\n");
+}
+
 TEST(Session, ExitMenuAbortAndResume) {
     CallerSession s;
     s.start(kHello);

@@ -56,8 +56,9 @@ public:
         if (running_.pid > 0) {
             kill(running_.pid, SIGKILL);
             waitpid(running_.pid, nullptr, 0);
-            close(running_.output);
+            if (running_.output >= 0) close(running_.output);
         }
+        if (keys_ >= 0 && keys_ != caller_) close(keys_);
         if (caller_ >= 0) close(caller_);
     }
 
@@ -66,22 +67,49 @@ public:
     const TempDir& node() const { return node_; }
     std::string message_path() const { return node_.file("MSGTMP"); }
 
-    // Starts the editor on the message file (written first unless null).
-    void start(const char* message, const std::vector<std::string>& extra = {}) {
+    // Starts the editor on the message file (written first unless null),
+    // with the caller on a socket (-h:), or on standard input and output
+    // through two pipes (-stdio).
+    void start(const char* message, const std::vector<std::string>& extra = {}, bool stdio = false) {
         if (message != nullptr) node_.write("MSGTMP", message);
-        int pair[2];
-        if (socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0) return;
-        // The caller's end stays with the test: an editor holding it too
-        // would never see the caller hang up.
-        fcntl(pair[0], F_SETFD, FD_CLOEXEC);
         std::vector<std::string> arguments = {message_path(), "80", "24"};
         arguments.insert(arguments.end(), extra.begin(), extra.end());
         arguments.push_back("-nolocal");
         arguments.push_back("-dir:" + node_.path());
-        arguments.push_back("-h:" + std::to_string(pair[1]));
-        running_ = start_program(arguments, node_.path(), install_.file("scrivlet"));
-        close(pair[1]);
-        caller_ = pair[0];
+        if (stdio) {
+            int keys[2];
+            int screen[2];
+            if (pipe(keys) != 0 || pipe(screen) != 0) return;
+            arguments.push_back("-stdio");
+            running_.pid = fork();
+            if (running_.pid == 0) {
+                setsid();
+                dup2(keys[0], STDIN_FILENO);
+                dup2(screen[1], STDOUT_FILENO);
+                for (int fd : {keys[0], keys[1], screen[0], screen[1]}) close(fd);
+                std::string program = install_.file("scrivlet");
+                std::vector<char*> argv{program.data()};
+                for (std::string& argument : arguments) argv.push_back(argument.data());
+                argv.push_back(nullptr);
+                if (chdir(node_.path().c_str()) == 0) execv(program.c_str(), argv.data());
+                _exit(127);
+            }
+            close(keys[0]);
+            close(screen[1]);
+            caller_ = screen[0];
+            keys_ = keys[1];
+        } else {
+            int pair[2];
+            if (socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0) return;
+            // The caller's end stays with the test: an editor holding it too
+            // would never see the caller hang up.
+            fcntl(pair[0], F_SETFD, FD_CLOEXEC);
+            arguments.push_back("-h:" + std::to_string(pair[1]));
+            running_ = start_program(arguments, node_.path(), install_.file("scrivlet"));
+            close(pair[1]);
+            caller_ = pair[0];
+            keys_ = pair[0];
+        }
         // The editor is ready once its first screen has arrived.
         for (int i = 0; i < 100 && received_.empty(); ++i) settle(100);
         settle();
@@ -89,7 +117,7 @@ public:
 
     // The caller types; the editor is given time to answer.
     void type(const std::string& keys) {
-        if (write(caller_, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) return;
+        if (write(keys_, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) return;
         settle();
     }
     // NORMAL EXIT: a lone Escape, then the exit menu is on the screen.
@@ -120,8 +148,10 @@ public:
 
     // The caller hangs up.
     void hang_up() {
+        if (keys_ != caller_) close(keys_);
         close(caller_);
         caller_ = -1;
+        keys_ = -1;
     }
 
     void signal(int number) { kill(running_.pid, number); }
@@ -142,7 +172,7 @@ public:
             kill(running_.pid, SIGKILL);
             waitpid(running_.pid, &status, 0);
         }
-        close(running_.output);
+        if (running_.output >= 0) close(running_.output);
         running_.pid = -1;
         if (caller_ >= 0) settle(50);
         if (ended && WIFSIGNALED(status)) return -100 - WTERMSIG(status);
@@ -170,7 +200,8 @@ private:
     TempDir install_;
     TempDir node_;
     RunningProgram running_;
-    int caller_ = -1;
+    int caller_ = -1; // what the editor sends
+    int keys_ = -1;   // what the caller types: the same socket, or the pipe to -stdio
     std::string received_;
     VTermTerminal screen_{80, 24};
 };
