@@ -179,7 +179,7 @@ Step ask_about(WordTable& table, const SpellContext& ctx, std::vector<std::strin
     }
 }
 
-bool known(const WordTable& table, const std::vector<std::string>& ignored, std::string_view word) {
+bool known_word(const WordTable& table, const std::vector<std::string>& ignored, std::string_view word) {
     if (table.word_table_has(word)) return true;
     const size_t n = word.size();
     if (n >= 3 && word[n - 2] == '\'' && fold(static_cast<unsigned char>(word[n - 1])) == 's' &&
@@ -193,6 +193,10 @@ bool known(const WordTable& table, const std::vector<std::string>& ignored, std:
 }
 
 } // namespace
+
+bool spell_word_known(const WordTable& table, const std::vector<std::string>& ignored, std::string_view word) {
+    return known_word(table, ignored, word);
+}
 
 std::string_view dictionary_word(std::string_view line) {
     line = line.substr(0, std::min(line.find('\0'), line.size()));
@@ -464,7 +468,7 @@ void spell_check(WordTable& table, const SpellContext& ctx) {
         ++checked;
         const Line& l = doc.line(line);
         const std::string_view word(l.text.data() + span.column, static_cast<size_t>(span.length));
-        if (known(table, ignored, word)) continue;
+        if (spell_word_known(table, ignored, word)) continue;
         const Step step = ask_about(table, ctx, ignored, line, span);
         if (step == Step::quit) {
             finished = false;

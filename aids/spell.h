@@ -145,6 +145,11 @@ bool next_word(const Line& line, int p, WordSpan& span);
 // case), else 0.
 int walk_start(const Line& line);
 
+// Whether the walk accepts a checked word: the table has it; or, for a
+// word of at least 3 characters ending in "'s" (any case), the table has it
+// without those two; or it was ignored in this check (any case).
+bool spell_word_known(const WordTable& table, const std::vector<std::string>& ignored, std::string_view word);
+
 // Replaces characters column..column+length-1 of a line with the text (at
 // most 60 characters), each in the colour of the word's first character,
 // puts the cursor after it and re-flows the paragraph when the line grew
