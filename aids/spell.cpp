@@ -55,14 +55,73 @@ std::string lower_ascii(std::string_view word) {
 
 const char* text(const SpellContext& ctx, int number) { return numbered_string(ctx.prompts->strings, number); }
 
+uint32_t hash_on(uint32_t h, std::string_view more) {
+    for (char c : more) {
+        h ^= fold(static_cast<unsigned char>(c));
+        h *= 16777619u;
+    }
+    return h;
+}
+
+uint32_t hash_on(uint32_t h, char c) {
+    h ^= fold(static_cast<unsigned char>(c));
+    return h * 16777619u;
+}
+
+// edits1 with each candidate's hash: the same candidates in the same order,
+// but a candidate's hash goes on from the hash of the prefix it shares with
+// the word, so that only the changed tail is hashed again.
+template <typename Visit>
+void edits1_hashed(std::string_view word, Visit&& visit) {
+    static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyz'";
+    const size_t n = word.size();
+    if (n > static_cast<size_t>(kCheckedWordMax)) return;
+    uint32_t prefix[kCheckedWordMax + 1];
+    prefix[0] = 2166136261u;
+    for (size_t i = 0; i < n; ++i) prefix[i + 1] = hash_on(prefix[i], word[i]);
+
+    char buffer[kCheckedWordMax + 2];
+    for (size_t i = 0; i < n; ++i) buffer[i] = word[i];
+    for (size_t i = 1; i < n; ++i) {
+        std::swap(buffer[i - 1], buffer[i]);
+        visit(std::string_view(buffer, n), hash_on(prefix[i - 1], std::string_view(buffer + i - 1, n - i + 1)));
+        std::swap(buffer[i - 1], buffer[i]);
+    }
+    char deleted[kCheckedWordMax + 1];
+    for (size_t i = 0; i < n; ++i) {
+        for (size_t j = 0; j < i; ++j) deleted[j] = buffer[j];
+        for (size_t j = i + 1; j < n; ++j) deleted[j - 1] = buffer[j];
+        visit(std::string_view(deleted, n - 1), hash_on(prefix[i], word.substr(i + 1)));
+    }
+    for (size_t i = 0; i < n; ++i) {
+        const char kept = buffer[i];
+        const std::string_view tail = word.substr(i + 1);
+        for (size_t a = 0; a + 1 < sizeof kAlphabet; ++a) {
+            buffer[i] = kAlphabet[a];
+            visit(std::string_view(buffer, n), hash_on(hash_on(prefix[i], kAlphabet[a]), tail));
+        }
+        buffer[i] = kept;
+    }
+    char inserted[kCheckedWordMax + 2];
+    for (size_t i = 0; i <= n; ++i) {
+        for (size_t j = 0; j < i; ++j) inserted[j] = buffer[j];
+        for (size_t j = i; j < n; ++j) inserted[j + 1] = buffer[j];
+        const std::string_view tail = word.substr(i);
+        for (size_t a = 0; a + 1 < sizeof kAlphabet; ++a) {
+            inserted[i] = kAlphabet[a];
+            visit(std::string_view(inserted, n + 1), hash_on(hash_on(prefix[i], kAlphabet[a]), tail));
+        }
+    }
+}
+
 // The suggestion list: candidates that the table knows, each once, at most 12.
 struct Suggestions {
     const WordTable& table;
     std::vector<std::string> entries;
 
-    void add(std::string_view candidate) {
+    void add(std::string_view candidate, uint32_t hash) {
         if (entries.size() >= static_cast<size_t>(kSuggestionsMax)) return;
-        if (!table.word_table_has(candidate)) return;
+        if (!table.word_table_has(candidate, hash)) return;
         for (const std::string& e : entries) {
             if (same_nocase(e, candidate)) return;
         }
@@ -229,7 +288,7 @@ std::string_view WordTable::word_at(uint32_t place) const {
 }
 
 const WordTable::Slot* WordTable::find(std::string_view word, uint32_t hash) const {
-    if (slots_.empty()) return nullptr;
+    if (slots_.empty() || !might_have(hash)) return nullptr;
     for (uint32_t i = hash & mask_;; i = (i + 1) & mask_) {
         const Slot& slot = slots_[i];
         if (slot.place == 0) return nullptr;
@@ -248,6 +307,11 @@ void WordTable::grow() {
     }
     slots_.swap(fresh);
     mask_ = new_mask;
+    filter_mask_ = new_mask * 4 + 3;
+    filter_.assign((static_cast<size_t>(filter_mask_) + 1) / 64, 0);
+    for (const Slot& slot : slots_) {
+        if (slot.place != 0) mark(slot.hash);
+    }
 }
 
 bool WordTable::word_table_add(std::string_view word) {
@@ -266,11 +330,14 @@ bool WordTable::word_table_add(std::string_view word) {
     uint32_t i = hash & mask_;
     while (slots_[i].place != 0) i = (i + 1) & mask_;
     slots_[i] = Slot{hash, place};
+    mark(hash);
     ++count_;
     return true;
 }
 
 bool WordTable::word_table_has(std::string_view word) const { return find(word, word_hash(word)) != nullptr; }
+
+bool WordTable::word_table_has(std::string_view word, uint32_t hash) const { return find(word, hash) != nullptr; }
 
 int load_dictionary_text(WordTable& table, std::string_view bytes) {
     int words = 0;
@@ -299,11 +366,12 @@ int load_dictionary_file(WordTable& table, const char* path) {
 std::vector<std::string> spell_suggestions(const WordTable& table, std::string_view word) {
     const std::string w = lower_ascii(word);
     Suggestions list{table, {}};
-    edits1(w, [&](std::string_view c) { list.add(c); });
+    auto add = [&](std::string_view c, uint32_t hash) { list.add(c, hash); };
+    edits1_hashed(w, add);
     if (list.entries.size() <= kSecondLevelIfAtMost && w.size() <= kSecondLevelWordMax) {
-        edits1(w, [&](std::string_view c) {
+        edits1_hashed(w, [&](std::string_view c, uint32_t) {
             if (c.size() < 2 || list.entries.size() > kSecondLevelWhileAtMost) return;
-            edits1(c, [&](std::string_view d) { list.add(d); });
+            edits1_hashed(c, add);
         });
     }
     return std::move(list.entries);

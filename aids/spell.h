@@ -44,13 +44,17 @@ public:
     // when it was stored.
     bool word_table_add(std::string_view word);
     bool word_table_has(std::string_view word) const;
+    // The same with the word's hash (word_hash) already at hand.
+    bool word_table_has(std::string_view word, uint32_t hash) const;
 
     int32_t count() const { return count_; }
     uint32_t mask() const { return mask_; }
     bool empty() const { return count_ == 0; }
     // The bytes the table holds (slots and words), for the curious sysop
     // and the benchmarks.
-    size_t memory_bytes() const { return slots_.capacity() * sizeof(Slot) + arena_.capacity(); }
+    size_t memory_bytes() const {
+        return slots_.capacity() * sizeof(Slot) + arena_.capacity() + filter_.capacity() * sizeof(uint64_t);
+    }
 
     // The dictionary files have been read (or tried) in this run.
     bool loaded = false;
@@ -64,7 +68,21 @@ private:
     void grow();
     std::string_view word_at(uint32_t place) const;
 
+    // One bit per hash value modulo four times the slots: a lookup of a word
+    // that is not there (nearly every candidate of the suggestion search)
+    // mostly ends in this small array instead of the large slot array.
+    bool might_have(uint32_t hash) const {
+        const uint32_t bit = hash & filter_mask_;
+        return (filter_[bit >> 6] >> (bit & 63)) & 1u;
+    }
+    void mark(uint32_t hash) {
+        const uint32_t bit = hash & filter_mask_;
+        filter_[bit >> 6] |= uint64_t{1} << (bit & 63);
+    }
+
     std::vector<Slot> slots_;
+    std::vector<uint64_t> filter_;
+    uint32_t filter_mask_ = 0;
     std::string arena_; // each word as one length byte and its characters
     uint32_t mask_ = 0;
     int32_t count_ = 0;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <deque>
 #include <string>
@@ -180,6 +181,56 @@ TEST(SpellSuggestions, AtMostTwelveDistinct) {
     EXPECT_EQ(found[1], "bq");
     EXPECT_EQ(found[2], "ba");
     EXPECT_EQ(found.back(), "bj");
+}
+
+// The search as the rules tell it, with plain edits1 and lookups, to hold
+// the fast search to the same results in the same order.
+std::vector<std::string> reference_suggestions(const WordTable& table, const std::string& word) {
+    std::string w = word;
+    for (char& c : w) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::vector<std::string> list;
+    auto add = [&](std::string_view c) {
+        if (list.size() >= 12 || !table.word_table_has(c)) return;
+        for (const std::string& e : list) {
+            if (e.size() == c.size() && std::equal(e.begin(), e.end(), c.begin(), [](char a, char b) {
+                    return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+                })) {
+                return;
+            }
+        }
+        list.emplace_back(c.substr(0, 39));
+    };
+    edits1(w, add);
+    if (list.size() <= 2 && w.size() <= 10) {
+        edits1(w, [&](std::string_view c) {
+            if (c.size() >= 2 && list.size() <= 5) edits1(c, add);
+        });
+    }
+    return list;
+}
+
+TEST(SpellSuggestions, SameAsTheSearchRules) {
+    // Short words over a few letters, in mixed case, so that candidates hit often.
+    WordTable table;
+    uint32_t seed = 12345;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7fff; };
+    std::vector<std::string> words;
+    for (int i = 0; i < 3000; ++i) {
+        std::string w;
+        const int n = 2 + static_cast<int>(next() % 7);
+        for (int j = 0; j < n; ++j) w.push_back("aeiRSTn'"[next() % 8]);
+        table.word_table_add(w);
+        words.push_back(w);
+    }
+    int with_second_level = 0;
+    for (int i = 0; i < 300; ++i) {
+        std::string typo = words[static_cast<size_t>(i)] + "x";
+        if (i % 3 == 0) typo = "q" + words[static_cast<size_t>(i)] + "z";
+        const std::vector<std::string> expected = reference_suggestions(table, typo);
+        EXPECT_EQ(spell_suggestions(table, typo), expected) << typo;
+        with_second_level += i % 3 == 0 && !expected.empty();
+    }
+    EXPECT_GT(with_second_level, 10);
 }
 
 TEST(SpellSuggestions, EditsComeInTheirOrder) {
