@@ -473,11 +473,22 @@ std::string added_words_path(const SpellContext& ctx) {
     return path;
 }
 
+// Whether a list's last line lacks its line end (a list edited by hand): an
+// added word must not be glued onto the word before it.
+static bool ends_inside_line(const char* path) {
+    File file = File::open_read(path);
+    if (!file || std::fseek(file.get(), -1, SEEK_END) != 0) return false;
+    const int last = std::fgetc(file.get());
+    return last != EOF && last != '\n';
+}
+
 bool add_word(WordTable& table, const SpellContext& ctx, std::string_view word) {
     table.word_table_add(word);
-    File file = File::open_append(added_words_path(ctx).c_str());
+    const std::string path = added_words_path(ctx);
+    std::string line = ends_inside_line(path.c_str()) ? "\r\n" : "";
+    File file = File::open_append(path.c_str());
     if (!file) return false;
-    const std::string line = std::string(word) + "\r\n";
+    line += std::string(word) + "\r\n";
     const bool written = std::fwrite(line.data(), 1, line.size(), file.get()) == line.size();
     return file.close() && written;
 }

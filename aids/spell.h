@@ -198,7 +198,8 @@ std::string added_words_path(const SpellContext& ctx);
 // at least ADDSL.
 bool may_add_words(const SpellContext& ctx);
 // Adds the word to the table and appends it, with CR LF, to the list
-// added_words_path names.  False when the file could not be written (the
+// added_words_path names (after a CR LF of its own when the list's last
+// line has no line end).  False when the file could not be written (the
 // word is still known for the rest of the run).
 bool add_word(WordTable& table, const SpellContext& ctx, std::string_view word);
 

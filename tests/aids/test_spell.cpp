@@ -305,6 +305,23 @@ TEST(SpellAdding, WhoMayAddAndWhere) {
     }
 }
 
+TEST(SpellAdding, WordIsNotGluedToALastLineWithoutItsEnd) {
+    TempDir dir;
+    dir.write("COMMON.DIC", "hand\r\nmade");
+    Settings settings{};
+    settings_reset(settings);
+    SpellContext ctx;
+    ctx.settings = &settings;
+    ctx.dict_dir = dir.path() + "/";
+    ctx.security_level = 100;
+    WordTable table;
+    EXPECT_TRUE(add_word(table, ctx, "added"));
+    EXPECT_EQ(dir.read("COMMON.DIC"), "hand\r\nmade\r\nadded\r\n");
+    WordTable reread;
+    load_dictionary_file(reread, dir.file("COMMON.DIC").c_str());
+    EXPECT_TRUE(reread.word_table_has("made") && reread.word_table_has("added"));
+}
+
 TEST(SpellAdding, DictionariesOfTheRun) {
     TempDir dir;
     dir.write("SCRIVLET.DIC", "alpha\r\n");
