@@ -5,6 +5,7 @@
 
 #include "app/message_file.h"
 #include "app/session.h"
+#include "app/spell_check.h"
 #include "platform/platform.h"
 #include "term/colour.h"
 #include "util/files.h"
@@ -155,7 +156,7 @@ void exit_menu(Session& s) {
         case 'S':
             if (save_message(s, SaveKind::normal) != 0) return;
             break;
-        case 'C': aid_not_available(s, "Spell checking"); return;
+        case 'C': check_spelling(s); return;
         case 'D': aid_not_available(s, "The setup menu"); return;
         case 'T': aid_not_available(s, "The tagline menu"); return;
         default: return; // R, Esc
@@ -228,7 +229,7 @@ bool run_slash_command(Session& s, const char* line_text) {
     } else if (c == "/RL") {
         retype_line(s);
     } else if (c == "/CHECK" || c == "/SPELL") {
-        aid_not_available(s, "Spell checking");
+        check_spelling(s);
     } else if (c == "/QUOTE" || c == "/Q") {
         if (s.settings.QUOTER == 0) {
             set_status_message(s.prompts, CC "6No quoter is installed." CC "0");

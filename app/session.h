@@ -12,6 +12,7 @@
 #include "app/exchange.h"
 #include "app/local_console.h"
 #include "app/startup_rules.h"
+#include "aids/spell.h"
 #include "config/keynames.h"
 #include "config/keys.h"
 #include "config/macros.h"
@@ -61,6 +62,8 @@ struct Session {
     KeyNames key_names;
     Macros macros;
     bool message_existed = false;
+    // The spelling dictionaries, read at the first check and kept for the run.
+    WordTable spell_words;
 
     // 0 while editing, 1 once the message is saved, 2 once it is abandoned.
     int32_t exit_state = 0;

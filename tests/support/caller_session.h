@@ -64,6 +64,13 @@ public:
 
     void settings(const std::string& text) { install_.write("CONFIG/DEFAULT.DEF", text); }
     void user_defaults(const std::string& text) { install_.write("USERS/7.INI", text); }
+    // Any file of the program directory (DICT/SCRIVLET.DIC, ...), its
+    // directories made as needed.
+    void install_file(const std::string& name, const std::string& bytes) {
+        std::filesystem::create_directories(std::filesystem::path(install_.file(name)).parent_path());
+        install_.write(name, bytes);
+    }
+    const TempDir& install() const { return install_; }
     const TempDir& node() const { return node_; }
     std::string message_path() const { return node_.file("MSGTMP"); }
 

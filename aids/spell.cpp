@@ -1,0 +1,568 @@
+#include "aids/spell.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "config/settings.h"
+#include "config/strings.h"
+#include "platform/file.h"
+#include "term/prompts.h"
+#include "term/screen.h"
+#include "util/files.h"
+#include "util/text.h"
+
+namespace {
+
+#define CC "\x03"
+
+constexpr int kStringCouldNotOpen = 109;
+constexpr int kStringNotifySysop = 110;
+constexpr int kStringChoices = 112;
+constexpr int kStringIgnore = 114;
+constexpr int kStringSuggestions = 115;
+constexpr int kStringWorking = 116;
+constexpr int kStringChooseHelp = 117;
+constexpr int kStringOwnSpelling = 118;
+constexpr int kStringWhichSpelling = 119;
+constexpr int kStringNewSpelling = 120;
+
+constexpr int kEsc = 27;
+constexpr int kEnter = 13;
+constexpr uint32_t kFirstMask = 65535;
+constexpr size_t kSecondLevelWordMax = 10;
+constexpr size_t kSecondLevelWhileAtMost = 5;
+constexpr size_t kSecondLevelIfAtMost = 2;
+constexpr unsigned char kColourMarker = 3;
+
+constexpr unsigned char fold(unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c; }
+constexpr bool is_letter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+constexpr bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
+
+bool same_nocase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (fold(static_cast<unsigned char>(a[i])) != fold(static_cast<unsigned char>(b[i]))) return false;
+    }
+    return true;
+}
+
+std::string lower_ascii(std::string_view word) {
+    std::string out(word);
+    for (char& c : out) c = static_cast<char>(fold(static_cast<unsigned char>(c)));
+    return out;
+}
+
+const char* text(const SpellContext& ctx, int number) { return numbered_string(ctx.prompts->strings, number); }
+
+uint32_t hash_on(uint32_t h, std::string_view more) {
+    for (char c : more) {
+        h ^= fold(static_cast<unsigned char>(c));
+        h *= 16777619u;
+    }
+    return h;
+}
+
+uint32_t hash_on(uint32_t h, char c) {
+    h ^= fold(static_cast<unsigned char>(c));
+    return h * 16777619u;
+}
+
+// edits1 with each candidate's hash: the same candidates in the same order,
+// but a candidate's hash goes on from the hash of the prefix it shares with
+// the word, so that only the changed tail is hashed again.
+template <typename Visit>
+void edits1_hashed(std::string_view word, Visit&& visit) {
+    static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyz'";
+    const size_t n = word.size();
+    if (n > static_cast<size_t>(kCheckedWordMax)) return;
+    uint32_t prefix[kCheckedWordMax + 1];
+    prefix[0] = 2166136261u;
+    for (size_t i = 0; i < n; ++i) prefix[i + 1] = hash_on(prefix[i], word[i]);
+
+    char buffer[kCheckedWordMax + 2];
+    for (size_t i = 0; i < n; ++i) buffer[i] = word[i];
+    for (size_t i = 1; i < n; ++i) {
+        std::swap(buffer[i - 1], buffer[i]);
+        visit(std::string_view(buffer, n), hash_on(prefix[i - 1], std::string_view(buffer + i - 1, n - i + 1)));
+        std::swap(buffer[i - 1], buffer[i]);
+    }
+    char deleted[kCheckedWordMax + 1];
+    for (size_t i = 0; i < n; ++i) {
+        for (size_t j = 0; j < i; ++j) deleted[j] = buffer[j];
+        for (size_t j = i + 1; j < n; ++j) deleted[j - 1] = buffer[j];
+        visit(std::string_view(deleted, n - 1), hash_on(prefix[i], word.substr(i + 1)));
+    }
+    for (size_t i = 0; i < n; ++i) {
+        const char kept = buffer[i];
+        const std::string_view tail = word.substr(i + 1);
+        for (size_t a = 0; a + 1 < sizeof kAlphabet; ++a) {
+            buffer[i] = kAlphabet[a];
+            visit(std::string_view(buffer, n), hash_on(hash_on(prefix[i], kAlphabet[a]), tail));
+        }
+        buffer[i] = kept;
+    }
+    char inserted[kCheckedWordMax + 2];
+    for (size_t i = 0; i <= n; ++i) {
+        for (size_t j = 0; j < i; ++j) inserted[j] = buffer[j];
+        for (size_t j = i; j < n; ++j) inserted[j + 1] = buffer[j];
+        const std::string_view tail = word.substr(i);
+        for (size_t a = 0; a + 1 < sizeof kAlphabet; ++a) {
+            inserted[i] = kAlphabet[a];
+            visit(std::string_view(inserted, n + 1), hash_on(hash_on(prefix[i], kAlphabet[a]), tail));
+        }
+    }
+}
+
+// The suggestion list: candidates that the table knows, each once, at most 12.
+struct Suggestions {
+    const WordTable& table;
+    std::vector<std::string> entries;
+
+    void add(std::string_view candidate, uint32_t hash) {
+        if (entries.size() >= static_cast<size_t>(kSuggestionsMax)) return;
+        if (!table.word_table_has(candidate, hash)) return;
+        for (const std::string& e : entries) {
+            if (same_nocase(e, candidate)) return;
+        }
+        entries.emplace_back(candidate.substr(0, static_cast<size_t>(kSuggestionLengthMax)));
+    }
+};
+
+void show_working(const SpellContext& ctx) {
+    set_status_message(*ctx.prompts, text(ctx, kStringWorking));
+    draw_editor_screen(*ctx.prompts);
+    if (ctx.prompts->screen != nullptr) screen_update(*ctx.prompts->screen);
+    clear_status_message(*ctx.prompts);
+}
+
+enum class Step { next, again, quit };
+
+// The suggestion dialogue for the word at (line, span); moves the cursor
+// where the walk goes on.
+Step suggest(WordTable& table, const SpellContext& ctx, int line, const WordSpan& span, const std::string& word) {
+    PromptContext& prompts = *ctx.prompts;
+    Document& doc = *ctx.doc;
+    show_working(ctx);
+    std::vector<std::string> found = spell_suggestions(table, word);
+    std::vector<std::string> shown;
+    for (const std::string& s : found) shown.push_back(suggestion_in_case(s, word));
+
+    const bool was_page_mode = prompts.page_mode;
+    prompts.page_mode = true;
+    page_clear(prompts);
+    page_line(prompts, text(ctx, kStringSuggestions));
+    for (size_t i = 0; i < shown.size(); ++i) {
+        char entry[80];
+        format_text(entry, sizeof entry, "  " CC "1%2d" CC "0) %s", static_cast<int>(i + 1), shown[i].c_str());
+        page_line(prompts, entry);
+    }
+    if (shown.empty()) page_line(prompts, "  (none)");
+    page_line(prompts, "");
+    page_line(prompts, text(ctx, kStringChooseHelp));
+    page_line(prompts, text(ctx, kStringOwnSpelling));
+    char answer[kNewSpellingMax + 1] = "";
+    const int typed = ask_line(prompts, text(ctx, kStringWhichSpelling), answer, static_cast<int>(sizeof answer), false);
+    prompts.page_mode = was_page_mode;
+    if (prompts.screen != nullptr) screen_fill(*prompts.screen, 0x07);
+
+    if (typed <= 0) {
+        doc.set_cursor(line, span.column + span.length);
+        return Step::next;
+    }
+    std::string replacement = answer;
+    if (is_digit(static_cast<unsigned char>(answer[0]))) {
+        const int32_t v = parse_int(answer);
+        if (v >= 1 && v <= static_cast<int32_t>(shown.size())) replacement = shown[static_cast<size_t>(v - 1)];
+    }
+    if (!replace_word(doc, line, span.column, span.length, replacement)) {
+        if (ctx.beep != nullptr) ctx.beep(ctx.beep_context);
+        return Step::again;
+    }
+    return Step::next;
+}
+
+// Asks about one unknown word until the caller has dealt with it.
+Step ask_about(WordTable& table, const SpellContext& ctx, std::vector<std::string>& ignored, int line,
+               const WordSpan& span) {
+    PromptContext& prompts = *ctx.prompts;
+    Document& doc = *ctx.doc;
+    const Line& l = doc.line(line);
+    const std::string word(l.text.data() + span.column, static_cast<size_t>(span.length));
+    char prompt[kStatusMessageMax + 1];
+    format_text(prompt, sizeof prompt, "%s " CC "2[" CC "1%s" CC "2] > " CC "1", text(ctx, kStringChoices), word.c_str());
+    for (;;) {
+        doc.set_cursor(line, span.column);
+        const int k = ask_choice(prompts, prompt, "ASEIQ\r");
+        switch (k) {
+        case kEnter:
+            doc.set_cursor(line, span.column + span.length);
+            return Step::next;
+        case 'Q':
+        case kEsc:
+            return Step::quit;
+        case 'A':
+            if (!may_add_words(ctx)) {
+                set_status_message(prompts, CC "6Your security level does not allow adding words." CC "0");
+                continue;
+            }
+            add_word(table, ctx, word);
+            doc.set_cursor(line, span.column + span.length);
+            return Step::next;
+        case 'E': {
+            char answer[kNewSpellingMax + 1];
+            copy_text(answer, word, static_cast<int>(sizeof answer));
+            const int n = ask_line(prompts, text(ctx, kStringNewSpelling), answer, static_cast<int>(sizeof answer), false);
+            if (n > 0 && word != answer) {
+                if (!replace_word(doc, line, span.column, span.length, answer)) {
+                    if (ctx.beep != nullptr) ctx.beep(ctx.beep_context);
+                    continue;
+                }
+                return Step::next;
+            }
+            doc.set_cursor(line, span.column + span.length);
+            return Step::next;
+        }
+        case 'I':
+            if (ask_yes_no(prompts, text(ctx, kStringIgnore), 1) != 0) ignored.push_back(word);
+            doc.set_cursor(line, span.column + span.length);
+            return Step::next;
+        case 'S': {
+            Step step = suggest(table, ctx, line, span, word);
+            if (step == Step::again) continue;
+            return step;
+        }
+        default:
+            continue;
+        }
+    }
+}
+
+bool known_word(const WordTable& table, const std::vector<std::string>& ignored, std::string_view word) {
+    if (table.word_table_has(word)) return true;
+    const size_t n = word.size();
+    if (n >= 3 && word[n - 2] == '\'' && fold(static_cast<unsigned char>(word[n - 1])) == 's' &&
+        table.word_table_has(word.substr(0, n - 2))) {
+        return true;
+    }
+    for (const std::string& w : ignored) {
+        if (same_nocase(w, word)) return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool spell_word_known(const WordTable& table, const std::vector<std::string>& ignored, std::string_view word) {
+    return known_word(table, ignored, word);
+}
+
+std::string_view dictionary_word(std::string_view line) {
+    line = line.substr(0, std::min(line.find('\0'), line.size()));
+    line = line.substr(0, std::min(line.size(), static_cast<size_t>(kDictionaryLineMax)));
+    size_t first = 0;
+    while (first < line.size() && (line[first] == ' ' || line[first] == '\t')) ++first;
+    size_t last = line.size();
+    while (last > first && (line[last - 1] == ' ' || line[last - 1] == '\t' || line[last - 1] == '\r' ||
+                            line[last - 1] == '\n')) {
+        --last;
+    }
+    std::string_view word = line.substr(first, last - first);
+    if (!word.empty() && word[0] == ';') return {};
+    return word;
+}
+
+uint32_t word_hash(std::string_view word) {
+    uint32_t h = 2166136261u;
+    for (char c : word) {
+        h ^= fold(static_cast<unsigned char>(c));
+        h *= 16777619u;
+    }
+    return h;
+}
+
+std::string_view WordTable::word_at(uint32_t place) const {
+    const size_t at = place - 1;
+    const size_t length = static_cast<unsigned char>(arena_[at]);
+    return std::string_view(arena_.data() + at + 1, length);
+}
+
+const WordTable::Slot* WordTable::find(std::string_view word, uint32_t hash) const {
+    if (slots_.empty() || !might_have(hash)) return nullptr;
+    for (uint32_t i = hash & mask_;; i = (i + 1) & mask_) {
+        const Slot& slot = slots_[i];
+        if (slot.place == 0) return nullptr;
+        if (slot.hash == hash && same_nocase(word_at(slot.place), word)) return &slot;
+    }
+}
+
+void WordTable::grow() {
+    const uint32_t new_mask = slots_.empty() ? kFirstMask : mask_ * 2 + 1;
+    std::vector<Slot> fresh(static_cast<size_t>(new_mask) + 1);
+    for (const Slot& slot : slots_) {
+        if (slot.place == 0) continue;
+        uint32_t i = slot.hash & new_mask;
+        while (fresh[i].place != 0) i = (i + 1) & new_mask;
+        fresh[i] = slot;
+    }
+    slots_.swap(fresh);
+    mask_ = new_mask;
+    filter_mask_ = new_mask * 4 + 3;
+    filter_.assign((static_cast<size_t>(filter_mask_) + 1) / 64, 0);
+    for (const Slot& slot : slots_) {
+        if (slot.place != 0) mark(slot.hash);
+    }
+}
+
+bool WordTable::word_table_add(std::string_view word) {
+    if (word.empty()) return false;
+    // Words come from lines of at most 63 characters; anything longer is cut
+    // to what one length byte can say rather than stored wrong.
+    word = word.substr(0, std::min(word.size(), static_cast<size_t>(255)));
+    const uint32_t hash = word_hash(word);
+    if (find(word, hash) != nullptr) return false;
+    if (slots_.empty() || static_cast<uint32_t>(count_) * 2u >= mask_) grow();
+    // The arena's offsets are 32-bit; a table that large is not a word list.
+    if (arena_.size() + word.size() + 1 >= UINT32_MAX) return false;
+    const uint32_t place = static_cast<uint32_t>(arena_.size()) + 1;
+    arena_.push_back(static_cast<char>(word.size()));
+    arena_.append(word);
+    uint32_t i = hash & mask_;
+    while (slots_[i].place != 0) i = (i + 1) & mask_;
+    slots_[i] = Slot{hash, place};
+    mark(hash);
+    ++count_;
+    return true;
+}
+
+bool WordTable::word_table_has(std::string_view word) const { return find(word, word_hash(word)) != nullptr; }
+
+bool WordTable::word_table_has(std::string_view word, uint32_t hash) const { return find(word, hash) != nullptr; }
+
+int load_dictionary_text(WordTable& table, std::string_view bytes) {
+    int words = 0;
+    while (!bytes.empty()) {
+        const size_t end = bytes.find('\n');
+        const std::string_view line = bytes.substr(0, end);
+        bytes = end == std::string_view::npos ? std::string_view() : bytes.substr(end + 1);
+        const std::string_view word = dictionary_word(line);
+        if (word.empty()) continue;
+        table.word_table_add(word);
+        ++words;
+    }
+    return words;
+}
+
+int load_dictionary_file(WordTable& table, const char* path) {
+    File file = File::open_read(path);
+    if (!file) return -1;
+    std::string bytes;
+    char buffer[65536];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) bytes.append(buffer, n);
+    return load_dictionary_text(table, bytes);
+}
+
+std::vector<std::string> spell_suggestions(const WordTable& table, std::string_view word) {
+    const std::string w = lower_ascii(word);
+    Suggestions list{table, {}};
+    auto add = [&](std::string_view c, uint32_t hash) { list.add(c, hash); };
+    edits1_hashed(w, add);
+    if (list.entries.size() <= kSecondLevelIfAtMost && w.size() <= kSecondLevelWordMax) {
+        edits1_hashed(w, [&](std::string_view c, uint32_t) {
+            if (c.size() < 2 || list.entries.size() > kSecondLevelWhileAtMost) return;
+            edits1_hashed(c, add);
+        });
+    }
+    return std::move(list.entries);
+}
+
+std::string suggestion_in_case(std::string_view suggestion, std::string_view typed) {
+    int letters = 0;
+    bool all_upper = true;
+    for (char c : typed) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (!is_letter(u)) continue;
+        ++letters;
+        if (u >= 'a' && u <= 'z') all_upper = false;
+    }
+    std::string out(suggestion);
+    if (all_upper && letters >= 2) {
+        for (char& c : out) c = upper_ascii(c);
+    } else if (!typed.empty() && typed[0] >= 'A' && typed[0] <= 'Z' && !out.empty()) {
+        out[0] = upper_ascii(out[0]);
+    }
+    return out;
+}
+
+int walk_start(const Line& line) {
+    const int n = line_length(line);
+    if (n >= 3 && line.text[0] == '/' && (line.text[1] == 'C' || line.text[1] == 'c') && line.text[2] == ':') return 3;
+    return 0;
+}
+
+bool next_word(const Line& line, int p, WordSpan& span) {
+    const int n = line_length(line);
+    auto at = [&](int i) { return static_cast<unsigned char>(line.text[static_cast<size_t>(i)]); };
+    while (p < n && !is_letter(at(p))) ++p;
+    if (p >= n) return false;
+    int end = p;
+    bool digit = false;
+    while (end < n) {
+        const unsigned char c = at(end);
+        if (is_letter(c)) {
+            ++end;
+        } else if (is_digit(c)) {
+            digit = true;
+            ++end;
+        } else if (c == '\'' && end + 1 < n && is_letter(at(end + 1))) {
+            end += 2;
+        } else {
+            break;
+        }
+    }
+    span.column = p;
+    span.length = end - p;
+    const bool glued = p > 0 && (at(p - 1) == kColourMarker || is_digit(at(p - 1)) || is_letter(at(p - 1)));
+    span.checked = !glued && span.length >= 2 && span.length <= kCheckedWordMax && !digit;
+    return true;
+}
+
+bool replace_word(Document& doc, int line_index, int column, int length, std::string_view text) {
+    if (line_index < 0 || line_index >= doc.line_count()) return false;
+    Line& line = doc.line(line_index);
+    const int n = line_length(line);
+    column = std::clamp(column, 0, n);
+    length = std::clamp(length, 0, n - column);
+    const int k = static_cast<int>(std::min(text.size(), static_cast<size_t>(kReplacementMax)));
+    if (n + k - length > doc.max_length) return false;
+
+    const char colour = length > 0 ? line.colour[static_cast<size_t>(column)] : doc.current_colour;
+    Line changed = line;
+    for (int i = 0; i < k; ++i) {
+        changed.text[static_cast<size_t>(column + i)] = text[static_cast<size_t>(i)];
+        changed.colour[static_cast<size_t>(column + i)] = colour;
+    }
+    for (int i = column + length; i < n; ++i) {
+        changed.text[static_cast<size_t>(i - length + k)] = line.text[static_cast<size_t>(i)];
+        changed.colour[static_cast<size_t>(i - length + k)] = line.colour[static_cast<size_t>(i)];
+    }
+    const int new_length = n + k - length;
+    changed.length = static_cast<int16_t>(new_length);
+    changed.text[static_cast<size_t>(new_length)] = '\0';
+    changed.colour[static_cast<size_t>(new_length)] = '\0';
+    line = changed;
+    doc.set_cursor(line_index, column + k);
+    if (new_length > doc.line_width || line.hard_end == 0) doc.reflow(line_index);
+    return true;
+}
+
+bool may_add_words(const SpellContext& ctx) {
+    return ctx.settings->PERSONALDICT != 0 || ctx.security_level >= ctx.settings->ADDSL;
+}
+
+std::string added_words_path(const SpellContext& ctx) {
+    char name[32];
+    if (ctx.settings->PERSONALDICT != 0) {
+        format_text(name, sizeof name, "U%ld.DIC", static_cast<long>(ctx.user_number < 2 ? 1 : ctx.user_number));
+    } else {
+        copy_text(name, "COMMON.DIC", static_cast<int>(sizeof name));
+    }
+    char path[1024];
+    join_path(path, static_cast<int>(sizeof path), ctx.dict_dir.c_str(), name);
+    return path;
+}
+
+// Whether a list's last line lacks its line end (a list edited by hand): an
+// added word must not be glued onto the word before it.
+static bool ends_inside_line(const char* path) {
+    File file = File::open_read(path);
+    if (!file || std::fseek(file.get(), -1, SEEK_END) != 0) return false;
+    const int last = std::fgetc(file.get());
+    return last != EOF && last != '\n';
+}
+
+bool add_word(WordTable& table, const SpellContext& ctx, std::string_view word) {
+    table.word_table_add(word);
+    const std::string path = added_words_path(ctx);
+    std::string line = ends_inside_line(path.c_str()) ? "\r\n" : "";
+    File file = File::open_append(path.c_str());
+    if (!file) return false;
+    line += std::string(word) + "\r\n";
+    const bool written = std::fwrite(line.data(), 1, line.size(), file.get()) == line.size();
+    return file.close() && written;
+}
+
+bool load_dictionaries(WordTable& table, const SpellContext& ctx) {
+    if (table.loaded) return !table.empty();
+    table.loaded = true;
+    char path[1024];
+    join_path(path, static_cast<int>(sizeof path), ctx.dict_dir.c_str(), "SCRIVLET.DIC");
+    load_dictionary_file(table, path);
+    if (table.empty()) return false;
+    join_path(path, static_cast<int>(sizeof path), ctx.dict_dir.c_str(), "COMMON.DIC");
+    load_dictionary_file(table, path);
+    if (ctx.settings->PERSONALDICT != 0) {
+        load_dictionary_file(table, added_words_path(ctx).c_str());
+    }
+    return true;
+}
+
+void spell_check(WordTable& table, const SpellContext& ctx) {
+    if (ctx.prompts == nullptr || ctx.doc == nullptr || ctx.settings == nullptr) return;
+    PromptContext& prompts = *ctx.prompts;
+    Document& doc = *ctx.doc;
+    const int start_line = doc.cursor_line;
+    const int start_column = doc.cursor_column;
+    const int start_count = doc.line_count();
+
+    set_status_message(prompts, text(ctx, kStringWorking));
+    draw_editor_screen(prompts);
+    if (prompts.screen != nullptr) screen_update(*prompts.screen);
+    const bool usable = load_dictionaries(table, ctx);
+    clear_status_message(prompts);
+    if (!usable) {
+        char message[kStatusMessageMax + 1];
+        format_text(message, sizeof message, CC "6%s SCRIVLET.DIC." CC "0 %s", text(ctx, kStringCouldNotOpen),
+                    text(ctx, kStringNotifySysop));
+        show_and_wait(prompts, message);
+        return;
+    }
+
+    std::vector<std::string> ignored;
+    int checked = 0;
+    bool finished = true;
+    int line = 0;
+    int p = 0;
+    while (line < doc.line_count()) {
+        if (p == 0) p = walk_start(doc.line(line));
+        WordSpan span;
+        if (!next_word(doc.line(line), p, span)) {
+            ++line;
+            p = 0;
+            continue;
+        }
+        p = span.column + span.length;
+        if (!span.checked) continue;
+        ++checked;
+        const Line& l = doc.line(line);
+        const std::string_view word(l.text.data() + span.column, static_cast<size_t>(span.length));
+        if (spell_word_known(table, ignored, word)) continue;
+        const Step step = ask_about(table, ctx, ignored, line, span);
+        if (step == Step::quit) {
+            finished = false;
+            break;
+        }
+        // Go on from where the cursor stands: after the word, or after its
+        // replacement wherever the re-flow put it.
+        line = doc.cursor_line;
+        p = doc.cursor_column;
+    }
+
+    doc.set_cursor(start_line + (doc.line_count() - start_count), start_column);
+    if (finished) {
+        char message[kStatusMessageMax + 1];
+        format_text(message, sizeof message, CC "5Spell check complete (%d words checked)." CC "0", checked);
+        set_status_message(prompts, message);
+    }
+}

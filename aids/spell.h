@@ -1,0 +1,207 @@
+// The spell checker: the system, common and personal word lists merged into
+// one case-insensitive table that is loaded once per run, a walk over the
+// message that stops at every unknown word, and a dialogue that leaves,
+// adds, retypes, ignores or replaces it with a suggestion.
+//
+// Suggestions come from a two-level edit-distance search over the letters
+// and the apostrophe, first 12 distinct dictionary words in a fixed order,
+// so the same typo always gets the same list.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/line_store.h"
+
+struct PromptContext;
+struct Settings;
+
+constexpr int kDictionaryLineMax = 63;  // characters kept of a dictionary line
+constexpr int kCheckedWordMax = 40;     // longer words are never checked
+constexpr int kSuggestionsMax = 12;
+constexpr int kSuggestionLengthMax = 39;
+constexpr int kReplacementMax = 60;     // characters a replacement may bring in
+constexpr int kNewSpellingMax = 40;     // characters the caller may type as a spelling
+
+// The word of a dictionary line: at most its first 63 characters (up to a
+// NUL), blanks and tabs trimmed at both ends, CR and LF at the end; empty
+// for an empty line or a comment (";" first).
+std::string_view dictionary_word(std::string_view line);
+
+// 32-bit FNV-1a over the word with "A".."Z" taken as "a".."z".
+uint32_t word_hash(std::string_view word);
+
+// The in-memory dictionary: an open-addressing hash table that stays at
+// most half full.  The words live in one arena; a slot keeps a word's hash
+// beside its place, so that a probe compares texts only on a full hash
+// match.  Words are stored as written; letter case never matters.
+class WordTable {
+public:
+    // Adds a word unless it is empty or already there (in any case).  True
+    // when it was stored.
+    bool word_table_add(std::string_view word);
+    bool word_table_has(std::string_view word) const;
+    // The same with the word's hash (word_hash) already at hand.
+    bool word_table_has(std::string_view word, uint32_t hash) const;
+
+    int32_t count() const { return count_; }
+    uint32_t mask() const { return mask_; }
+    bool empty() const { return count_ == 0; }
+    // The bytes the table holds (slots and words), for the curious sysop
+    // and the benchmarks.
+    size_t memory_bytes() const {
+        return slots_.capacity() * sizeof(Slot) + arena_.capacity() + filter_.capacity() * sizeof(uint64_t);
+    }
+
+    // The dictionary files have been read (or tried) in this run.
+    bool loaded = false;
+
+private:
+    struct Slot {
+        uint32_t hash = 0;
+        uint32_t place = 0; // 1 + offset of the word's length byte in the arena; 0: empty
+    };
+    const Slot* find(std::string_view word, uint32_t hash) const;
+    void grow();
+    std::string_view word_at(uint32_t place) const;
+
+    // One bit per hash value modulo four times the slots: a lookup of a word
+    // that is not there (nearly every candidate of the suggestion search)
+    // mostly ends in this small array instead of the large slot array.
+    bool might_have(uint32_t hash) const {
+        const uint32_t bit = hash & filter_mask_;
+        return (filter_[bit >> 6] >> (bit & 63)) & 1u;
+    }
+    void mark(uint32_t hash) {
+        const uint32_t bit = hash & filter_mask_;
+        filter_[bit >> 6] |= uint64_t{1} << (bit & 63);
+    }
+
+    std::vector<Slot> slots_;
+    std::vector<uint64_t> filter_;
+    uint32_t filter_mask_ = 0;
+    std::string arena_; // each word as one length byte and its characters
+    uint32_t mask_ = 0;
+    int32_t count_ = 0;
+};
+
+// Reads dictionary text (one word per line, see dictionary_word) into the
+// table; returns the number of lines taken as words.
+int load_dictionary_text(WordTable& table, std::string_view bytes);
+// The same from a file; -1 when it can't be opened (which adds nothing and
+// is no error).
+int load_dictionary_file(WordTable& table, const char* path);
+
+// Calls visit(text) with every text one edit away from the word, in this
+// order: transpositions of neighbours (1..n-1), deletions (0..n-1),
+// substitutions by "a".."z" and "'" at each place (the unchanged word among
+// them), insertions of the same 27 characters before each place and at the
+// end.  Nothing happens for a word longer than 40 characters.
+template <typename Visit>
+void edits1(std::string_view word, Visit&& visit) {
+    static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyz'";
+    const size_t n = word.size();
+    if (n > static_cast<size_t>(kCheckedWordMax)) return;
+    char buffer[kCheckedWordMax + 2];
+    for (size_t i = 0; i < n; ++i) buffer[i] = word[i];
+    for (size_t i = 1; i < n; ++i) {
+        std::swap(buffer[i - 1], buffer[i]);
+        visit(std::string_view(buffer, n));
+        std::swap(buffer[i - 1], buffer[i]);
+    }
+    for (size_t i = 0; i < n; ++i) {
+        // The word without character i: the characters after it move left.
+        char deleted[kCheckedWordMax + 1];
+        for (size_t j = 0; j < i; ++j) deleted[j] = buffer[j];
+        for (size_t j = i + 1; j < n; ++j) deleted[j - 1] = buffer[j];
+        visit(std::string_view(deleted, n - 1));
+    }
+    for (size_t i = 0; i < n; ++i) {
+        const char kept = buffer[i];
+        for (size_t a = 0; a + 1 < sizeof kAlphabet; ++a) {
+            buffer[i] = kAlphabet[a];
+            visit(std::string_view(buffer, n));
+        }
+        buffer[i] = kept;
+    }
+    char inserted[kCheckedWordMax + 2];
+    for (size_t i = 0; i <= n; ++i) {
+        for (size_t j = 0; j < i; ++j) inserted[j] = buffer[j];
+        for (size_t j = i; j < n; ++j) inserted[j + 1] = buffer[j];
+        for (size_t a = 0; a + 1 < sizeof kAlphabet; ++a) {
+            inserted[i] = kAlphabet[a];
+            visit(std::string_view(inserted, n + 1));
+        }
+    }
+}
+
+// The suggestions for a word, at most 12 of at most 39 characters, in the
+// search order, in lower case.
+std::vector<std::string> spell_suggestions(const WordTable& table, std::string_view word);
+
+// A suggestion in the case of the typed word: all upper case when every
+// letter of it is (and it has at least 2), first letter upper case when its
+// first character is, else as it is.
+std::string suggestion_in_case(std::string_view suggestion, std::string_view typed);
+
+// One word the walk stops at, within a line: its first column and length.
+struct WordSpan {
+    int column = 0;
+    int length = 0;
+    bool checked = false; // false: skipped by the word rules
+};
+// The next word of the line at or after column p (a letter starts a word;
+// letters, digits and apostrophes followed by a letter continue it).
+// False when the line has no more words.  A word glued to a colour code
+// marker, a digit or a letter before it, shorter than 2, longer than 40 or
+// holding a digit comes back with checked false.
+bool next_word(const Line& line, int p, WordSpan& span);
+// Where the walk starts on a line: 3 after a centring prefix ("/C:" in any
+// case), else 0.
+int walk_start(const Line& line);
+
+// Whether the walk accepts a checked word: the table has it; or, for a
+// word of at least 3 characters ending in "'s" (any case), the table has it
+// without those two; or it was ignored in this check (any case).
+bool spell_word_known(const WordTable& table, const std::vector<std::string>& ignored, std::string_view word);
+
+// Replaces characters column..column+length-1 of a line with the text (at
+// most 60 characters), each in the colour of the word's first character,
+// puts the cursor after it and re-flows the paragraph when the line grew
+// past the line width or is soft.  False, with nothing changed, when the
+// line would pass the document's line length.
+bool replace_word(Document& doc, int line, int column, int length, std::string_view text);
+
+// What a check needs from the run around it.
+struct SpellContext {
+    PromptContext* prompts = nullptr;
+    Document* doc = nullptr;
+    const Settings* settings = nullptr;
+    std::string dict_dir;            // ends in a separator (or is empty: the current directory)
+    int32_t user_number = 1;
+    int32_t security_level = 0;
+    void (*beep)(void*) = nullptr;   // called when a replacement does not fit
+    void* beep_context = nullptr;
+};
+
+// The dictionaries of the run, read into the table at the first check:
+// SCRIVLET.DIC, then (when that gave words) COMMON.DIC and, with
+// PERSONALDICT, the caller's own list.  False while the table is empty.
+bool load_dictionaries(WordTable& table, const SpellContext& ctx);
+// The file an added word goes to: the caller's "U<n>.DIC" with PERSONALDICT
+// on, else "COMMON.DIC"; with the directory.
+std::string added_words_path(const SpellContext& ctx);
+// Whether the caller may add words: PERSONALDICT on, or a security level of
+// at least ADDSL.
+bool may_add_words(const SpellContext& ctx);
+// Adds the word to the table and appends it, with CR LF, to the list
+// added_words_path names (after a CR LF of its own when the list's last
+// line has no line end).  False when the file could not be written (the
+// word is still known for the rest of the run).
+bool add_word(WordTable& table, const SpellContext& ctx, std::string_view word);
+
+// The whole check of the message, from the first line to the last.
+void spell_check(WordTable& table, const SpellContext& ctx);

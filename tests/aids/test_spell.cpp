@@ -1,0 +1,513 @@
+// The spell checker: its dictionaries, the walk's word rules, the
+// suggestion search and the dialogue, with keys typed through the real key
+// decoder from a scripted link.
+#include "aids/spell.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "config/keys.h"
+#include "config/settings.h"
+#include "config/user_defaults.h"
+#include "term/decoder.h"
+#include "term/prompts.h"
+#include "term/screen.h"
+
+#include "support/doc_lines.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+WordTable table_of(std::initializer_list<const char*> words) {
+    WordTable table;
+    for (const char* w : words) table.word_table_add(w);
+    return table;
+}
+
+// ------------------------------------------------------------- dictionaries
+
+TEST(SpellDictionary, LinesBecomeWords) {
+    const std::string long_line = std::string(70, 'x');
+    struct Case {
+        std::string line;
+        std::string word;
+    } cases[] = {
+        {"hello", "hello"},
+        {"  \tHello \t\r", "Hello"},
+        {"; a comment", ""},
+        {"   ;also a comment", ""},
+        {"", ""},
+        {" \t ", ""},
+        {long_line, std::string(63, 'x')},
+        {std::string("ab\0cd", 5), "ab"},
+        {"rock'n'roll", "rock'n'roll"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(dictionary_word(c.line), c.word) << c.line;
+}
+
+TEST(SpellDictionary, FileIsMergedCaseInsensitively) {
+    TempDir dir;
+    const std::string path = dir.write("SCRIVLET.DIC", "; words\r\nApple\r\napple\r\nBANANA\n\n  cherry  \r\nDate");
+    WordTable table;
+    EXPECT_EQ(load_dictionary_file(table, path.c_str()), 5); // lines taken as words
+    EXPECT_EQ(table.count(), 4);                              // Apple and apple are one word
+    for (const char* w : {"apple", "APPLE", "banana", "Cherry", "date"}) EXPECT_TRUE(table.word_table_has(w)) << w;
+    EXPECT_FALSE(table.word_table_has("; words"));
+    EXPECT_FALSE(table.word_table_has("dat"));
+    EXPECT_EQ(load_dictionary_file(table, dir.file("MISSING.DIC").c_str()), -1);
+    EXPECT_EQ(table.count(), 4);
+}
+
+TEST(SpellDictionary, TableGrowsBeforeItIsHalfFull) {
+    WordTable table;
+    EXPECT_FALSE(table.word_table_add(""));
+    EXPECT_EQ(table.mask(), 0u);
+    table.word_table_add("first");
+    EXPECT_EQ(table.mask(), 65535u);
+    for (int i = 1; i < 40000; ++i) table.word_table_add("w" + std::to_string(i));
+    EXPECT_EQ(table.count(), 40000);
+    EXPECT_EQ(table.mask(), 131071u);
+    for (int i = 1; i < 40000; i += 997) EXPECT_TRUE(table.word_table_has("W" + std::to_string(i))) << i;
+    EXPECT_TRUE(table.word_table_has("FIRST"));
+    EXPECT_FALSE(table.word_table_has("w40000"));
+}
+
+TEST(SpellDictionary, HashIsFnv1aOverLowerCase) {
+    EXPECT_EQ(word_hash(""), 2166136261u);
+    EXPECT_EQ(word_hash("a"), 0xe40c292cu);
+    EXPECT_EQ(word_hash("A"), word_hash("a"));
+    EXPECT_EQ(word_hash("Don't"), word_hash("don't"));
+}
+
+// ---------------------------------------------------------------- the walk
+
+// The words of a line as the walk meets them; a skipped word is in brackets.
+std::string walk(const std::string& text) {
+    Line line = make_line(text);
+    std::string out;
+    WordSpan span;
+    int p = walk_start(line);
+    while (next_word(line, p, span)) {
+        std::string word = text.substr(static_cast<size_t>(span.column), static_cast<size_t>(span.length));
+        out += span.checked ? word : "[" + word + "]";
+        out += " ";
+        p = span.column + span.length;
+    }
+    return out;
+}
+
+TEST(SpellWalk, WordRules) {
+    const std::string forty(40, 'a');
+    struct Case {
+        std::string line;
+        std::string words;
+    } cases[] = {
+        {"don't stop at o'clock, rock'n'roll!", "don't stop at o'clock rock'n'roll "},
+        {"the dogs' bones", "the dogs bones "},           // a lone apostrophe ends the word
+        {"I saw a cat", "[I] saw [a] cat "},                // one letter is never checked
+        {"the 2nd mp3 of x86 A4", "the [nd] [mp3] of [x86] [A4] "},
+        {"red \x03" "Agreen blue", "red [Agreen] blue "},     // glued to a colour code marker
+        {"/C:Centred title", "Centred title "},            // checked from the fourth character
+        {"/c:ab", "ab "},
+        {"/C", "[C] "},
+        {"x/C:no", "[x] [C] no "},                         // the prefix counts only at the start
+        {forty + " " + forty + "b", forty + " [" + forty + "b] "},
+        {"'quoted' -- words_", "quoted words "},
+    };
+    for (const Case& c : cases) EXPECT_EQ(walk(c.line), c.words) << c.line;
+}
+
+TEST(SpellWalk, AcceptanceRules) {
+    WordTable table = table_of({"bob", "dog", "s"});
+    const std::vector<std::string> ignored = {"Scrivlet"};
+    struct Case {
+        const char* word;
+        bool known;
+    } cases[] = {
+        {"Bob", true},       {"BOB", true},  {"Bob's", true}, {"bob'S", true}, {"dogs", false},
+        {"'s", false},       {"s's", true},
+        {"scrivlet", true},  {"bob's's", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(spell_word_known(table, ignored, c.word), c.known) << c.word;
+}
+
+// ------------------------------------------------------------- suggestions
+
+TEST(SpellSuggestions, OrderOfTheSearch) {
+    WordTable table = table_of({"the", "ten", "tea", "eh", "tech", "zzz"});
+    // Transpositions, deletions, substitutions, insertions.
+    EXPECT_EQ(spell_suggestions(table, "teh"), (std::vector<std::string>{"the", "eh", "tea", "ten", "tech"}));
+    // The search runs on the lower-case word.
+    EXPECT_EQ(spell_suggestions(table, "TEH"), spell_suggestions(table, "teh"));
+}
+
+TEST(SpellSuggestions, ShownInTheCaseOfTheTypedWord) {
+    struct Case {
+        const char* typed;
+        const char* shown;
+    } cases[] = {
+        {"teh", "the"}, {"Teh", "The"}, {"TEH", "THE"}, {"tEH", "the"}, {"TeH", "The"}, {"T'h", "The"},
+        {"DON'T", "THE"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(suggestion_in_case("the", c.typed), c.shown) << c.typed;
+}
+
+TEST(SpellSuggestions, SecondLevelOnlyForShortWordsWithFewFinds) {
+    WordTable table = table_of({"abcdefgh", "abcdefghijk"});
+    // Two edits away: found by the second level for a word of 10 letters at most.
+    EXPECT_EQ(spell_suggestions(table, "bacdefhg"), (std::vector<std::string>{"abcdefgh"}));
+    EXPECT_TRUE(spell_suggestions(table, "bacdefghikj").empty()); // 11 letters
+    // One edit finds it at the first level whatever the length.
+    EXPECT_EQ(spell_suggestions(table, "abcdefghikj"), (std::vector<std::string>{"abcdefghijk"}));
+    EXPECT_TRUE(spell_suggestions(table, "qqqqqqqqqq").empty());
+}
+
+TEST(SpellSuggestions, AtMostTwelveDistinct) {
+    WordTable table;
+    for (char c = 'a'; c <= 'z'; ++c) table.word_table_add(std::string("b") + c);
+    table.word_table_add("qb");
+    // The transposition first, then the substitution "bq" (the unchanged
+    // word), then those at the second place, "ba".."bz" in order, of which
+    // only ten more fit: "bq" comes once.
+    std::vector<std::string> found = spell_suggestions(table, "bq");
+    ASSERT_EQ(found.size(), 12u);
+    EXPECT_EQ(found[0], "qb");
+    EXPECT_EQ(found[1], "bq");
+    EXPECT_EQ(found[2], "ba");
+    EXPECT_EQ(found.back(), "bj");
+}
+
+// The search as the rules tell it, with plain edits1 and lookups, to hold
+// the fast search to the same results in the same order.
+std::vector<std::string> reference_suggestions(const WordTable& table, const std::string& word) {
+    std::string w = word;
+    for (char& c : w) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::vector<std::string> list;
+    auto add = [&](std::string_view c) {
+        if (list.size() >= 12 || !table.word_table_has(c)) return;
+        for (const std::string& e : list) {
+            if (e.size() == c.size() && std::equal(e.begin(), e.end(), c.begin(), [](char a, char b) {
+                    return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+                })) {
+                return;
+            }
+        }
+        list.emplace_back(c.substr(0, 39));
+    };
+    edits1(w, add);
+    if (list.size() <= 2 && w.size() <= 10) {
+        edits1(w, [&](std::string_view c) {
+            if (c.size() >= 2 && list.size() <= 5) edits1(c, add);
+        });
+    }
+    return list;
+}
+
+TEST(SpellSuggestions, SameAsTheSearchRules) {
+    // Short words over a few letters, in mixed case, so that candidates hit often.
+    WordTable table;
+    uint32_t seed = 12345;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7fff; };
+    std::vector<std::string> words;
+    for (int i = 0; i < 3000; ++i) {
+        std::string w;
+        const int n = 2 + static_cast<int>(next() % 7);
+        for (int j = 0; j < n; ++j) w.push_back("aeiRSTn'"[next() % 8]);
+        table.word_table_add(w);
+        words.push_back(w);
+    }
+    int with_second_level = 0;
+    for (int i = 0; i < 300; ++i) {
+        std::string typo = words[static_cast<size_t>(i)] + "x";
+        if (i % 3 == 0) typo = "q" + words[static_cast<size_t>(i)] + "z";
+        const std::vector<std::string> expected = reference_suggestions(table, typo);
+        EXPECT_EQ(spell_suggestions(table, typo), expected) << typo;
+        with_second_level += i % 3 == 0 && !expected.empty();
+    }
+    EXPECT_GT(with_second_level, 10);
+}
+
+TEST(SpellSuggestions, EditsComeInTheirOrder) {
+    std::vector<std::string> seen;
+    edits1("ab", [&](std::string_view c) { seen.emplace_back(c); });
+    ASSERT_EQ(seen.size(), 1u + 2u + 2u * 27u + 3u * 27u);
+    EXPECT_EQ(seen[0], "ba");
+    EXPECT_EQ(seen[1], "b");
+    EXPECT_EQ(seen[2], "a");
+    EXPECT_EQ(seen[3], "ab"); // "a" substituted by "a"
+    EXPECT_EQ(seen[3 + 26], "'b");
+    EXPECT_EQ(seen[3 + 54], "aab");
+    EXPECT_EQ(seen.back(), "ab'");
+    seen.clear();
+    edits1(std::string(41, 'a'), [&](std::string_view c) { seen.emplace_back(c); });
+    EXPECT_TRUE(seen.empty());
+}
+
+// ------------------------------------------------------------ replacing
+
+TEST(SpellReplace, SplicesInTheWordsColourAndReflows) {
+    Document doc;
+    fill(doc, {make_line("a teh cat", 1, 0, '0')});
+    doc.line(0).colour[2] = '4';
+    ASSERT_TRUE(replace_word(doc, 0, 2, 3, "these"));
+    EXPECT_EQ(text_of(doc.line(0)), "a these cat");
+    EXPECT_EQ(colours_of(doc.line(0)), "00444440000");
+    EXPECT_EQ(doc.cursor_column, 7);
+
+    // Past the line width the paragraph is re-flowed.
+    doc.line_width = 12;
+    ASSERT_TRUE(replace_word(doc, 0, 2, 5, "several"));
+    EXPECT_EQ(texts(doc), (std::vector<std::string>{"a several", "cat"}));
+
+    // A line that would pass 160 characters stays as it was.
+    fill(doc, {make_line(std::string(150, 'x') + " teh")});
+    doc.line_width = 160;
+    EXPECT_FALSE(replace_word(doc, 0, 151, 3, "abcdefghijklmn"));
+    EXPECT_EQ(text_of(doc.line(0)), std::string(150, 'x') + " teh");
+}
+
+// ---------------------------------------------------------- adding words
+
+TEST(SpellAdding, WhoMayAddAndWhere) {
+    struct Case {
+        int personal;
+        int32_t level;
+        int32_t user;
+        bool may;
+        const char* file;
+    } cases[] = {
+        {0, 29, 7, false, "COMMON.DIC"}, {0, 30, 7, true, "COMMON.DIC"}, {1, 5, 7, true, "U7.DIC"},
+        {1, 5, 0, true, "U1.DIC"},       {1, 5, 1, true, "U1.DIC"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        Settings settings{};
+        settings_reset(settings);
+        settings.PERSONALDICT = c.personal;
+        SpellContext ctx;
+        ctx.settings = &settings;
+        ctx.dict_dir = dir.path() + "/";
+        ctx.security_level = c.level;
+        ctx.user_number = c.user;
+        EXPECT_EQ(may_add_words(ctx), c.may) << c.file;
+        EXPECT_EQ(added_words_path(ctx), dir.file(c.file));
+        WordTable table;
+        EXPECT_TRUE(add_word(table, ctx, "Scrivlet"));
+        EXPECT_TRUE(add_word(table, ctx, "fooz"));
+        EXPECT_TRUE(table.word_table_has("scrivlet"));
+        EXPECT_EQ(dir.read(c.file), "Scrivlet\r\nfooz\r\n");
+    }
+}
+
+TEST(SpellAdding, WordIsNotGluedToALastLineWithoutItsEnd) {
+    TempDir dir;
+    dir.write("COMMON.DIC", "hand\r\nmade");
+    Settings settings{};
+    settings_reset(settings);
+    SpellContext ctx;
+    ctx.settings = &settings;
+    ctx.dict_dir = dir.path() + "/";
+    ctx.security_level = 100;
+    WordTable table;
+    EXPECT_TRUE(add_word(table, ctx, "added"));
+    EXPECT_EQ(dir.read("COMMON.DIC"), "hand\r\nmade\r\nadded\r\n");
+    WordTable reread;
+    load_dictionary_file(reread, dir.file("COMMON.DIC").c_str());
+    EXPECT_TRUE(reread.word_table_has("made") && reread.word_table_has("added"));
+}
+
+TEST(SpellAdding, DictionariesOfTheRun) {
+    TempDir dir;
+    dir.write("SCRIVLET.DIC", "alpha\r\n");
+    dir.write("COMMON.DIC", "beta\r\n");
+    dir.write("U7.DIC", "gamma\r\n");
+    Settings settings{};
+    settings_reset(settings);
+    SpellContext ctx;
+    ctx.settings = &settings;
+    ctx.dict_dir = dir.path() + "/";
+    ctx.user_number = 7;
+    for (int personal : {0, 1}) {
+        settings.PERSONALDICT = personal;
+        WordTable table;
+        EXPECT_TRUE(load_dictionaries(table, ctx));
+        EXPECT_TRUE(table.word_table_has("alpha") && table.word_table_has("beta"));
+        EXPECT_EQ(table.word_table_has("gamma"), personal == 1);
+    }
+    // Without words in SCRIVLET.DIC nothing else is read, now or later.
+    dir.write("SCRIVLET.DIC", "; nothing\r\n");
+    WordTable table;
+    EXPECT_FALSE(load_dictionaries(table, ctx));
+    EXPECT_FALSE(load_dictionaries(table, ctx));
+    EXPECT_FALSE(table.word_table_has("beta"));
+}
+
+// ------------------------------------------------------------ the dialogue
+
+class TestClock final : public Clock {
+public:
+    uint32_t now_ms() override { return now; }
+    void sleep_ms(int ms) override { now += static_cast<uint32_t>(std::max(ms, 0)); }
+    uint32_t now = 0;
+};
+
+// The caller's keys, one chunk a read, well apart so that a lone ESC is one;
+// after the last the link drops.
+class ScriptedLink final : public InputSource {
+public:
+    explicit ScriptedLink(TestClock& clock) : clock_(clock) {}
+    std::deque<std::string> chunks;
+
+    bool remote_present() override { return true; }
+    int read_link(unsigned char* buffer, int size) override {
+        if (chunks.empty()) return -1;
+        if (clock_.now < next_at_) return 0;
+        std::string chunk = chunks.front();
+        chunks.pop_front();
+        int n = std::min(static_cast<int>(chunk.size()), size);
+        std::memcpy(buffer, chunk.data(), static_cast<size_t>(n));
+        next_at_ = clock_.now + 5000;
+        return n;
+    }
+    int carrier() override { return lost_ ? 0 : 1; }
+    bool lost() override { return lost_; }
+    void mark_lost() override { lost_ = true; }
+    void wait(int ms) override { clock_.sleep_ms(ms); }
+    void beep() override {}
+
+private:
+    TestClock& clock_;
+    uint32_t next_at_ = 0;
+    bool lost_ = false;
+};
+
+LocalTime fixed_time() { return LocalTime{2026, 3, 4, 9, 5, 0, 3}; }
+
+struct Dialogue {
+    explicit Dialogue(const std::vector<std::string>& lines, std::initializer_list<std::string> keys_typed)
+        : link(clock), decoder(link, clock, (keys_builtin(keys), keys), settings, user) {
+        settings_reset(settings);
+        user_defaults_reset(user);
+        for (const std::string& k : keys_typed) link.chunks.push_back(k);
+        screen_alloc(screen, 80, 24);
+        std::vector<Line> made;
+        for (const std::string& l : lines) made.push_back(make_line(l));
+        fill(doc, made);
+        doc.set_cursor(0, 0);
+        prompts.screen = &screen;
+        prompts.decoder = &decoder;
+        prompts.settings = &settings;
+        prompts.doc = &doc;
+        prompts.title = "";
+        prompts.destination = "";
+        prompts.clock = fixed_time;
+        dict.write("SCRIVLET.DIC", "the\r\nthen\r\nbob\r\ncat\r\nsat\r\non\r\nmat\r\n");
+        ctx.prompts = &prompts;
+        ctx.doc = &doc;
+        ctx.settings = &settings;
+        ctx.dict_dir = dict.path() + "/";
+        ctx.user_number = 7;
+        ctx.security_level = 10;
+    }
+    std::string bottom_row() const {
+        std::string text;
+        for (int c = 0; c < screen.width; ++c) text.push_back(static_cast<char>(screen.at(c, screen.height - 1).ch));
+        return text.substr(0, text.find_last_not_of(' ') + 1);
+    }
+    void run() { spell_check(table, ctx); }
+
+    TestClock clock;
+    ScriptedLink link;
+    Settings settings{};
+    KeyBindings keys;
+    UserDefaults user{};
+    KeyDecoder decoder;
+    Screen screen;
+    Document doc;
+    PromptContext prompts;
+    TempDir dict;
+    SpellContext ctx;
+    WordTable table;
+};
+
+TEST(SpellDialogue, SuggestionNumberOrOwnText) {
+    struct Case {
+        std::vector<std::string> keys;
+        const char* result;
+    } cases[] = {
+        {{"S", "1\r"}, "The cat sat"},
+        {{"S", "2\r"}, "Then cat sat"},
+        {{"S", "3\r"}, "3 cat sat"},  // only two listed: the answer itself
+        {{"S", "0\r"}, "0 cat sat"},
+        {{"S", "\r"}, "Teh cat sat"}, // nothing typed leaves the word
+        {{"S", "Tea\r"}, "Tea cat sat"},
+        {{"E", "\x08\x08x\r"}, "Tx cat sat"},
+        {{"\r"}, "Teh cat sat"},
+    };
+    for (const Case& c : cases) {
+        Dialogue d({"Teh cat sat"}, {});
+        for (const std::string& k : c.keys) d.link.chunks.push_back(k);
+        d.run();
+        EXPECT_EQ(text_of(d.doc.line(0)), c.result) << c.keys[0] << c.keys.back();
+        EXPECT_STREQ(d.prompts.status_message, "\x03" "5Spell check complete (3 words checked).\x03" "0") << c.keys.back();
+    }
+}
+
+TEST(SpellDialogue, QuitEndsWithoutMessageAndCursorComesBack) {
+    Dialogue d({"zzq cat", "more teh"}, {"Q"});
+    d.doc.set_cursor(1, 3);
+    d.run();
+    EXPECT_STREQ(d.prompts.status_message, "");
+    EXPECT_EQ(d.doc.cursor_line, 1);
+    EXPECT_EQ(d.doc.cursor_column, 3);
+}
+
+TEST(SpellDialogue, AddingIsRefusedBelowAddslAndAllowedWithPersonalDictionary) {
+    {
+        // Refused: the same word is asked again; Enter then leaves it.
+        Dialogue d({"Scrivlet on the mat"}, {"A", "\r"});
+        d.run();
+        EXPECT_FALSE(d.table.word_table_has("scrivlet"));
+        EXPECT_FALSE(std::filesystem::exists(d.dict.file("COMMON.DIC")));
+        EXPECT_STREQ(d.prompts.status_message, "\x03" "5Spell check complete (4 words checked).\x03" "0");
+        EXPECT_TRUE(d.link.chunks.empty());
+    }
+    {
+        Dialogue d({"Scrivlet on the mat, Scrivlet"}, {"A"});
+        d.settings.PERSONALDICT = 1;
+        d.run();
+        EXPECT_EQ(d.dict.read("U7.DIC"), "Scrivlet\r\n");
+        // The second Scrivlet is known now: only one answer was needed.
+        EXPECT_STREQ(d.prompts.status_message, "\x03" "5Spell check complete (5 words checked).\x03" "0");
+    }
+    {
+        Dialogue d({"Scrivlet"}, {"A"});
+        d.ctx.security_level = 30;
+        d.run();
+        EXPECT_EQ(d.dict.read("COMMON.DIC"), "Scrivlet\r\n");
+    }
+}
+
+TEST(SpellDialogue, IgnoreHoldsForTheRestOfTheCheck) {
+    Dialogue d({"zzq zzq ZZQ"}, {"I", "\r"});
+    d.run();
+    EXPECT_STREQ(d.prompts.status_message, "\x03" "5Spell check complete (3 words checked).\x03" "0");
+    EXPECT_TRUE(d.link.chunks.empty());
+}
+
+TEST(SpellDialogue, MissingSystemDictionaryIsReported) {
+    Dialogue d({"teh"}, {"x"});
+    std::filesystem::remove(d.dict.file("SCRIVLET.DIC"));
+    d.run();
+    EXPECT_EQ(d.bottom_row().rfind("Could not open SCRIVLET.DIC. 'Please notify your sysop.' Press any key", 0), 0u)
+        << d.bottom_row();
+    EXPECT_EQ(text_of(d.doc.line(0)), "teh");
+}
+
+} // namespace
