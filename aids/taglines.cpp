@@ -268,7 +268,7 @@ void write_tagline_line(std::FILE* file, const char* line, char level, const Set
         // pieces so that nothing of it is lost on the way.
         std::string encoded;
         std::string buffer(static_cast<size_t>(kEncodedLineMax), '\0');
-        std::string_view rest = out;
+        std::string rest = out;
         uint8_t state = kCtrlAStart;
         while (!rest.empty()) {
             Line piece = new_line();
@@ -276,7 +276,12 @@ void write_tagline_line(std::FILE* file, const char* line, char level, const Set
             if (used <= 0) break;
             int n = encode_colour_line(piece, buffer.data(), kEncodedLineMax, true);
             encoded.append(buffer.data(), static_cast<size_t>(n));
-            rest.remove_prefix(std::min(static_cast<size_t>(used), rest.size()));
+            rest.erase(0, std::min(static_cast<size_t>(used), rest.size()));
+            // Each piece starts in colour "0": the next one is told the
+            // colour the last one ended in.
+            if (!rest.empty() && piece.length > 0) {
+                rest.insert(0, {'\x03', piece.colour[static_cast<size_t>(piece.length - 1)]});
+            }
         }
         std::fwrite(encoded.data(), 1, encoded.size(), file);
     } else {
