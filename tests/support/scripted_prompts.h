@@ -42,6 +42,11 @@ public:
         next_at_ = clock_.now + kGapMs;
         return n;
     }
+    // A new script after a dropped one: the caller is back.
+    void revive() {
+        lost_ = false;
+        next_at_ = 0;
+    }
     int carrier() override { return lost_ ? 0 : 1; }
     bool lost() override { return lost_; }
     void mark_lost() override { lost_ = true; }
