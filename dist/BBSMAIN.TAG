@@ -1,5 +1,5 @@
-5--- 2Scrivlet5 full-screen editor0
- 3*0 Posted on a board that runs Scrivlet
+3*5 Written with 2Scrivlet5, the full-screen editor0
+3*0 Posted on a board that runs it
 
 Everything from the line that starts with Ctrl-Z on is left out of messages,
 so notes for the sysop can stand here.

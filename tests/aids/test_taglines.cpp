@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -318,6 +320,23 @@ TEST_F(Appender, RotationIsWrittenBackAtOnce) {
     EXPECT_NE(dir.read("USERS/7.INI").find("ROTATE=0\r\n"), std::string::npos);
     EXPECT_EQ(append(), "\r\nOne\r\n");
     EXPECT_NE(dir.read("USERS/7.INI").find("ROTATE=1\r\n"), std::string::npos);
+}
+
+// The sample files shipped for sysops do what their notes say.
+TEST_F(Appender, DistributedSamples) {
+    const char* source = std::getenv("SCRIVLET_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    const std::string dist = std::string(source) + "/dist/";
+    dir.write("BBSMAIN.TAG", TempDir::read_file(dist + "BBSMAIN.TAG"));
+    dir.write("NOTAG.LST", TempDir::read_file(dist + "NOTAG.LST"));
+    std::strcpy(settings.NOTAG, "NOTAG.LST");
+    const std::string posted = append();
+    EXPECT_EQ(std::count(posted.begin(), posted.end(), '\n'), 3); // the empty divider line and two
+    EXPECT_EQ(posted.find("sysop"), std::string::npos);
+    for (const char* destination : {"Sysop #1", "someone@example.org"}) {
+        context.destination = destination;
+        EXPECT_EQ(append(), "") << destination;
+    }
 }
 
 TEST_F(Appender, NothingAppliesWritesNothing) {
