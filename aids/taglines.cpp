@@ -59,8 +59,15 @@ int personal_choice(TaglineContext& c, bool anonymous, bool quiet) {
     bool rotated = false;
     int chosen = choose_personal_tagline(*c.user, *c.random, &rotated);
     // Rotation is kept at once, so the next message goes on from here even
-    // when the caller declines this one below.
-    if (rotated) user_defaults_write(*c.profile, *c.user, c.user_dir.c_str(), c.user_number);
+    // when the caller declines this one below.  Only ROTATE goes into the
+    // file: changes the caller made in the menus this run and chose not to
+    // save must stay out of it.
+    if (rotated) {
+        UserDefaults stored{};
+        user_defaults_read(stored, c.user_dir.c_str(), c.user_number);
+        stored.ROTATE = c.user->ROTATE;
+        user_defaults_write(*c.profile, stored, c.user_dir.c_str(), c.user_number);
+    }
     if (chosen != 0 && c.user->TAGPROMPT != 0) {
         if (c.prompts == nullptr || ask_yes_no(*c.prompts, text(*c.prompts, kStringTagPrompt), 1) == 0) chosen = 0;
     }

@@ -339,6 +339,23 @@ TEST_F(Appender, DistributedSamples) {
     }
 }
 
+TEST_F(Appender, RotationStoresOnlyRotate) {
+    // On file: taglines 1 and 3.  In memory the caller has since erased
+    // tagline 3 and declined to save that.
+    set_tagline(user, 1, {"One"});
+    set_tagline(user, 3, {"Three"});
+    user.TAGMODE = 4;
+    ASSERT_TRUE(user_defaults_write(kWin32Profile, user, context.user_dir.c_str(), 7));
+    user.tagline_lines[2] = 0;
+    user.HEADER = 3;
+    EXPECT_EQ(append(), "\r\nOne\r\n");
+    UserDefaults stored{};
+    user_defaults_read(stored, context.user_dir.c_str(), 7);
+    EXPECT_EQ(stored.ROTATE, 1);
+    EXPECT_EQ(stored.tagline_lines[2], 1);
+    EXPECT_EQ(stored.HEADER, 0);
+}
+
 TEST_F(Appender, NothingAppliesWritesNothing) {
     int written = -1;
     EXPECT_EQ(append(false, false, &written), "");
