@@ -6,6 +6,8 @@
 #include "app/message_file.h"
 #include "app/session.h"
 #include "app/spell_check.h"
+#include "aids/setup_menu.h"
+#include "aids/taglines.h"
 #include "platform/platform.h"
 #include "term/colour.h"
 #include "util/files.h"
@@ -116,6 +118,44 @@ void clear_message(Session& s) {
     s.document.clear();
 }
 
+TaglineContext tagline_context(Session& s) {
+    TaglineContext c;
+    c.settings = &s.settings;
+    c.user = &s.user;
+    c.state = &s.taglines;
+    c.random = &s.random;
+    c.prompts = &s.prompts;
+    c.profile = &s.profile;
+    c.program_dir = s.dirs.program;
+    c.user_dir = s.dirs.users;
+    c.user_number = s.caller.user_number;
+    c.destination = s.caller.destination;
+    c.caller_flags = s.caller.flags;
+    c.message_existed = s.message_existed;
+    return c;
+}
+
+// The header mode follows a changed HEADER at once; a new height has
+// re-allocated the screen.
+void run_setup_menu(Session& s) {
+    SetupMenuContext c;
+    c.prompts = &s.prompts;
+    c.user = &s.user;
+    c.settings = &s.settings;
+    c.keys = &s.keys;
+    c.profile = &s.profile;
+    c.config_dir = s.dirs.config;
+    c.user_dir = s.dirs.users;
+    c.user_number = s.caller.user_number;
+    c.key_name = s.options.key_name;
+    c.remote_present = s.remote_present;
+    c.security_level = s.caller.security_level;
+    const int32_t header = s.user.HEADER;
+    setup_menu(c);
+    if (s.user.HEADER != header) s.prompts.view.header_mode = ((s.user.HEADER % 5) + 5) % 5;
+    s.screen_size.height = s.screen.height;
+}
+
 } // namespace
 
 int save_message(Session& s, SaveKind kind) {
@@ -127,6 +167,9 @@ int save_message(Session& s, SaveKind kind) {
     options.extras = kind == SaveKind::quiet ? SaveExtras::quiet : SaveExtras::normal;
     options.reply = reply;
     options.anonymous = kind == SaveKind::anonymous;
+    TaglineContext taglines = tagline_context(s);
+    options.tagline = append_taglines_hook;
+    options.tagline_context = &taglines;
     if (message_file_save(s.options.message_file, s.document, s.settings, options, s.prompts.status_message,
                           static_cast<int>(sizeof s.prompts.status_message))) {
         s.exit_state = 1;
@@ -157,8 +200,10 @@ void exit_menu(Session& s) {
             if (save_message(s, SaveKind::normal) != 0) return;
             break;
         case 'C': check_spelling(s); return;
-        case 'D': aid_not_available(s, "The setup menu"); return;
-        case 'T': aid_not_available(s, "The tagline menu"); return;
+        case 'D': run_setup_menu(s); return;
+        case 'T':
+            tagline_menu(s.prompts, s.user, s.taglines, s.profile, s.dirs.users.c_str(), s.caller.user_number);
+            return;
         default: return; // R, Esc
         }
     }

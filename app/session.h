@@ -4,6 +4,7 @@
 // parts it needs, and nothing has to be reset between runs.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -13,6 +14,7 @@
 #include "app/local_console.h"
 #include "app/startup_rules.h"
 #include "aids/spell.h"
+#include "aids/taglines.h"
 #include "config/keynames.h"
 #include "config/keys.h"
 #include "config/macros.h"
@@ -80,6 +82,10 @@ struct Session {
     LinkInputSource input{link};
     KeyDecoder decoder{input, clock, keys, settings, user};
     PromptContext prompts;
+
+    // The writing aids' run state.
+    TaglineState taglines;
+    SeededRandom random{static_cast<uint32_t>(std::chrono::system_clock::now().time_since_epoch().count())};
 };
 
 // The operations by their configuration names, as thin calls on a session.
