@@ -58,6 +58,12 @@ private:
 // Every picture the screen showed, one per update, as rows of text.
 struct ScreenFrames {
     std::vector<std::vector<std::string>> shown;
+    std::vector<std::vector<Cell>> cells;  // each frame's cells, row by row
+    std::vector<int> cursor_rows;          // where each frame left the cursor
+    int width = 0;
+    uint8_t attr(size_t frame, int col, int row) const {
+        return cells[frame][static_cast<size_t>(row * width + col)].attr;
+    }
     bool any_row(const std::string& text) const {
         for (const auto& frame : shown)
             for (const std::string& row : frame)
@@ -66,14 +72,19 @@ struct ScreenFrames {
     }
 };
 
-inline void record_screen_frame(const Cell* cells, int width, int height, int, int, bool, void* context) {
+inline void record_screen_frame(const Cell* cells, int width, int height, int, int cursor_row, bool,
+                                void* context) {
+    auto* frames = static_cast<ScreenFrames*>(context);
+    frames->width = width;
+    frames->cells.emplace_back(cells, cells + static_cast<ptrdiff_t>(width) * height);
+    frames->cursor_rows.push_back(cursor_row);
     std::vector<std::string> rows;
     for (int r = 0; r < height; ++r) {
         std::string row;
         for (int c = 0; c < width; ++c) row.push_back(static_cast<char>(cells[r * width + c].ch));
         rows.push_back(row.substr(0, row.find_last_not_of(' ') + 1));
     }
-    static_cast<ScreenFrames*>(context)->shown.push_back(rows);
+    frames->shown.push_back(rows);
 }
 
 class ScriptedPrompts {

@@ -179,17 +179,29 @@ TEST_F(QuoteDialogue, AnswersQuoteTheseLines) {
         {"no number quotes nothing", {"abc\r", "\r"}, {""}},
     };
     for (const DialogueCase& c : cases) {
-        p.doc.clear();
-        p.link.chunks.clear();
-        run(c.keys);
-        EXPECT_EQ(texts(p.doc), c.expected) << c.name;
-        EXPECT_FALSE(p.ctx.page_mode) << c.name;
+        // A caller of its own for each case: a lone Escape ends its script
+        // with a dropped link.
+        ScriptedPrompts caller;
+        QuoteRequest own = request;
+        own.doc = &caller.doc;
+        own.settings = &caller.settings;
+        for (const std::string& k : c.keys) caller.link.chunks.push_back(k);
+        quote_lines(caller.ctx, own);
+        EXPECT_EQ(texts(caller.doc), c.expected) << c.name;
+        EXPECT_FALSE(caller.ctx.page_mode) << c.name;
+        EXPECT_TRUE(caller.link.chunks.empty()) << c.name;
     }
+    EXPECT_EQ(beeps, 0);
+}
+
+TEST_F(QuoteDialogue, ListsTheLinesAndAsks) {
+    run({"8\r", "6\r"});
     EXPECT_TRUE(p.frames.any_row("  1: line 1"));
     EXPECT_TRUE(p.frames.any_row(" 10: line 10"));
-    EXPECT_TRUE(p.frames.any_row("Quote from line (1-10, Enter=all, Q=quit): "));
-    EXPECT_TRUE(p.frames.any_row("Through line (8-10): "));
-    EXPECT_EQ(beeps, 0);
+    EXPECT_TRUE(p.frames.any_row("Quote from line (1-10, Enter=all, Q=quit): 8"));
+    EXPECT_TRUE(p.frames.any_row("Through line (8-10): 6"));
+    // The editor's screen is cleared to come back at the next redraw.
+    EXPECT_EQ(p.screen.at(2, 0).ch, ' ');
 }
 
 TEST_F(QuoteDialogue, TooManyLinesAreRefusedWithABeep) {
