@@ -63,6 +63,8 @@ public:
 
     void settings(const std::string& text) { install_.write("CONFIG/DEFAULT.DEF", text); }
     void user_defaults(const std::string& text) { install_.write("USERS/7.INI", text); }
+    // A file in the program directory, beside the editor (name relative to it).
+    void program_file(const std::string& name, const std::string& bytes) { install_.write(name, bytes); }
     const TempDir& node() const { return node_; }
     std::string message_path() const { return node_.file("MSGTMP"); }
 
