@@ -5,6 +5,7 @@
 
 #include "app/leaving.h"
 #include "app/message_file.h"
+#include "app/quoter_help.h"
 #include "app/session.h"
 #include "config/functions.h"
 #include "core/blocks.h"
@@ -303,7 +304,7 @@ void carry_out(Session& s, int code, unsigned char ch) {
     case FN_REDISPLAY_SCREEN: request_full_redraw(s.screen); break;
     case FN_TOGGLE_TOP_OF_SCREEN: s.prompts.view.header_mode = (header_mode(s) + 1) % 5; break;
     case FN_DISPLAY_ALTERNATE_SCREEN: show_alternate_screen(s); break;
-    case FN_HELP: aid_not_available(s, "Help"); break;
+    case FN_HELP: run_help(s); break;
     case FN_FIND: find(s, true); break;
     case FN_TOGGLE_DISPLAY_OF_CURSOR_POSITION: s.prompts.show_position = !s.prompts.show_position; break;
     case FN_QUIET_EXIT_AND_SAVE: save_message(s, SaveKind::quiet); break;
@@ -326,13 +327,7 @@ void carry_out(Session& s, int code, unsigned char ch) {
     case FN_VANTOR_MACRO_2: run_macro(s, "^F"); break;
     case FN_VANTOR_MACRO_3: run_macro(s, "^A"); break;
     case FN_NON_DESTRUCTIVE_BACKSPACE: show_status(s, type_byte(doc, 8, colours)); break;
-    case FN_INVOKE_QUOTER:
-        if (s.settings.QUOTER == 0) {
-            set_status_message(s.prompts, CC "6No quoter is installed." CC "0");
-        } else {
-            aid_not_available(s, "The quoter");
-        }
-        break;
+    case FN_INVOKE_QUOTER: run_quoter(s); break;
     case FN_SAVE_AS: save_as(s); break;
     case KEY_LOST: s.exit_state = 2; break;
     case KEY_TIMEOUT: time_out(s); break;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/message_file.h"
+#include "app/quoter_help.h"
 #include "app/session.h"
 #include "app/spell_check.h"
 #include "aids/setup_menu.h"
@@ -268,7 +269,7 @@ bool run_slash_command(Session& s, const char* line_text) {
     } else if (c == "/CLR") {
         clear_message(s);
     } else if (c == "/HELP") {
-        aid_not_available(s, "Help");
+        run_help(s);
     } else if (c == "/LI") {
         list_message(s);
     } else if (c == "/RL") {
@@ -276,11 +277,7 @@ bool run_slash_command(Session& s, const char* line_text) {
     } else if (c == "/CHECK" || c == "/SPELL") {
         check_spelling(s);
     } else if (c == "/QUOTE" || c == "/Q") {
-        if (s.settings.QUOTER == 0) {
-            set_status_message(s.prompts, CC "6No quoter is installed." CC "0");
-        } else {
-            aid_not_available(s, "The quoter");
-        }
+        run_quoter(s);
     } else if (c == "/RD") {
         request_full_redraw(s.screen);
     }

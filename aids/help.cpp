@@ -1,0 +1,217 @@
+#include "aids/help.h"
+
+#include <algorithm>
+
+#include "config/functions.h"
+#include "config/strings.h"
+#include "platform/file.h"
+#include "term/decoder.h"
+#include "term/screen.h"
+#include "util/files.h"
+#include "util/text.h"
+
+#define CC "\x03"
+
+namespace {
+
+constexpr int kStringTopicsTitle = 122;
+constexpr int kStringHelpNotFound = 123;
+constexpr int kStringNotifySysop = 125;
+constexpr uint8_t kNormalAttr = 0x07;
+constexpr uint8_t kTopicAttr = 0x0B;
+constexpr uint8_t kSelectedAttr = 0x1F;
+constexpr int kHeadingMax = 99;
+constexpr int kColourEntriesPerLine = 8;
+
+std::string heading_for(const std::string& topic) {
+    std::string heading = topic + ":";
+    if (heading.size() > kHeadingMax) heading.resize(kHeadingMax);
+    for (char& c : heading) c = upper_ascii(c);
+    return heading;
+}
+
+// The topic's text on the paged screen; false when the caller stopped it.
+bool show_text(PromptContext& ctx, const std::vector<std::string>& lines, const std::string& topic,
+               const HelpRequest& request) {
+    const Settings* settings = ctx.settings;
+    std::vector<std::string> text;
+    if (!help_topic_text(lines, topic, text)) {
+        return page_line(ctx, numbered_string(ctx.strings, kStringHelpNotFound)) != 0;
+    }
+    for (const std::string& line : text) {
+        int going_on = 1;
+        if (line == ".P") {
+            going_on = page_pause(ctx);
+        } else if (line == ".COLORTABLE") {
+            CharSet none;
+            for (const std::string& row : help_colour_table(settings ? settings->COLORS : none)) {
+                going_on = page_line(ctx, row.c_str());
+                if (going_on == 0) break;
+            }
+        } else {
+            going_on = page_line(ctx, help_expand(line, request.version).c_str());
+        }
+        if (going_on == 0) return false;
+    }
+    return true;
+}
+
+void draw_menu(PromptContext& ctx, const std::vector<std::string>& topics, int selected) {
+    Screen& screen = *ctx.screen;
+    const HelpLayout layout = help_layout(static_cast<int>(topics.size()), screen.width, screen.height);
+    page_clear(ctx);
+    page_line(ctx, numbered_string(ctx.strings, kStringTopicsTitle));
+    for (int i = 0; i < static_cast<int>(topics.size()); ++i) {
+        const int column = i / layout.rows;
+        const int row = 2 + i % layout.rows;
+        if (column >= 3 || row >= screen.height - 1) continue;
+        // A long name stops short of the next column instead of running into it.
+        std::string name = topics[static_cast<size_t>(i)];
+        if (static_cast<int>(name.size()) > layout.width - 1) name.resize(static_cast<size_t>(std::max(layout.width - 1, 1)));
+        screen_put_text(screen, 2 + layout.width * column, row, name.c_str(), i == selected ? kSelectedAttr : kTopicAttr);
+    }
+    if (!topics.empty()) {
+        set_cursor(screen, 2 + layout.width * (selected / layout.rows), 2 + selected % layout.rows);
+    }
+    screen_update(screen);
+}
+
+}  // namespace
+
+bool help_read(const char* path, std::vector<std::string>& lines) {
+    File file = File::open_read(path);
+    if (!file) return false;
+    char buffer[kHelpLineMax + 1];
+    int length;
+    while ((length = read_text_line(file.get(), buffer, sizeof buffer)) >= 0) {
+        lines.emplace_back(buffer, static_cast<size_t>(length));
+        if (lines.back() == "EOF") break;
+    }
+    return true;
+}
+
+std::vector<std::string> help_topics(const std::vector<std::string>& lines, bool show_local) {
+    enum class State { outside, start, local_shown, local_hidden } state = State::outside;
+    std::vector<std::string> topics;
+    for (const std::string& line : lines) {
+        if (state == State::outside) {
+            if (line == "START") {
+                state = State::start;
+                continue;
+            }
+            if (line == "LOCAL") {
+                state = show_local ? State::local_shown : State::local_hidden;
+                continue;
+            }
+        } else if (line == "END") {
+            state = State::outside;
+            continue;
+        }
+        if (line == "SOT") break;
+        if (state == State::start || state == State::local_shown) topics.push_back(line);
+    }
+    return topics;
+}
+
+HelpLayout help_layout(int topics, int screen_width, int screen_height) {
+    HelpLayout layout;
+    layout.rows = std::max(screen_height - 4, 1);
+    int columns = (topics + layout.rows - 1) / layout.rows;
+    if (topics <= layout.rows) columns = 1;
+    layout.columns = std::clamp(columns, 1, 3);
+    layout.width = std::max((screen_width - 2) / layout.columns, 1);
+    return layout;
+}
+
+bool help_topic_text(const std::vector<std::string>& lines, const std::string& topic,
+                     std::vector<std::string>& text) {
+    const std::string heading = heading_for(topic);
+    auto at = std::find(lines.begin(), lines.end(), heading);
+    if (at == lines.end()) return false;
+    at = std::find(at + 1, lines.end(), std::string("SOT"));
+    if (at == lines.end()) return true;
+    for (++at; at != lines.end() && *at != "EOT"; ++at) text.push_back(*at);
+    return true;
+}
+
+std::string help_expand(const std::string& line, const char* version) {
+    static constexpr std::string_view kVersion = "%VERSION%";
+    size_t at = line.find(kVersion);
+    if (at == std::string::npos) return line;
+    std::string out = line;
+    out.replace(at, kVersion.size(), version ? version : "");
+    return out;
+}
+
+std::vector<std::string> help_colour_table(const CharSet& colours) {
+    std::vector<std::string> rows;
+    std::string row;
+    int entries = 0;
+    for (int b = 1; b <= 255; ++b) {
+        if (!colours.has(static_cast<unsigned char>(b))) continue;
+        char entry[32];
+        if (b >= 32 && b <= 126) {
+            format_text(entry, sizeof entry, CC "%c%c(%3d)" CC "0 ", b, b, b);
+        } else {
+            format_text(entry, sizeof entry, CC "%c#(%3d)" CC "0 ", b, b);
+        }
+        row += entry;
+        if (++entries == kColourEntriesPerLine) {
+            rows.push_back(row);
+            row.clear();
+            entries = 0;
+        }
+    }
+    if (entries > 0) rows.push_back(row);
+    return rows;
+}
+
+void show_help(PromptContext& ctx, const HelpRequest& request) {
+    if (ctx.screen == nullptr || ctx.decoder == nullptr) return;
+    std::vector<std::string> lines;
+    if (!help_read(request.path.c_str(), lines)) {
+        page_clear(ctx);
+        page_line(ctx, numbered_string(ctx.strings, kStringHelpNotFound));
+        page_line(ctx, numbered_string(ctx.strings, kStringNotifySysop));
+        page_end(ctx, true);
+        return;
+    }
+    const std::vector<std::string> topics = help_topics(lines, request.show_local);
+    const int count = static_cast<int>(topics.size());
+    const int rows = help_layout(count, ctx.screen->width, ctx.screen->height).rows;
+    int selected = 0;
+    for (;;) {
+        draw_menu(ctx, topics, selected);
+        const int key = ctx.decoder->read_simple_key();
+        // A lost or timed-out link comes back as -1 and leaves like Esc.
+        if (key == -1 || key == 27 || key == 'Q' || key == 'q' || key == -FN_NORMAL_EXIT) break;
+        if (count == 0) continue;
+        switch (key) {
+        case -FN_CURSOR_UP: selected = std::max(selected - 1, 0); break;
+        case -FN_CURSOR_DOWN: selected = std::min(selected + 1, count - 1); break;
+        case -FN_CURSOR_LEFT:
+            if (selected - rows >= 0) selected -= rows;
+            break;
+        case -FN_CURSOR_RIGHT:
+            if (selected + rows < count) selected += rows;
+            break;
+        case -FN_CURSOR_START_OF_LINE:
+        case -FN_CURSOR_TOP_OF_DOCUMENT:
+        case -FN_CURSOR_PAGE_UP: selected = 0; break;
+        case -FN_CURSOR_END_OF_LINE:
+        case -FN_CURSOR_BOTTOM_OF_DOCUMENT:
+        case -FN_CURSOR_PAGE_DOWN: selected = count - 1; break;
+        case 13:
+        case ' ':
+            page_clear(ctx);
+            if (show_text(ctx, lines, topics[static_cast<size_t>(selected)], request)) {
+                page_end(ctx, true);
+            } else {
+                screen_fill(*ctx.screen, kNormalAttr);
+            }
+            break;
+        default: break;
+        }
+    }
+    screen_fill(*ctx.screen, kNormalAttr);
+}

@@ -1,0 +1,34 @@
+#include "app/quoter_help.h"
+
+#include "aids/help.h"
+#include "aids/quoter.h"
+#include "app/session.h"
+
+namespace {
+void link_beep(void* context) { static_cast<Session*>(context)->link.beep(); }
+}  // namespace
+
+void run_quoter(Session& s) {
+    if (s.settings.QUOTER == 0) {
+        set_status_message(s.prompts, "\x03" "6No quoter is installed.\x03" "0");
+        return;
+    }
+    QuoteRequest request;
+    request.doc = &s.document;
+    request.settings = &s.settings;
+    request.exchange_dir = s.exchange_dir;
+    request.max_lines = s.max_lines;
+    request.beep = link_beep;
+    request.beep_context = &s;
+    quote_lines(s.prompts, request);
+}
+
+void run_help(Session& s) {
+    HelpRequest request;
+    request.path = s.dirs.program + "SCRIVLET.HLP";
+    request.version = s.profile.version;
+    // Topics the help file keeps for the sysop are offered to a remote
+    // caller only when the board allows it.
+    request.show_local = !s.remote_present || s.settings.LOCAL != 0;
+    show_help(s.prompts, request);
+}

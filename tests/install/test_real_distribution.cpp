@@ -1,0 +1,64 @@
+// The distribution folder the build lays out, installed by its own INSTALL
+// into a new tree, and that tree's DOS program checking (compiling) every
+// settings and key file it was given.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "support/pty_program.h"
+#include "support/temp_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(RealDistribution, InstallsATreeThatTheDosProgramCompilesWithoutFault) {
+    const char* built = std::getenv("SCRIVLET_DIST_DIR");
+    ASSERT_NE(built, nullptr);
+    TempDir root;
+    const std::string dist = root.file("dist");
+    fs::copy(built, dist, fs::copy_options::recursive);
+    const std::string board = root.file("board");
+    fs::create_directories(board);
+    const std::string install = board + "/SCRIVLET";
+
+    {
+        InstallRun run(dist, false, dist + "/INSTALL");
+        ASSERT_TRUE(run.wait_for("Where is your BBS directory?")) << run.screen();
+        run.send(board + "\r");
+        ASSERT_TRUE(run.wait_for("Where do you want to install Scrivlet?")) << run.screen();
+        run.send(install + "\r");
+        ASSERT_TRUE(run.wait_for("delete each file as it is copied")) << run.screen();
+        run.send("n");
+        ASSERT_TRUE(run.wait_for("setup the SCRIVLET command lines for you? ")) << run.screen();
+        run.send("n");
+        ASSERT_TRUE(run.wait_for("Press any key to exit to DOS.")) << run.screen();
+        run.send("x");
+        EXPECT_EQ(run.finish(), 0);
+    }
+    for (const char* file : {"SCRIVLET.EXE", "SCRIVLET.KEY", "SCRIVLET.HLP", "SCRIVLET.STR", "MACROS.LCL", "NOTAG.BBS",
+                             "CONFIG/DEFAULT.DEF", "CONFIG/DEFAULT.KEY", "CONFIG/LOCAL.DEF", "DICT/HASH",
+                             "DICT/SCRIVLET.DIC"}) {
+        EXPECT_TRUE(fs::exists(install + "/" + file)) << file;
+    }
+
+    InstallRun check(install, false, install + "/SCRIVLET.EXE", {"-F"});
+    ASSERT_TRUE(check.wait_for("Would you like a detailed display?")) << check.screen();
+    check.send("N");
+    ASSERT_TRUE(check.wait_for("Done!")) << check.screen();
+    EXPECT_EQ(check.finish(), 0) << check.screen();
+    int compiled = 0;
+    for (const auto& entry : fs::directory_iterator(install + "/CONFIG")) {
+        const std::string name = entry.path().filename().string();
+        const std::string extension = entry.path().extension().string();
+        if (extension != ".DEF" && extension != ".KEY") continue;
+        const std::string table = entry.path().stem().string() + (extension == ".DEF" ? ".SET" : ".KBD");
+        EXPECT_TRUE(fs::exists(install + "/CONFIG/" + table)) << name;
+        ++compiled;
+    }
+    EXPECT_GE(compiled, 8);
+}
+
+} // namespace
