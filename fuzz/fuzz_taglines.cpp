@@ -109,7 +109,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size_t n;
     while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0) written.append(buffer, n);
     std::fclose(in);
-    if ((wrote == 0) != written.empty()) std::abort();
+    // Nothing applied, nothing written.  (Something may apply and still
+    // write nothing: an empty divider file before an empty tagline file.)
+    if (wrote == 0 && !written.empty()) std::abort();
     if (!written.empty() && written.substr(written.size() - 2) != "\r\n") std::abort();
     // A line starting with Ctrl-Z ends the board's tagline, so such a line
     // in the message can only have come from the divider.
