@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "support/temp_dir.h"
-#include "aids/scripted_prompts.h"
+#include "support/scripted_prompts.h"
 
 namespace {
 

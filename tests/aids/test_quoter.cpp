@@ -10,7 +10,7 @@
 
 #include "support/doc_lines.h"
 #include "support/temp_dir.h"
-#include "aids/scripted_prompts.h"
+#include "support/scripted_prompts.h"
 
 namespace {
 

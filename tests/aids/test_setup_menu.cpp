@@ -44,7 +44,7 @@ protected:
     bool saved() const { return std::filesystem::exists(dir.file("USERS/7.INI")); }
 
     TempDir dir;
-    ScriptedPrompts p;
+    ScriptedPrompts p{80, 24, false};
     SetupMenuContext c;
 };
 

@@ -369,7 +369,7 @@ TEST_F(Appender, TagPromptQuestion) {
     } cases[] = {{"Y", "\r\nMine\r\n"}, {"\r", "\r\nMine\r\n"}, {"N", ""}, {nullptr, ""}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer != nullptr ? c.answer : "link lost");
-        ScriptedPrompts prompts;
+        ScriptedPrompts prompts(80, 24, false);
         if (c.answer != nullptr) prompts.script({c.answer});
         context.prompts = &prompts.ctx;
         set_tagline(user, 1, {"Mine"});
@@ -390,7 +390,7 @@ protected:
     bool saved() const { return std::filesystem::exists(dir.file("USERS/7.INI")); }
 
     TempDir dir;
-    ScriptedPrompts p;
+    ScriptedPrompts p{80, 24, false};
     TaglineState state;
 };
 

@@ -1,6 +1,8 @@
-// Prompts answered from a script: the real key decoder reading a caller's
-// link that plays one chunk of keys per read, well apart in time so that a
-// lone ESC stays a lone ESC.  After the last chunk the link drops.
+// Prompts answered from a script: the real key decoder and the built-in key
+// bindings reading a caller's link that plays one chunk of keys per read,
+// well apart in time so that a lone ESC stays a lone ESC (after the last
+// chunk the link drops), on a screen model whose every picture is kept, so
+// that a writing aid's dialogue can be run whole and its screens read.
 #pragma once
 
 #include <algorithm>
@@ -13,6 +15,7 @@
 #include "config/keys.h"
 #include "config/settings.h"
 #include "config/user_defaults.h"
+#include "core/line_store.h"
 #include "term/decoder.h"
 #include "term/prompts.h"
 #include "term/screen.h"
@@ -59,33 +62,77 @@ private:
     bool lost_ = false;
 };
 
-// A prompt context on an 80 x 24 screen with the built-in bindings.
-struct ScriptedPrompts {
-    ScriptedPrompts() : link(clock), decoder(link, clock, (keys_builtin(keys), keys), settings, user) {
+// Every picture the screen showed, one per update, as rows of text.
+struct ScreenFrames {
+    std::vector<std::vector<std::string>> shown;
+    std::vector<std::vector<Cell>> cells;  // each frame's cells, row by row
+    std::vector<int> cursor_rows;          // where each frame left the cursor
+    int width = 0;
+    uint8_t attr(size_t frame, int col, int row) const {
+        return cells[frame][static_cast<size_t>(row * width + col)].attr;
+    }
+    bool any_row(const std::string& text) const {
+        for (const auto& frame : shown)
+            for (const std::string& row : frame)
+                if (row.find(text) != std::string::npos) return true;
+        return false;
+    }
+};
+
+inline void record_screen_frame(const Cell* cells, int width, int height, int, int cursor_row, bool,
+                                void* context) {
+    auto* frames = static_cast<ScreenFrames*>(context);
+    frames->width = width;
+    frames->cells.emplace_back(cells, cells + static_cast<ptrdiff_t>(width) * height);
+    frames->cursor_rows.push_back(cursor_row);
+    std::vector<std::string> rows;
+    for (int r = 0; r < height; ++r) {
+        std::string row;
+        for (int c = 0; c < width; ++c) row.push_back(static_cast<char>(cells[r * width + c].ch));
+        rows.push_back(row.substr(0, row.find_last_not_of(' ') + 1));
+    }
+    frames->shown.push_back(rows);
+}
+
+// A prompt context with the built-in bindings on a screen of the given size;
+// with `editor_behind` the document is drawn behind the prompts, as in the
+// editor, else the prompts stand alone as in a writing aid's own screen.
+class ScriptedPrompts {
+public:
+    explicit ScriptedPrompts(int width = 80, int height = 25, bool editor_behind = true)
+        : link(clock), decoder(link, clock, (keys_builtin(keys), keys), settings, user) {
         settings_reset(settings);
         user_defaults_reset(user);
-        screen_set_console(screen, record_frame, this);
-        screen_alloc(screen, 80, 24);
+        screen_set_console(screen, record_screen_frame, &frames);
+        screen_alloc(screen, width, height);
         ctx.screen = &screen;
         ctx.decoder = &decoder;
         ctx.settings = &settings;
+        if (editor_behind) ctx.doc = &doc;
+        ctx.title = "A title";
+        ctx.destination = "All";
+        ctx.max_lines = 200;
     }
     void script(std::initializer_list<std::string> keys_typed) {
         for (const std::string& chunk : keys_typed) link.chunks.push_back(chunk);
     }
-    // The rows of the last picture the console was shown, joined by newlines.
+    // One row of the screen model, trailing blanks removed.
+    std::string row(int r) const {
+        std::string text;
+        for (int c = 0; c < screen.width; ++c) text.push_back(static_cast<char>(screen.at(c, r).ch));
+        return text.substr(0, text.find_last_not_of(' ') + 1);
+    }
+    // The rows of the last picture the console was shown, each ended by a
+    // newline; "" before the first.
     std::string shown_text() const {
         std::string text;
-        for (size_t i = 0; i < last_frame.size(); ++i) {
-            text.push_back(static_cast<char>(last_frame[i].ch));
-            if ((i + 1) % static_cast<size_t>(frame_width) == 0) text.push_back('\n');
+        if (frames.cells.empty()) return text;
+        const std::vector<Cell>& last = frames.cells.back();
+        for (size_t i = 0; i < last.size(); ++i) {
+            text.push_back(static_cast<char>(last[i].ch));
+            if ((i + 1) % static_cast<size_t>(frames.width) == 0) text.push_back('\n');
         }
         return text;
-    }
-    static void record_frame(const Cell* cells, int width, int height, int, int, bool, void* context) {
-        auto* self = static_cast<ScriptedPrompts*>(context);
-        self->last_frame.assign(cells, cells + static_cast<ptrdiff_t>(width) * height);
-        self->frame_width = width;
     }
 
     ScriptClock clock;
@@ -95,7 +142,7 @@ struct ScriptedPrompts {
     UserDefaults user{};
     KeyDecoder decoder;
     Screen screen;
+    Document doc;
     PromptContext ctx;
-    std::vector<Cell> last_frame;
-    int frame_width = 80;
+    ScreenFrames frames;
 };
