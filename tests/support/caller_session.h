@@ -63,6 +63,9 @@ public:
 
     void settings(const std::string& text) { install_.write("CONFIG/DEFAULT.DEF", text); }
     void user_defaults(const std::string& text) { install_.write("USERS/7.INI", text); }
+    // Any other file of the program directory (name relative to it).
+    void program_file(const std::string& name, const std::string& text) { install_.write(name, text); }
+    const TempDir& program_dir() const { return install_; }
     const TempDir& node() const { return node_; }
     std::string message_path() const { return node_.file("MSGTMP"); }
 
