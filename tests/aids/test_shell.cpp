@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/socket.h>
 #include <sys/stat.h>
 
 #include "aids/shell.h"
@@ -175,4 +176,91 @@ TEST(LocalMacros, BatchRunsForALocalKeyOnlyAndLeavesNoFile) {
     EXPECT_EQ(copy.find('\r'), std::string::npos);
     EXPECT_EQ(copy.find("@echo"), std::string::npos);
     EXPECT_FALSE(file_exists(batch.c_str()));
+}
+
+// The shell escape with nobody connected: the interpreter starts at once on
+// the console after its banner, the sysop's commands run there, and the
+// editor screen is sent again in full afterwards.
+TEST(ShellEscape, RunsTheInterpreterOnTheConsoleAndRedrawsAfter) {
+    TempDir dir;
+    const std::string marker = dir.file("marker");
+    PtyChild child(80, 24, [&](int report) {
+        setenv("COMSPEC", "/bin/sh", 1);
+        Console console;
+        if (console.console_open() != 1) return 4;
+        Screen screen;
+        screen_alloc(screen, 80, 24);
+        screen_set_remote(screen, [](const char*, size_t, void*) {}, nullptr);
+        screen_update(screen);
+        HandOver h;
+        h.console = &console;
+        h.screen = &screen;
+        bool known_before = screen.remote_known;
+        shell_escape(h, nullptr);
+        std::string result = known_before ? "known" : "unknown";
+        result += screen.remote_known ? " known" : " unknown";
+        console.console_close();
+        pty_child_report(report, result);
+        return 0;
+    });
+    ASSERT_TRUE(child.started());
+    for (int i = 0; i < 200 && child.screen_bytes().find("Type EXIT to return") == std::string::npos; ++i)
+        usleep(50000);
+    ASSERT_NE(child.screen_bytes().find("\r\nDOS Shell... Type EXIT to return to Scrivlet...\r\n"), std::string::npos);
+    child.type("echo shelled > '" + marker + "'; exit\n");
+    EXPECT_EQ(child.finish(), 0);
+    EXPECT_EQ(child.reports(), "known unknown");
+    EXPECT_EQ(read_file(marker), "shelled\n");
+}
+
+TEST(ShellEscape, DoesNothingWithoutAConsole) {
+    TempDir dir;
+    Screen screen;
+    screen_alloc(screen, 80, 24);
+    screen_set_remote(screen, [](const char*, size_t, void*) {}, nullptr);
+    screen_update(screen);
+    HandOver h;
+    h.screen = &screen;
+    shell_escape(h, ("echo x > '" + dir.file("marker") + "'").c_str());
+    EXPECT_TRUE(screen.remote_known);
+    EXPECT_FALSE(file_exists(dir.file("marker").c_str()));
+}
+
+// A connected caller is told before the console is handed over, and what
+// the caller types meanwhile waits at the link.
+TEST(ShellEscape, CallerIsToldBeforeABatchRuns) {
+    TempDir dir;
+    write_file(dir.file("MACROS.LCL"), "F2;\necho done > '" + dir.file("marker") + "'\n:F2\n");
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    PtyChild child(80, 24, [&](int report) {
+        unsetenv("COMSPEC");
+        close(pair[0]);
+        KeyNames names;
+        Macros macros;
+        if (macros.load(dir.file("MACROS.LCL").c_str(), names) != 1) return 3;
+        SystemClock clock;
+        Link link{clock};
+        if (link.open_socket(pair[1], false) != 1) return 5;
+        Console console;
+        if (console.console_open() != 1) return 4;
+        HandOver h;
+        h.console = &console;
+        h.link = &link;
+        int result = run_macro(h, macros, "F2", true, dir.path().c_str());
+        console.console_close();
+        pty_child_report(report, std::to_string(result));
+        return 0;
+    });
+    close(pair[1]);
+    ASSERT_TRUE(child.started());
+    EXPECT_EQ(child.finish(), 0);
+    EXPECT_EQ(child.reports(), "1");
+    std::string received;
+    char buffer[512];
+    ssize_t n;
+    while ((n = read(pair[0], buffer, sizeof buffer)) > 0) received.append(buffer, static_cast<size_t>(n));
+    close(pair[0]);
+    EXPECT_EQ(received, kShelledNotice);
+    EXPECT_EQ(read_file(dir.file("marker")), "done\n");
 }
