@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/console_aids.h"
 #include "app/leaving.h"
 #include "app/message_file.h"
 #include "app/quoter_help.h"
@@ -220,13 +221,10 @@ void show_alternate_screen(Session& s) {
     request_full_redraw(s.screen);
 }
 
-void run_macro(Session& s, const char* name) {
-    if (s.settings.SCRIVLETMACROS == 0 || macro_by_name(s.macros, name) == nullptr) {
-        set_status_message(s.prompts, CC "6That macro is not defined." CC "0");
-        return;
-    }
-    aid_not_available(s, "Running macros");
-}
+// A command batch runs only for a key from the local console: a caller's
+// key, also one bound to these functions, must not start a command on the
+// board's machine.
+void run_macro(Session& s, const char* name) { run_session_macro(s, name, s.decoder.last_key_local()); }
 
 void enter(Session& s) {
     char command[16];

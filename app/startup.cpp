@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/cmdline.h"
+#include "app/console_aids.h"
 #include "app/exchange.h"
 #include "util/files.h"
 #include "app/startup_rules.h"
@@ -82,6 +83,7 @@ void open_console(Session& s) {
     s.link.set_console(s.console.input_fd());
     screen_set_console(s.screen, LocalConsole::show, &s.local);
     s.input.set_console(&s.local);
+    install_console_hooks(s);
     if (!s.remote_present && s.settings.MOUSE != 0) s.console.console_set_mouse(true);
 }
 

@@ -163,10 +163,13 @@ void Console::console_show_own() {
     repaint();
 }
 
-int Console::console_run_command(const char* command) {
+int Console::console_run_command(const char* command) { return console_run_command(command, nullptr); }
+
+int Console::console_run_command(const char* command, const char* banner) {
     bool was_foreground = false;
     if (active_) {
         send(kGiveBack);
+        if (banner) send(banner);
         terminal_.restore_modes();
         was_foreground = terminal_.is_foreground();
     }

@@ -72,6 +72,10 @@ public:
     // and takes it back afterwards, dropping keys typed meanwhile.  Returns
     // the command's exit status, -1 when it could not be started.
     int console_run_command(const char* command);
+    // The same, writing `banner` (null: nothing) on the main screen once it
+    // is showing, before the command starts: a word for the sysop that the
+    // caller's streams must not receive.
+    int console_run_command(const char* command, const char* banner);
 
     // Keys typed since the last call, as DOS key bytes (NUL + scan code for
     // extended keys), at most `size`; a left click when the mouse is on.

@@ -1,6 +1,7 @@
 // Starting other programs and waiting for them.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -24,3 +25,10 @@ long process_spawn(const std::vector<std::string>& arguments, int keep_fd);
 // exit status in `exit_status` (128 + the signal number when a signal ended
 // it); 0 still running (only when `block` is false); -1 no such process.
 int process_wait(long pid, bool block, int& exit_status);
+
+// A command batch as this system's interpreter reads it: the line that
+// starts every batch (may be empty), the end of each line, and the command
+// that runs the batch file at `path` (false when it does not fit in `size`).
+const char* batch_prologue();
+const char* batch_line_end();
+bool batch_command(const char* path, char* out, size_t size);

@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -119,4 +121,29 @@ int process_wait(long pid, bool block, int& exit_status) {
     if (done < 0) return -1;
     exit_status = decode_status(status);
     return 1;
+}
+
+// The POSIX shell has no "@echo off" (it would run a command of that name)
+// and reads a CR as part of the word before it, so a batch is plain lines
+// ending in LF.  It is read by the interpreter itself (".") so that the file
+// needs no execute permission; the path is quoted for the shell.
+const char* batch_prologue() { return ""; }
+const char* batch_line_end() { return "\n"; }
+
+bool batch_command(const char* path, char* out, size_t size) {
+    if (!out || size == 0) return false;
+    std::string command = ". '";
+    for (const char* p = path; p && *p; ++p) {
+        if (*p == '\'')
+            command += "'\\''";
+        else
+            command += *p;
+    }
+    command += '\'';
+    if (command.size() >= size) {
+        out[0] = '\0';
+        return false;
+    }
+    std::memcpy(out, command.data(), command.size() + 1);
+    return true;
 }

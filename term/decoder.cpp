@@ -175,8 +175,24 @@ int KeyDecoder::queue_input(const void* data, int length, InputOrigin origin) {
     return queue_.append(static_cast<const unsigned char*>(data), length, origin);
 }
 
-void KeyDecoder::push_input(const void* data, int length, bool as_text) {
+void KeyDecoder::push_input(const void* data, int length, bool as_text) { push_input(data, length, as_text, false); }
+
+void KeyDecoder::push_input(const void* data, int length, bool as_text, bool for_local_key) {
+    bool macro_bytes_queued = false;
+    for (int i = 0; i < queue_.count() && !macro_bytes_queued; ++i) {
+        InputOrigin o = queue_.origin(i);
+        macro_bytes_queued = o == InputOrigin::keys || o == InputOrigin::text;
+    }
+    // Bytes of a remote key's macro mixed with a local one's make the lot
+    // remote: which push a byte came from is not kept.
+    pushed_local_ = for_local_key && (!macro_bytes_queued || pushed_local_);
     queue_.prepend(static_cast<const unsigned char*>(data), length, as_text ? InputOrigin::text : InputOrigin::keys);
+}
+
+void KeyDecoder::note_key(InputOrigin origin) {
+    last_origin_ = origin;
+    last_local_ = origin == InputOrigin::console ||
+                  ((origin == InputOrigin::keys || origin == InputOrigin::text) && pushed_local_);
 }
 
 // A LF or NUL right after a CR is the second half of the caller's line end
@@ -341,18 +357,23 @@ int KeyDecoder::read_key(unsigned char& ch) {
         if (timed_out_) return KEY_TIMEOUT;
         if (mouse_pending_) {
             mouse_pending_ = false;
+            note_key(InputOrigin::console);
             return FN_MOUSE;
         }
         if (queue_.empty()) {
             int result = input_pump(-1);
             if (result < 0) return stop_code();
-            if (result == 2) return FN_REDISPLAY_SCREEN;
+            if (result == 2) {
+                note_key(InputOrigin::console); // a hot key is held at the console
+                return FN_REDISPLAY_SCREEN;
+            }
             continue;
         }
 
         unsigned char b = queue_.byte(0);
         InputOrigin origin = queue_.origin(0);
         int count = queue_.count();
+        note_key(origin);
 
         if (origin == InputOrigin::text) {
             queue_.remove(1);
@@ -380,12 +401,18 @@ int KeyDecoder::read_key(unsigned char& ch) {
                     // read meanwhile, so the match is stale.  The screen
                     // needs redrawing anyway; the escape key, if still
                     // queued, is decided on the next call.
-                    if (result == 2) return FN_REDISPLAY_SCREEN;
+                    if (result == 2) {
+                        note_key(InputOrigin::console);
+                        return FN_REDISPLAY_SCREEN;
+                    }
                 }
             } else if (!(count > 15 || (count >= 2 && origin == InputOrigin::keys))) {
                 int result = input_pump(-1);
                 if (result < 0) return stop_code();
-                if (result == 2) return FN_REDISPLAY_SCREEN;
+                if (result == 2) {
+                    note_key(InputOrigin::console);
+                    return FN_REDISPLAY_SCREEN;
+                }
                 continue;
             }
         }
@@ -419,7 +446,13 @@ int KeyDecoder::read_key(unsigned char& ch) {
         if ((origin == InputOrigin::console || origin == InputOrigin::keys) && settings_.SCRIVLETMACROS &&
             hooks_.run_macro && key_names_ != nullptr && macros_ != nullptr) {
             const char* name = key_names_->name(scan);
-            if (name[0] != '\0' && macros_->find(name) != nullptr) hooks_.run_macro(name);
+            if (name[0] != '\0' && macros_->find(name) != nullptr) {
+                hooks_.run_macro(name);
+                // A macro that queued nothing may have handed the console
+                // over (a batch): the screens are drawn again before the
+                // next wait, not after the next key.
+                if (queue_.empty()) return FN_REDISPLAY_SCREEN;
+            }
         }
     }
 }

@@ -205,6 +205,19 @@ public:
     // Puts bytes in front of everything queued, tagged text (inserted as they
     // stand) or keys (decoded like typing); as many as fit.
     void push_input(const void* data, int length, bool as_text);
+    // The same for a macro that a local console key started
+    // (`for_local_key`) or any other key.  Pushed bytes speak for the key
+    // behind them: they count as local only while every macro byte queued
+    // was pushed for a local key.
+    void push_input(const void* data, int length, bool as_text, bool for_local_key);
+
+    // Where the key behind the last decision of read_key came from (the
+    // first byte of its sequence), and whether that was the local console,
+    // directly or through a macro a local key started.  A hot key and a
+    // click count as the console's.  Valid also inside a macro hook that
+    // read_key runs.
+    InputOrigin last_key_origin() const { return last_origin_; }
+    bool last_key_local() const { return last_local_; }
 
     // Adds bytes behind everything queued, as they come from `origin`; the
     // console feeds its translated keys here when it is not polled through
@@ -267,4 +280,9 @@ private:
     int mouse_row_ = 0;
     bool timed_out_ = false;
     bool end_mark_mode_ = false;
+    bool pushed_local_ = false; // queued macro bytes were all pushed for local keys
+    InputOrigin last_origin_ = InputOrigin::link;
+    bool last_local_ = false;
+
+    void note_key(InputOrigin origin);
 };

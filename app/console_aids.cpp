@@ -1,0 +1,33 @@
+#include "app/console_aids.h"
+
+#include "aids/chat.h"
+#include "app/session.h"
+
+HandOver session_hand_over(Session& s) {
+    HandOver h;
+    h.screen = &s.screen;
+    h.decoder = &s.decoder;
+    h.console = s.console_present ? &s.console : nullptr;
+    h.link = &s.link;
+    return h;
+}
+
+void install_console_hooks(Session& s) {
+    DecoderHooks hooks;
+    hooks.run_chat = [&s] { chat(s.screen, s.input, s.decoder, &s.strings); };
+    hooks.run_shell = [&s] {
+        HandOver h = session_hand_over(s);
+        shell_escape(h, nullptr);
+    };
+    hooks.run_macro = [&s](const char* name) { run_session_macro(s, name, s.decoder.last_key_local()); };
+    s.decoder.set_hooks(std::move(hooks));
+}
+
+void run_session_macro(Session& s, const char* name, bool local_key) {
+    int result = kMacroUndefined;
+    if (s.settings.SCRIVLETMACROS != 0) {
+        HandOver h = session_hand_over(s);
+        result = run_macro(h, s.macros, name, local_key, s.dirs.program.c_str());
+    }
+    if (result != kMacroRan) set_status_message(s.prompts, "\x03" "6That macro is not defined.\x03" "0");
+}
