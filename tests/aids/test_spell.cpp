@@ -20,6 +20,7 @@
 #include "term/screen.h"
 
 #include "support/doc_lines.h"
+#include "support/scripted_prompts.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -350,43 +351,6 @@ TEST(SpellAdding, DictionariesOfTheRun) {
 
 // ------------------------------------------------------------ the dialogue
 
-class TestClock final : public Clock {
-public:
-    uint32_t now_ms() override { return now; }
-    void sleep_ms(int ms) override { now += static_cast<uint32_t>(std::max(ms, 0)); }
-    uint32_t now = 0;
-};
-
-// The caller's keys, one chunk a read, well apart so that a lone ESC is one;
-// after the last the link drops.
-class ScriptedLink final : public InputSource {
-public:
-    explicit ScriptedLink(TestClock& clock) : clock_(clock) {}
-    std::deque<std::string> chunks;
-
-    bool remote_present() override { return true; }
-    int read_link(unsigned char* buffer, int size) override {
-        if (chunks.empty()) return -1;
-        if (clock_.now < next_at_) return 0;
-        std::string chunk = chunks.front();
-        chunks.pop_front();
-        int n = std::min(static_cast<int>(chunk.size()), size);
-        std::memcpy(buffer, chunk.data(), static_cast<size_t>(n));
-        next_at_ = clock_.now + 5000;
-        return n;
-    }
-    int carrier() override { return lost_ ? 0 : 1; }
-    bool lost() override { return lost_; }
-    void mark_lost() override { lost_ = true; }
-    void wait(int ms) override { clock_.sleep_ms(ms); }
-    void beep() override {}
-
-private:
-    TestClock& clock_;
-    uint32_t next_at_ = 0;
-    bool lost_ = false;
-};
-
 LocalTime fixed_time() { return LocalTime{2026, 3, 4, 9, 5, 0, 3}; }
 
 struct Dialogue {
@@ -422,7 +386,7 @@ struct Dialogue {
     }
     void run() { spell_check(table, ctx); }
 
-    TestClock clock;
+    ScriptClock clock;
     ScriptedLink link;
     Settings settings{};
     KeyBindings keys;

@@ -33,10 +33,11 @@ public:
     explicit ScriptedLink(ScriptClock& clock) : clock_(clock) {}
 
     std::deque<std::string> chunks;
+    bool drop_at_end = true; // false: the link stays silent after the last chunk
 
     bool remote_present() override { return true; }
     int read_link(unsigned char* buffer, int size) override {
-        if (chunks.empty()) return -1;
+        if (chunks.empty()) return drop_at_end ? -1 : 0;
         if (clock_.now < next_at_) return 0;
         std::string chunk = chunks.front();
         chunks.pop_front();

@@ -18,53 +18,12 @@
 #include "term/decoder.h"
 #include "term/screen.h"
 
+#include "support/scripted_prompts.h"
 #include "support/vterm_terminal.h"
 
 namespace {
 
 #define CC "\x03"
-
-class TestClock final : public Clock {
-public:
-    uint32_t now_ms() override { return now; }
-    void sleep_ms(int ms) override { now += static_cast<uint32_t>(std::max(ms, 0)); }
-    uint32_t now = 0;
-};
-
-// The caller's link, playing a script: each chunk arrives as one read, well
-// after the one before (longer than any escape wait), so that an ESC chunk is
-// a lone ESC.  After the last chunk the link drops, or stays silent.
-class ScriptedLink final : public InputSource {
-public:
-    static constexpr uint32_t kGapMs = 5000;
-
-    explicit ScriptedLink(TestClock& clock) : clock_(clock) {}
-
-    std::deque<std::string> chunks;
-    bool drop_at_end = true;
-
-    bool remote_present() override { return true; }
-    int read_link(unsigned char* buffer, int size) override {
-        if (chunks.empty()) return drop_at_end ? -1 : 0;
-        if (clock_.now < next_at_) return 0;
-        std::string chunk = chunks.front();
-        chunks.pop_front();
-        int n = std::min(static_cast<int>(chunk.size()), size);
-        std::memcpy(buffer, chunk.data(), static_cast<size_t>(n));
-        next_at_ = clock_.now + kGapMs;
-        return n;
-    }
-    int carrier() override { return lost_ ? 0 : 1; }
-    bool lost() override { return lost_; }
-    void mark_lost() override { lost_ = true; }
-    void wait(int ms) override { clock_.sleep_ms(ms); }
-    void beep() override {}
-
-private:
-    TestClock& clock_;
-    uint32_t next_at_ = 0;
-    bool lost_ = false;
-};
 
 LocalTime fixed_time() { return LocalTime{2026, 3, 4, 9, 5, 0, 3}; }
 
@@ -129,7 +88,7 @@ protected:
         ctx.decoder = &*case_decoder;
     }
 
-    TestClock clock;
+    ScriptClock clock;
     ScriptedLink link;
     Settings settings{};
     KeyBindings keys;
