@@ -12,7 +12,7 @@ mkdir -p "$sample"
 # What a board leaves in the node directory: the caller record and the
 # message being answered or written.
 printf 'Trying Scrivlet\r\nAll\r\n1\r\nSysop\r\nTest Sysop\r\n100\r\n0\r\n' >"$sample/EDITOR.INF"
-# The message being answered, for the quoter (Ctrl-K Q or /Q).
+# The message being answered, for the quoter (type /Q on a line of its own).
 cp "$root/dist/QUOTES.TXT" "$sample/QUOTES.TXT"
 [ -f "$sample/MSGTMP" ] || printf 'Hello from Scrivlet.  Type below, then press Esc and S to save.\r\n' >"$sample/MSGTMP"
 status=0
