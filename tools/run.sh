@@ -15,6 +15,8 @@ printf 'Trying Scrivlet\r\nAll\r\n1\r\nSysop\r\nTest Sysop\r\n100\r\n0\r\n' >"$s
 # The message being answered, for the quoter (type /Q on a line of its own).
 cp "$root/dist/QUOTES.TXT" "$sample/QUOTES.TXT"
 [ -f "$sample/MSGTMP" ] || printf 'Hello from Scrivlet.  Type below, then press Esc and S to save.\r\n' >"$sample/MSGTMP"
+# Result files are the editor's answer to this run alone.
+rm -f "$sample/RESULT.ED" "$sample/FEDIT.INF"
 status=0
 "$root/build/release/app/scrivlet" "$sample/MSGTMP" -dir:"$sample" "$@" || status=$?
 case $status in
