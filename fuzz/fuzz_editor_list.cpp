@@ -9,49 +9,25 @@
 #include <string>
 
 #include "install/editor_list.h"
+#include "fuzz/scratch_file.h"
 
-namespace {
-
-std::string g_dir;
-
-void remove_dir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(g_dir, ignored);
-}
-
-void put(const std::string& name, const uint8_t* data, size_t size) {
-    std::FILE* out = std::fopen((g_dir + "/" + name).c_str(), "wb");
-    if (!out) std::abort();
-    if (size > 0) std::fwrite(data, 1, size, out);
-    std::fclose(out);
-}
-
-} // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "scrivlet-fuzz-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) std::abort();
-    g_dir = pattern;
-    std::atexit(remove_dir);
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The first 366 bytes (or fewer) are CONFIG.DAT, the rest EDITORS.DAT.
     size_t config = size < 366 ? size : 366;
-    put("CONFIG.DAT", data, config);
+    scratch_file::put("CONFIG.DAT", data, config);
     std::string field;
-    if (board_data_directory(g_dir.c_str(), field) == 0) {
+    if (board_data_directory(scratch_file::dir().c_str(), field) == 0) {
         if (field.size() > 80) std::abort();
-        std::string path = editor_list_path(g_dir.c_str(), field);
+        std::string path = editor_list_path(scratch_file::dir().c_str(), field);
         if (path.empty()) std::abort();
     }
 
     std::error_code ignored;
-    std::filesystem::remove(g_dir + "/EDITORS.DAT", ignored);
-    put("EDITORS.DAT", data + config, size - config);
+    std::filesystem::remove(scratch_file::dir() + "/EDITORS.DAT", ignored);
+    scratch_file::put("EDITORS.DAT", data + config, size - config);
     EditorList list;
-    int read = editor_list_read(list, g_dir + "/EDITORS.DAT");
+    int read = editor_list_read(list, scratch_file::dir() + "/EDITORS.DAT");
     if (read == -2) {
         if ((size - config) % kEditorRecordSize == 0) std::abort();
         return 0;
@@ -63,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     set_editor_field(entry, kEditorDescription, field + field);
     if (editor_list_save(list, match, entry) != 0) std::abort();
     EditorList after;
-    if (editor_list_read(after, g_dir + "/EDITORS.DAT") != 0) std::abort();
+    if (editor_list_read(after, scratch_file::dir() + "/EDITORS.DAT") != 0) std::abort();
     if (after.count() != list.count() + (match >= 0 ? 0 : 1)) std::abort();
     if (after.record(match >= 0 ? match : list.count()) != entry) std::abort();
     return 0;

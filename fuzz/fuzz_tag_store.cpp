@@ -9,32 +9,8 @@
 #include <string>
 
 #include "dos/tagline_store.h"
+#include "fuzz/scratch_file.h"
 
-namespace {
-
-std::string g_dir;
-
-void remove_dir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(g_dir, ignored);
-}
-
-void put(const char* name, const uint8_t* data, size_t size) {
-    std::FILE* out = std::fopen((g_dir + "/" + name).c_str(), "wb");
-    if (!out) std::abort();
-    if (size > 0) std::fwrite(data, 1, size, out);
-    std::fclose(out);
-}
-
-} // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "scrivlet-fuzz-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) std::abort();
-    g_dir = pattern;
-    std::atexit(remove_dir);
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 3) return 0;
@@ -43,20 +19,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size_t first = data[0] % (rest + 1);
     size_t second = data[1] % (rest - first + 1);
     const uint8_t* body = data + 3;
-    put(kTagIndex1Name, body, first);
-    put(kTagIndex2Name, body + first, second);
-    put(kTagUserName, body + first + second, rest - first - second);
+    scratch_file::put(kTagIndex1Name, body, first);
+    scratch_file::put(kTagIndex2Name, body + first, second);
+    scratch_file::put(kTagUserName, body + first + second, rest - first - second);
 
     // Names of hash 1 and 16 keep their chain heads near the table's start.
     static const char* const kNames[] = {"", "A", "\x01"};
     std::string name = kNames[data[2] % 3];
     int user = static_cast<int8_t>(data[2]) / 3;
 
-    TagStore store{g_dir};
+    TagStore store{scratch_file::dir()};
     int number = tag_store_open_caller(store, name, user);
     if (number >= 0) {
         if (tag_store_write_back(store) != 0) std::abort();
-        TagStore again{g_dir};
+        TagStore again{scratch_file::dir()};
         if (tag_store_open_caller(again, name, user) != number) std::abort();
         if (again.record != store.record) std::abort();
     } else if (store.record_number != -1) {

@@ -11,22 +11,10 @@
 #include <string>
 
 #include "aids/taglines.h"
+#include "fuzz/scratch_file.h"
+
 
 namespace {
-
-std::string g_dir;
-
-void remove_dir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(g_dir, ignored);
-}
-
-void put(const char* name, const uint8_t* data, size_t size) {
-    std::FILE* out = std::fopen((g_dir + "/" + name).c_str(), "wb");
-    if (!out) std::abort();
-    if (size > 0) std::fwrite(data, 1, size, out);
-    std::fclose(out);
-}
 
 class ByteRandom final : public RandomSource {
 public:
@@ -39,16 +27,8 @@ private:
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "scrivlet-fuzz-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) std::abort();
-    g_dir = pattern;
-    std::filesystem::create_directory(g_dir + "/USERS");
-    std::atexit(remove_dir);
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::filesystem::create_directory(scratch_file::dir() + "/USERS");
     if (size < 5) return 0;
     // Four bytes split the rest into the tagline file, the divider, the two
     // lists and the destination; the fifth picks the switches.
@@ -61,13 +41,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         rest -= parts[i];
     }
     parts[4] = rest;
-    put("BBSFUZZ.TAG", body, parts[0]);
+    scratch_file::put("BBSFUZZ.TAG", body, parts[0]);
     body += parts[0];
-    put("DIVIDER.TXT", body, parts[1]);
+    scratch_file::put("DIVIDER.TXT", body, parts[1]);
     body += parts[1];
-    put("NOTAG.LST", body, parts[2]);
+    scratch_file::put("NOTAG.LST", body, parts[2]);
     body += parts[2];
-    put("NOPERS.LST", body, parts[3]);
+    scratch_file::put("NOPERS.LST", body, parts[3]);
     body += parts[3];
     const std::string destination(reinterpret_cast<const char*>(body), parts[4]);
 
@@ -93,11 +73,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     context.user = &user;
     context.state = &state;
     context.random = &random;
-    context.program_dir = g_dir;
-    context.user_dir = g_dir + "/USERS";
+    context.program_dir = scratch_file::dir();
+    context.user_dir = scratch_file::dir() + "/USERS";
     context.destination = destination.c_str();
 
-    const std::string out_path = g_dir + "/MSG";
+    const std::string out_path = scratch_file::dir() + "/MSG";
     std::FILE* out = std::fopen(out_path.c_str(), "wb");
     if (!out) std::abort();
     const int wrote = append_taglines(out, context, (flags & 0x40) != 0, false);

@@ -9,15 +9,10 @@
 #include <string>
 
 #include "config/user_defaults.h"
+#include "fuzz/scratch_file.h"
+
 
 namespace {
-
-std::string g_dir;
-
-void remove_dir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(g_dir, ignored);
-}
 
 bool same(const UserDefaults& a, const UserDefaults& b) {
     if (a.HEADER != b.HEADER || a.HEIGHT != b.HEIGHT || a.INSERT != b.INSERT || a.KEYSPEED != b.KEYSPEED ||
@@ -35,30 +30,22 @@ bool same(const UserDefaults& a, const UserDefaults& b) {
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "scrivlet-fuzz-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) std::abort();
-    g_dir = pattern;
-    std::atexit(remove_dir);
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    std::FILE* out = std::fopen((g_dir + "/5.INI").c_str(), "wb");
+    std::FILE* out = std::fopen((scratch_file::dir() + "/5.INI").c_str(), "wb");
     if (!out) std::abort();
     if (size > 0) std::fwrite(data, 1, size, out);
     std::fclose(out);
 
     UserDefaults first;
-    user_defaults_read(first, g_dir.c_str(), 5);
+    user_defaults_read(first, scratch_file::dir().c_str(), 5);
     if (first.HEADER < 0 || first.HEADER > 4) std::abort();
     for (int tag = 0; tag < kTaglineCount; ++tag) {
         if (first.tagline_lines[tag] < 0 || first.tagline_lines[tag] > kTaglineMaxLines) std::abort();
     }
 
-    if (!user_defaults_write(kWin32Profile, first, g_dir.c_str(), 6)) std::abort();
+    if (!user_defaults_write(kWin32Profile, first, scratch_file::dir().c_str(), 6)) std::abort();
     UserDefaults second;
-    user_defaults_read(second, g_dir.c_str(), 6);
+    user_defaults_read(second, scratch_file::dir().c_str(), 6);
     if (!same(first, second)) std::abort();
     return 0;
 }

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "platform/platform.h"
 
@@ -47,6 +48,39 @@ inline const char* write(const uint8_t* data, size_t size, int slot = 0) {
     if (size > 0 && std::fwrite(data, 1, size, out) != size) std::abort();
     if (std::fclose(out) != 0) std::abort();
     return path;
+}
+
+inline std::string& dir_path() {
+    static std::string made;
+    return made;
+}
+
+inline void remove_dir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_path(), ignored);
+}
+
+// A directory of the process's own, for readers that take a directory of
+// files: made on first use and removed with everything in it when the
+// fuzzer exits.
+inline const std::string& dir() {
+    std::string& path = dir_path();
+    if (path.empty()) {
+        std::string pattern = (std::filesystem::temp_directory_path() / "scrivlet-fuzz-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) std::abort();
+        path = pattern;
+        static const bool registered = std::atexit(remove_dir) == 0;
+        (void)registered;
+    }
+    return path;
+}
+
+// Writes the bytes as the file `name` of that directory.
+inline void put(const std::string& name, const uint8_t* data, size_t size) {
+    std::FILE* out = std::fopen((dir() + "/" + name).c_str(), "wb");
+    if (!out) std::abort();
+    if (size > 0 && std::fwrite(data, 1, size, out) != size) std::abort();
+    if (std::fclose(out) != 0) std::abort();
 }
 
 } // namespace scratch_file
