@@ -230,6 +230,8 @@ int32_t parse_modifiers(std::string_view value, Grammar grammar, std::string* re
 }
 
 void settings_reset(Settings& s) {
+    // Zeroed first, so that no stale byte hides behind a text's end.
+    s = Settings{};
     s.BBSTAG = 0;
     s.TAG = 0;
     s.MONO = 3;

@@ -17,6 +17,7 @@ struct CharSet {
     bool has(unsigned char c) const { return member[c] != 0; }
     void add(unsigned char c) { member[c] = 1; }
     void clear() { member.fill(0); }
+    bool operator==(const CharSet&) const = default;
 };
 
 struct Settings {
@@ -62,6 +63,10 @@ struct Settings {
     int32_t OPTLINES;
     int32_t BAUD;
     int32_t ctrl_a_input; // not read from the file: start-up copies COLORFMT
+
+    // Field by field, texts to their full size; two records that were reset
+    // and then given the same values compare equal.
+    bool operator==(const Settings&) const = default;
 };
 
 // Fills every field with its default.

@@ -181,6 +181,16 @@ const char* builtin_string(int number) {
     return kBuiltin[static_cast<size_t>(number)];
 }
 
+bool write_builtin_strings(const char* path) {
+    ReplacingFile out;
+    if (!out.open(path)) return false;
+    for (int number = 0; number <= kLastOverridable; ++number) {
+        const char* text = kBuiltin[static_cast<size_t>(number)];
+        if (!out.write(text, std::strlen(text)) || !out.write("\r\n", 2)) return false;
+    }
+    return out.commit();
+}
+
 const char* StringTable::text(int number) {
     if (number < 0 || number >= kStringCount) return "";
     if (const char* text = override_[static_cast<size_t>(number)].get()) return text;

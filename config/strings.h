@@ -28,6 +28,11 @@ constexpr int kLastOverridable = 147;
 // 0..148.  Key files name functions by these.
 const char* builtin_string(int number);
 
+// Writes the built-in texts 0..147 as a SCRIVLET.STR, one a line ending in
+// CR LF, so that a sysop has every text at its line to change.  Loading the
+// file back replaces nothing.  False when the file can't be written.
+bool write_builtin_strings(const char* path);
+
 // The editor's numbered texts: the built-in ones, each of 63..147 replaced
 // where the sysop's SCRIVLET.STR says otherwise.
 class StringTable final : public StringSource {

@@ -13,7 +13,7 @@ mkdir -p "$sample"
 # message being answered or written.
 printf 'Trying Scrivlet\r\nAll\r\n1\r\nSysop\r\nTest Sysop\r\n100\r\n0\r\n' >"$sample/EDITOR.INF"
 # The message being answered, for the quoter (type /Q on a line of its own).
-cp "$root/dist/QUOTES.TXT" "$sample/QUOTES.TXT"
+cp "$root/dist/SAMPLES/QUOTES.TXT" "$sample/QUOTES.TXT"
 [ -f "$sample/MSGTMP" ] || printf 'Hello from Scrivlet.  Type below, then press Esc and S to save.\r\n' >"$sample/MSGTMP"
 # Result files are the editor's answer to this run alone.
 rm -f "$sample/RESULT.ED" "$sample/FEDIT.INF"

@@ -326,7 +326,7 @@ TEST_F(Appender, RotationIsWrittenBackAtOnce) {
 TEST_F(Appender, DistributedSamples) {
     const char* source = std::getenv("SCRIVLET_SOURCE_DIR");
     ASSERT_NE(source, nullptr);
-    const std::string dist = std::string(source) + "/dist/";
+    const std::string dist = std::string(source) + "/dist/SAMPLES/";
     dir.write("BBSMAIN.TAG", TempDir::read_file(dist + "BBSMAIN.TAG"));
     dir.write("NOTAG.LST", TempDir::read_file(dist + "NOTAG.LST"));
     std::strcpy(settings.NOTAG, "NOTAG.LST");
