@@ -33,6 +33,7 @@ const char kUsage[] =
     "  -nodes:<dir>   node directories are made below this one (default: nodes)\n"
     "  -editor:<path> the editor (default: scrivlet beside the test board)\n"
     "  -message:<file> start every caller on a copy of this message (default: a new one)\n"
+    "  -quotes:<file> every caller answers this message: it is left as QUOTES.TXT\n"
     "  -title:<text> -to:<text> -user:<n> -alias:<text> -name:<text> -level:<n> -flags:<n>\n"
     "                 what EDITOR.INF tells the editor\n"
     "  -maxlines:<n>  the line limit on the editor's command line (default: 200)\n"
@@ -136,6 +137,7 @@ bool parse_board_options(const std::vector<std::string>& arguments, BoardOptions
         else if (name == "-nodes") ok = !(options.nodes = value).empty();
         else if (name == "-editor") ok = !(options.editor = value).empty();
         else if (name == "-message") ok = !(options.message = value).empty();
+        else if (name == "-quotes") ok = !(options.quotes = value).empty();
         else if (name == "-title") options.title = value;
         else if (name == "-to") options.destination = value;
         else if (name == "-user") ok = read_number(value, 1, 999999, options.user_number);
@@ -169,9 +171,11 @@ int TestBoard::start() {
         size_t slash = self.find_last_of('/');
         options_.editor = (slash == std::string::npos ? std::string() : self.substr(0, slash + 1)) + "scrivlet";
     }
-    if (!options_.message.empty() && !file_exists(options_.message.c_str())) {
-        write_stdout("scrivlet-testboard: no message file " + options_.message + "\n");
-        return -1;
+    for (const std::string* file : {&options_.message, &options_.quotes}) {
+        if (!file->empty() && !file_exists(file->c_str())) {
+            write_stdout("scrivlet-testboard: no message file " + *file + "\n");
+            return -1;
+        }
     }
     if (!dir_exists(options_.nodes.c_str()) && make_dir(options_.nodes.c_str()) != 0) {
         write_stdout("scrivlet-testboard: cannot make the node directory " + options_.nodes + "\n");
@@ -295,6 +299,13 @@ void TestBoard::start_session(int connection) {
         if (!read_file(options_.message, message) ||
             !write_file(join(session.directory, kMessageName), message)) {
             refuse("cannot copy the message " + options_.message + " to " + session.directory);
+            return;
+        }
+    }
+    if (!options_.quotes.empty()) {
+        std::string quotes;
+        if (!read_file(options_.quotes, quotes) || !write_file(join(session.directory, "QUOTES.TXT"), quotes)) {
+            refuse("cannot copy the message " + options_.quotes + " to " + session.directory);
             return;
         }
     }

@@ -1,7 +1,8 @@
 // A small bulletin-board stand-in for trying the editor: it takes telnet
 // connections on the loopback address and, for each one, does what a board
 // does when a caller writes a message.  It makes a fresh node directory,
-// leaves EDITOR.INF (and, if asked, an existing message) there, starts the
+// leaves EDITOR.INF (and, if asked, an existing message and the message
+// being answered as QUOTES.TXT) there, starts the
 // editor with the connection's descriptor, and when the editor ends reports
 // the exit code, the message file and RESULT.ED to the caller and on its own
 // standard output.  Each connection has its own node and editor; none waits
@@ -26,6 +27,7 @@ struct BoardOptions {
     int flags = 0;
     int max_lines = 200;
     std::string message;           // file with a message to edit; empty: a new one
+    std::string quotes;            // file with the message being answered, left as QUOTES.TXT
     int sessions = 0;              // end after this many connections (0: never)
     std::vector<std::string> editor_arguments; // added to the editor's command line
 };

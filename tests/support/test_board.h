@@ -1,0 +1,221 @@
+// The test board in the background and a telnet caller connected to it: a
+// caller's whole road through a board, for end-to-end tests.
+#pragma once
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "support/run_program.h"
+#include "support/vterm_terminal.h"
+
+inline std::string board_program() {
+    std::string editor = editor_program();
+    size_t slash = editor.find_last_of('/');
+    return (slash == std::string::npos ? std::string() : editor.substr(0, slash + 1)) + "scrivlet-testboard";
+}
+
+// The board running in the background, its standard output collected.
+class Board {
+public:
+    explicit Board(const std::vector<std::string>& arguments) {
+        int out[2];
+        if (pipe(out) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(out[1], STDOUT_FILENO);
+            close(out[0]);
+            close(out[1]);
+            std::string program = board_program();
+            std::vector<std::string> copies = arguments;
+            std::vector<char*> argv{program.data()};
+            for (std::string& argument : copies) argv.push_back(argument.data());
+            argv.push_back(nullptr);
+            execv(program.c_str(), argv.data());
+            _exit(127);
+        }
+        close(out[1]);
+        out_ = out[0];
+    }
+    ~Board() {
+        if (pid_ > 0 && !ended_) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+        if (out_ >= 0) close(out_);
+    }
+
+    // Reads the board's output until it holds `text` (or 20 s pass).
+    bool wait_for(const std::string& text) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (output_.find(text) == std::string::npos && std::chrono::steady_clock::now() < end) {
+            if (!read_some(100)) break;
+        }
+        return output_.find(text) != std::string::npos;
+    }
+    int port() {
+        if (!wait_for("\n")) return -1;
+        size_t at = output_.find("port ");
+        return at == std::string::npos ? -1 : std::stoi(output_.substr(at + 5));
+    }
+    // Waits for the board to end by itself; its exit code, -1 otherwise.
+    int wait_exit() {
+        while (read_some(100)) {
+        }
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        ended_ = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    const std::string& output() const { return output_; }
+
+private:
+    // false at the end of the output.
+    bool read_some(int ms) {
+        pollfd entry{out_, POLLIN, 0};
+        if (poll(&entry, 1, ms) <= 0) return true;
+        char buffer[4096];
+        ssize_t n = read(out_, buffer, sizeof buffer);
+        if (n <= 0) return false;
+        output_.append(buffer, static_cast<size_t>(n));
+        return true;
+    }
+
+    pid_t pid_ = -1;
+    int out_ = -1;
+    bool ended_ = false;
+    std::string output_;
+};
+
+// A telnet caller: agrees to what the board offers, takes the data apart
+// from the commands, and reads until the board closes the connection.
+class TelnetCaller {
+public:
+    explicit TelnetCaller(int port) {
+        fd_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        connected_ = connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    }
+    ~TelnetCaller() {
+        if (fd_ >= 0) close(fd_);
+    }
+    bool connected() const { return connected_; }
+
+    // Everything the board sends up to its close (at most 20 s), without the
+    // telnet commands; the options offered are noted.
+    std::string read_all() {
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < end && receive(100) >= 0) {
+        }
+        // Hung up, as a caller does when the board has said goodbye.
+        close(fd_);
+        fd_ = -1;
+        return data_;
+    }
+    const std::set<int>& offered() const { return offered_; }
+
+    // Reads until the data since the last text found holds `text` (at most
+    // 20 s); the next search starts after it.
+    bool read_until(const std::string& text) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (data_.find(text, searched_) == std::string::npos && std::chrono::steady_clock::now() < end &&
+               receive(100) >= 0) {
+        }
+        size_t found = data_.find(text, searched_);
+        if (found == std::string::npos) return false;
+        searched_ = found + text.size();
+        return true;
+    }
+    // Reads until the caller's screen shows `text` (at most 20 s).
+    bool wait_for(const std::string& text) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!screen_shows(text) && std::chrono::steady_clock::now() < end && receive(100) >= 0) {
+        }
+        return screen_shows(text);
+    }
+    bool screen_shows(const std::string& text) const {
+        for (int r = 0; r < 24; ++r) {
+            if (row(r).find(text) != std::string::npos) return true;
+        }
+        return false;
+    }
+    // One row of the caller's screen, trailing blanks removed.
+    std::string row(int r) const {
+        std::string text;
+        for (int c = 0; c < 80; ++c) {
+            std::optional<Cell> cell = screen_.cell(c, r);
+            text.push_back(cell ? static_cast<char>(cell->ch) : ' ');
+        }
+        return text.substr(0, text.find_last_not_of(' ') + 1);
+    }
+    const std::string& data_so_far() const { return data_; }
+    void type(const std::string& keys) { send(fd_, keys.data(), keys.size(), MSG_NOSIGNAL); }
+    // Leaves through the exit menu with the given choice ("S" saves; "AY"
+    // abandons), once the menu is on the screen.
+    bool leave(const std::string& choice) {
+        type("\x1b");
+        if (!read_until("heck Spelling")) return false; // the exit menu, its initials in their own colour
+        type(choice);
+        return true;
+    }
+
+private:
+    // Waits up to poll_ms for data and takes it: 1 when some came, 0 when
+    // none, -1 when the board has closed the connection.
+    int receive(int poll_ms) {
+        pollfd entry{fd_, POLLIN, 0};
+        if (poll(&entry, 1, poll_ms) <= 0) return 0;
+        unsigned char buffer[4096];
+        ssize_t n = recv(fd_, buffer, sizeof buffer, 0);
+        if (n <= 0) return -1;
+        size_t before = data_.size();
+        for (ssize_t i = 0; i < n; ++i) take(buffer[i]);
+        screen_.feed(std::string_view(data_).substr(before));
+        return 1;
+    }
+
+    void take(unsigned char b) {
+        if (state_ == 0) {
+            if (b == 255) state_ = 1;
+            else data_.push_back(static_cast<char>(b));
+        } else if (state_ == 1) {
+            if (b == 255) {
+                data_.push_back(static_cast<char>(b));
+                state_ = 0;
+            } else if (b >= 251 && b <= 254) {
+                command_ = b;
+                state_ = 2;
+            } else {
+                state_ = 0;
+            }
+        } else {
+            // WILL x: DO x; DO x: WILL x for what a caller can do.
+            if (command_ == 251) offered_.insert(b);
+            unsigned char answer[3] = {255, static_cast<unsigned char>(command_ == 251 ? 253 : 251), b};
+            if (command_ == 251 || command_ == 253) send(fd_, answer, sizeof answer, MSG_NOSIGNAL);
+            state_ = 0;
+        }
+    }
+
+    int fd_ = -1;
+    bool connected_ = false;
+    int state_ = 0;
+    unsigned char command_ = 0;
+    std::string data_;
+    size_t searched_ = 0;
+    std::set<int> offered_;
+    VTermTerminal screen_{80, 24};
+};
