@@ -39,19 +39,8 @@ public:
             screen_.feed(std::string_view(buffer, static_cast<size_t>(n)));
         }
     }
-    std::string row(int r) const {
-        std::string text;
-        for (int c = 0; c < 80; ++c) {
-            std::optional<Cell> cell = screen_.cell(c, r);
-            text.push_back(cell ? static_cast<char>(cell->ch) : ' ');
-        }
-        return text.substr(0, text.find_last_not_of(' ') + 1);
-    }
-    bool shows(const std::string& text) const {
-        for (int r = 0; r < 24; ++r)
-            if (row(r).find(text) != std::string::npos) return true;
-        return false;
-    }
+    std::string row(int r) const { return screen_.row_text(r); }
+    bool shows(const std::string& text) const { return screen_.shows(text); }
     bool wait_for(const std::string& text) {
         for (int i = 0; i < 100 && !shows(text); ++i) settle(100);
         return shows(text);

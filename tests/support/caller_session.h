@@ -187,20 +187,8 @@ public:
     }
 
     // One row of the caller's screen, trailing blanks removed.
-    std::string row(int r) const {
-        std::string text;
-        for (int c = 0; c < 80; ++c) {
-            std::optional<Cell> cell = screen_.cell(c, r);
-            text.push_back(cell ? static_cast<char>(cell->ch) : ' ');
-        }
-        return text.substr(0, text.find_last_not_of(' ') + 1);
-    }
-    bool screen_shows(const std::string& text) const {
-        for (int r = 0; r < 24; ++r) {
-            if (row(r).find(text) != std::string::npos) return true;
-        }
-        return false;
-    }
+    std::string row(int r) const { return screen_.row_text(r); }
+    bool screen_shows(const std::string& text) const { return screen_.shows(text); }
     const std::string& received() const { return received_; }
 
 private:

@@ -146,21 +146,9 @@ public:
         }
         return screen_shows(text);
     }
-    bool screen_shows(const std::string& text) const {
-        for (int r = 0; r < 24; ++r) {
-            if (row(r).find(text) != std::string::npos) return true;
-        }
-        return false;
-    }
+    bool screen_shows(const std::string& text) const { return screen_.shows(text); }
     // One row of the caller's screen, trailing blanks removed.
-    std::string row(int r) const {
-        std::string text;
-        for (int c = 0; c < 80; ++c) {
-            std::optional<Cell> cell = screen_.cell(c, r);
-            text.push_back(cell ? static_cast<char>(cell->ch) : ' ');
-        }
-        return text.substr(0, text.find_last_not_of(' ') + 1);
-    }
+    std::string row(int r) const { return screen_.row_text(r); }
     const std::string& data_so_far() const { return data_; }
     void type(const std::string& keys) { send(fd_, keys.data(), keys.size(), MSG_NOSIGNAL); }
     // Leaves through the exit menu with the given choice ("S" saves; "AY"

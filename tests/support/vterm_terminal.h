@@ -15,7 +15,7 @@
 
 class VTermTerminal {
 public:
-    VTermTerminal(int cols, int rows) : vt_(vterm_new(rows, cols)) {
+    VTermTerminal(int cols, int rows) : vt_(vterm_new(rows, cols)), cols_(cols), rows_(rows) {
         // A caller's terminal runs code page 437: every byte of 0x80 and up
         // is a glyph.  libvterm has no such mode, so feed() hands it each
         // such byte as a private-use character of its own (U+E000 + byte),
@@ -28,7 +28,29 @@ public:
     VTermTerminal(const VTermTerminal&) = delete;
     VTermTerminal& operator=(const VTermTerminal&) = delete;
 
-    void resize(int cols, int rows) { vterm_set_size(vt_, rows, cols); }
+    void resize(int cols, int rows) {
+        vterm_set_size(vt_, rows, cols);
+        cols_ = cols;
+        rows_ = rows;
+    }
+
+    // One row as code page 437 bytes, trailing blanks removed; a cell that
+    // shows nothing a PC could is a blank.
+    std::string row_text(int row) const {
+        std::string text;
+        for (int c = 0; c < cols_; ++c) {
+            std::optional<Cell> shown = cell(c, row);
+            text.push_back(shown ? static_cast<char>(shown->ch) : ' ');
+        }
+        return text.substr(0, text.find_last_not_of(' ') + 1);
+    }
+    // Whether any row holds the text.
+    bool shows(std::string_view text) const {
+        for (int r = 0; r < rows_; ++r) {
+            if (row_text(r).find(text) != std::string::npos) return true;
+        }
+        return false;
+    }
 
     // For a terminal that speaks UTF-8 (the sysop's own): the bytes go in as
     // they are, and code_point() reads back what a cell shows.
@@ -116,4 +138,6 @@ private:
 
     VTerm* vt_;
     VTermScreen* screen_;
+    int cols_;
+    int rows_;
 };
