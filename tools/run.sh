@@ -5,6 +5,23 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
+# What the build needs, and the word list the spell checker's dictionary is
+# made from; installed when missing and we may.
+need=()
+command -v cmake >/dev/null || need+=(cmake)
+command -v ninja >/dev/null || need+=(ninja-build)
+[ -f /usr/share/dict/american-english ] || need+=(wamerican)
+if [ ${#need[@]} -gt 0 ]; then
+  if [ "$(id -u)" -eq 0 ]; then
+    echo "installing: ${need[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get install -y -qq "${need[@]}" >/dev/null
+  else
+    echo "Missing: ${need[*]}.  Install with: sudo apt-get install ${need[*]}" >&2
+    command -v cmake >/dev/null && command -v ninja >/dev/null || exit 1
+  fi
+fi
 cmake -S "$root" -B "$root/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSCRIVLET_TESTS=OFF >/dev/null
 ninja -C "$root/build/release" scrivlet scrivlet-testboard >/dev/null
 sample="$root/build/sample"
@@ -14,7 +31,12 @@ mkdir -p "$sample"
 printf 'Trying Scrivlet\r\nAll\r\n1\r\nSysop\r\nTest Sysop\r\n100\r\n0\r\n' >"$sample/EDITOR.INF"
 # The message being answered, for the quoter (type /Q on a line of its own).
 cp "$root/dist/SAMPLES/QUOTES.TXT" "$sample/QUOTES.TXT"
-[ -f "$sample/MSGTMP" ] || printf 'Hello from Scrivlet.  Type below, then press Esc and S to save.\r\n' >"$sample/MSGTMP"
+# A message that shows the writing aids: the spell checker stops at the
+# slip in its second line.
+[ -f "$sample/MSGTMP" ] || printf '%s\r\n' \
+  'Welcome!  Write below, then press Escape and S to save.' \
+  'Type /CHECK on a line of its own to check the spelling of this mesage,' \
+  '/Q to quote the message you are answering, and /HELP for help.' >"$sample/MSGTMP"
 # Result files are the editor's answer to this run alone.
 rm -f "$sample/RESULT.ED" "$sample/FEDIT.INF"
 status=0
