@@ -203,7 +203,11 @@ Step ask_about(WordTable& table, const SpellContext& ctx, std::vector<std::strin
             return Step::quit;
         case 'A':
             if (!may_add_words(ctx)) {
-                set_status_message(prompts, CC "6Your security level does not allow adding words." CC "0");
+                // Shown until a key, since the question asked again would
+                // cover a status message at once.
+                if (show_and_wait(prompts, CC "6Your security level does not allow adding words." CC "0") == -1) {
+                    return Step::quit;  // the link is gone
+                }
                 continue;
             }
             add_word(table, ctx, word);

@@ -434,8 +434,14 @@ TEST(SpellDialogue, QuitEndsWithoutMessageAndCursorComesBack) {
 
 TEST(SpellDialogue, AddingIsRefusedBelowAddslAndAllowedWithPersonalDictionary) {
     {
-        // Refused: the same word is asked again; Enter then leaves it.
-        Dialogue d({"Scrivlet on the mat"}, {"A", "\r"});
+        // Refused, shown until a key: the same word is asked again.
+        Dialogue d({"Scrivlet on the mat"}, {"A"});
+        d.run();  // the script ends while the refusal waits for its key
+        EXPECT_EQ(d.bottom_row(), "Your security level does not allow adding words. Press any key to continue.");
+    }
+    {
+        // Enter at the question asked again leaves the word.
+        Dialogue d({"Scrivlet on the mat"}, {"A", " ", "\r"});
         d.run();
         EXPECT_FALSE(d.table.word_table_has("scrivlet"));
         EXPECT_FALSE(std::filesystem::exists(d.dict.file("COMMON.DIC")));
