@@ -7,11 +7,6 @@
 // resident size of a real editor process once its word list is loaded.
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -22,6 +17,7 @@
 #include <vector>
 
 #include "aids/spell.h"
+#include "bench/editor_process.h"
 
 namespace {
 
@@ -129,54 +125,20 @@ long peak_rss_kb(pid_t pid) {
     return -1;
 }
 
-// Reads what the editor sends until `text` has come, or 10 s of silence.
-bool wait_for(int fd, const std::string& text) {
-    std::string seen;
-    char buffer[4096];
-    while (seen.find(text) == std::string::npos) {
-        pollfd p{fd, POLLIN, 0};
-        if (poll(&p, 1, 10000) <= 0) return false;
-        ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n <= 0) return false;
-        seen.append(buffer, static_cast<size_t>(n));
-    }
-    return true;
-}
-
 // The built editor, with DICT/SCRIVLET.DIC beside it, as a caller on a
 // socket checks a one-line message: the peak before the check, and once
 // the checker has stopped at the first unknown word.
 void BM_EditorPeakRss(benchmark::State& state) {
-    namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / ("scrivlet-bench-spell-" + std::to_string(getpid()));
-    fs::create_directories(dir);
-    const std::string message = (dir / "MSGTMP").string();
-    std::ofstream(message, std::ios::binary) << "";
+    const std::string dir = bench_editor::scratch_dir();
+    std::ofstream(dir + "/MSGTMP", std::ios::binary) << "";
     for (auto _ : state) {
-        int pair[2];
-        if (socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0) break;
-        fcntl(pair[0], F_SETFD, FD_CLOEXEC);
-        const std::string handle = "-h:" + std::to_string(pair[1]);
-        pid_t pid = fork();
-        if (pid == 0) {
-            int null_fd = open("/dev/null", O_RDWR);
-            dup2(null_fd, 0);
-            dup2(null_fd, 1);
-            dup2(null_fd, 2);
-            execl(SCRIVLET_PROGRAM, "scrivlet", message.c_str(), "80", "24", "200", "-nolocal", handle.c_str(),
-                  ("-dir:" + dir.string()).c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(pair[1]);
-        const bool started = wait_for(pair[0], "Max Lines");
-        const long before = peak_rss_kb(pid);
+        bench_editor::Editor editor = bench_editor::start_scrivlet(dir);  // its first screen read
+        const long before = peak_rss_kb(editor.pid);
         const std::string keys = "Thsi is a tset\r/CHECK\r";
-        bool checked = started && write(pair[0], keys.data(), keys.size()) == static_cast<ssize_t>(keys.size()) &&
-                       wait_for(pair[0], "A=Add");
-        const long after = peak_rss_kb(pid);
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-        close(pair[0]);
+        const bool checked = write(editor.fd, keys.data(), keys.size()) == static_cast<ssize_t>(keys.size()) &&
+                             editor.wait_for("A=Add");
+        const long after = peak_rss_kb(editor.pid);
+        editor.stop();
         if (!checked) {
             state.SkipWithError("the editor did not reach the spell checker (is DICT/SCRIVLET.DIC built?)");
             break;
@@ -184,7 +146,7 @@ void BM_EditorPeakRss(benchmark::State& state) {
         state.counters["peak_rss_kb_before_check"] = static_cast<double>(before);
         state.counters["peak_rss_kb_list_loaded"] = static_cast<double>(after);
     }
-    fs::remove_all(dir);
+    std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_EditorPeakRss)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 

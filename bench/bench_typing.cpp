@@ -22,76 +22,14 @@
 #include <string>
 #include <vector>
 
+#include "bench/editor_process.h"
+
 namespace {
 
 namespace fs = std::filesystem;
-
-// An editor started on one end of a stream, the other end kept here.
-struct Editor {
-    pid_t pid = -1;
-    int fd = -1;
-    long long received = 0;
-
-    // Reads until nothing has come for quiet_ms; returns the bytes read.
-    long long drain(int quiet_ms) {
-        long long got = 0;
-        char buffer[8192];
-        for (;;) {
-            pollfd p{fd, POLLIN, 0};
-            if (poll(&p, 1, quiet_ms) <= 0) return got;
-            ssize_t n = read(fd, buffer, sizeof buffer);
-            if (n <= 0) return got;
-            got += n;
-        }
-    }
-    // Types one key and counts the editor's answer to it.
-    void key(const std::string& bytes) {
-        if (write(fd, bytes.data(), bytes.size()) < 0) return;
-        long long got = 0;
-        // The first byte of the answer, then whatever follows at once.
-        for (int i = 0; i < 200 && got == 0; ++i) got = drain(10);
-        received += got + drain(15);
-    }
-    void stop() {
-        if (pid > 0) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-        if (fd >= 0) close(fd);
-        pid = -1;
-        fd = -1;
-    }
-};
-
-std::string scratch_dir() {
-    fs::path dir = fs::temp_directory_path() / ("scrivlet-bench-" + std::to_string(getpid()));
-    fs::create_directories(dir);
-    return dir.string();
-}
-
-// Scrivlet as a board starts it, with the caller on a socket.
-Editor start_scrivlet(const std::string& dir) {
-    Editor e;
-    int pair[2];
-    if (socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0) return e;
-    fcntl(pair[0], F_SETFD, FD_CLOEXEC);
-    std::string message = dir + "/MSGTMP";
-    std::string handle = "-h:" + std::to_string(pair[1]);
-    e.pid = fork();
-    if (e.pid == 0) {
-        int null_fd = open("/dev/null", O_RDWR);
-        dup2(null_fd, 0);
-        dup2(null_fd, 1);
-        dup2(null_fd, 2);
-        execl(SCRIVLET_PROGRAM, "scrivlet", message.c_str(), "80", "24", "9999", "-nolocal", handle.c_str(),
-              ("-dir:" + dir).c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(pair[1]);
-    e.fd = pair[0];
-    e.drain(500); // the first screen
-    return e;
-}
+using bench_editor::Editor;
+using bench_editor::scratch_dir;
+using bench_editor::start_scrivlet;
 
 // Another editor in an 80x24 pseudo-terminal of type "ansi".
 Editor start_in_pty(const std::vector<std::string>& command) {

@@ -74,9 +74,7 @@ TEST(BoardSession, SpellCheckPicksASuggestionFromTheSystemDictionary) {
     run.program().write("message.txt", "I wrote a mesage today.\r\n");
     ASSERT_TRUE(run.start({"-message:" + run.program().file("message.txt")}));
     TelnetCaller& caller = run.caller();
-    caller.type("\x1b");
-    ASSERT_TRUE(caller.wait_for("Abort, Save, Resume"));
-    caller.type("C");
+    ASSERT_TRUE(caller.leave("C"));
     ASSERT_TRUE(caller.wait_for("[mesage] >"));
     caller.type("S");
     ASSERT_TRUE(caller.wait_for("Suggestions:"));
@@ -91,9 +89,7 @@ TEST(BoardSession, SpellCheckPicksASuggestionFromTheSystemDictionary) {
     ASSERT_FALSE(number.empty()) << "no suggestion \"message\" on the screen";
     caller.type(number + "\r");
     ASSERT_TRUE(caller.wait_for("Spell check complete (3 words checked).")) << run.screen();
-    caller.type("\x1b");
-    ASSERT_TRUE(caller.wait_for("Abort, Save, Resume"));
-    caller.type("S");
+    ASSERT_TRUE(caller.leave("S"));
     EXPECT_EQ(run.editor_exit(), 0);
     EXPECT_EQ(run.saved(), "I wrote a message today.\r\n");
 }
@@ -123,9 +119,7 @@ TEST(BoardSession, SavedMessageCarriesPersonalAndBoardTaglines) {
     TelnetCaller& caller = run.caller();
     caller.type("See you Friday.");
     ASSERT_TRUE(caller.wait_for("See you Friday."));
-    caller.type("\x1b");
-    ASSERT_TRUE(caller.wait_for("Abort, Save, Resume"));
-    caller.type("S");
+    ASSERT_TRUE(caller.leave("S"));
     EXPECT_EQ(run.editor_exit(), 0);
     // Each tagline line is marked optional (byte 4 and a level), the board's
     // lines counting down so that a board trims the last first.

@@ -127,17 +127,13 @@ public:
     }
     const std::set<int>& offered() const { return offered_; }
 
-    // Reads until the data since the last text found holds `text` (at most
-    // 20 s); the next search starts after it.
+    // Reads until the data so far holds `text` (at most 20 s).
     bool read_until(const std::string& text) {
         auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (data_.find(text, searched_) == std::string::npos && std::chrono::steady_clock::now() < end &&
+        while (data_.find(text) == std::string::npos && std::chrono::steady_clock::now() < end &&
                receive(100) >= 0) {
         }
-        size_t found = data_.find(text, searched_);
-        if (found == std::string::npos) return false;
-        searched_ = found + text.size();
-        return true;
+        return data_.find(text) != std::string::npos;
     }
     // Reads until the caller's screen shows `text` (at most 20 s).
     bool wait_for(const std::string& text) {
@@ -155,7 +151,7 @@ public:
     // abandons), once the menu is on the screen.
     bool leave(const std::string& choice) {
         type("\x1b");
-        if (!read_until("heck Spelling")) return false; // the exit menu, its initials in their own colour
+        if (!wait_for("Abort, Save, Resume")) return false;
         type(choice);
         return true;
     }
@@ -203,7 +199,6 @@ private:
     int state_ = 0;
     unsigned char command_ = 0;
     std::string data_;
-    size_t searched_ = 0;
     std::set<int> offered_;
     VTermTerminal screen_{80, 24};
 };

@@ -3,19 +3,9 @@
 // how it ended.
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
 #include <filesystem>
 #include <set>
 #include <string>
-#include <vector>
 
 #include "support/run_program.h"
 #include "support/test_board.h"

@@ -1,0 +1,98 @@
+// The built editor as a benchmark starts it: a caller on one end of a
+// socket, the other end kept here to type into and to read the editor's
+// answers from.
+#pragma once
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+namespace bench_editor {
+
+// An editor started on one end of a stream, the other end kept here.
+struct Editor {
+    pid_t pid = -1;
+    int fd = -1;
+    long long received = 0;
+
+    // Reads until nothing has come for quiet_ms; returns the bytes read.
+    long long drain(int quiet_ms) {
+        long long got = 0;
+        char buffer[8192];
+        for (;;) {
+            pollfd p{fd, POLLIN, 0};
+            if (poll(&p, 1, quiet_ms) <= 0) return got;
+            ssize_t n = read(fd, buffer, sizeof buffer);
+            if (n <= 0) return got;
+            got += n;
+        }
+    }
+    // Types one key and counts the editor's answer to it.
+    void key(const std::string& bytes) {
+        if (write(fd, bytes.data(), bytes.size()) < 0) return;
+        long long got = 0;
+        // The first byte of the answer, then whatever follows at once.
+        for (int i = 0; i < 200 && got == 0; ++i) got = drain(10);
+        received += got + drain(15);
+    }
+    // Reads until `text` has come, or nothing has for 10 s.
+    bool wait_for(const std::string& text) {
+        std::string seen;
+        char buffer[4096];
+        while (seen.find(text) == std::string::npos) {
+            pollfd p{fd, POLLIN, 0};
+            if (poll(&p, 1, 10000) <= 0) return false;
+            ssize_t n = read(fd, buffer, sizeof buffer);
+            if (n <= 0) return false;
+            seen.append(buffer, static_cast<size_t>(n));
+        }
+        return true;
+    }
+    void stop() {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        if (fd >= 0) close(fd);
+        pid = -1;
+        fd = -1;
+    }
+};
+
+inline std::string scratch_dir() {
+    std::filesystem::path dir = std::filesystem::temp_directory_path() / ("scrivlet-bench-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    return dir.string();
+}
+
+// Scrivlet as a board starts it, with the caller on a socket.
+inline Editor start_scrivlet(const std::string& dir) {
+    Editor e;
+    int pair[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0) return e;
+    fcntl(pair[0], F_SETFD, FD_CLOEXEC);
+    std::string message = dir + "/MSGTMP";
+    std::string handle = "-h:" + std::to_string(pair[1]);
+    e.pid = fork();
+    if (e.pid == 0) {
+        int null_fd = open("/dev/null", O_RDWR);
+        dup2(null_fd, 0);
+        dup2(null_fd, 1);
+        dup2(null_fd, 2);
+        execl(SCRIVLET_PROGRAM, "scrivlet", message.c_str(), "80", "24", "9999", "-nolocal", handle.c_str(),
+              ("-dir:" + dir).c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(pair[1]);
+    e.fd = pair[0];
+    e.drain(500); // the first screen
+    return e;
+}
+
+}  // namespace bench_editor
