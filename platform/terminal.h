@@ -41,7 +41,9 @@ public:
     long read_some(void* buffer, size_t size);
     // Throws away keys typed but not yet read.
     void discard_input();
-    // Waits at most ms for input: 1 ready, 0 not.
+    // Waits at most ms (negative: until input comes) for input: 1 ready
+    // (or hung up), 0 time up or a stop was asked for (see
+    // platform_stop_requested), -1 the terminal can't be waited on.
     int wait_input(int ms);
 
     // Whether the process's group is the terminal's foreground group.

@@ -1,162 +1,69 @@
-// POSIX implementation of the full-screen text display.
+// POSIX implementation of the full-screen text display, on the controlling
+// terminal as TerminalDevice opens it.
 #include "platform/text_screen.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <termios.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <csignal>
-#include <cstdlib>
-#include <cstring>
-#include <initializer_list>
+#include "platform/platform.h"
 
 namespace {
 
-// What the signal handlers need to give the terminal back.  Signal handlers
-// can reach nothing else, so this one record is the process's; it is set
-// only while a TextScreen holds the terminal.
-struct SavedTerminal {
-    volatile sig_atomic_t active = 0;
-    volatile sig_atomic_t stop_signal = 0;
-    int fd = -1;
-    termios modes{};
-    struct sigaction old_actions[3]{};
-};
-SavedTerminal g_saved;
-
-constexpr int kSignals[3] = {SIGINT, SIGTERM, SIGHUP};
-
+constexpr char kEnter[] = "\x1b[?1049h\x1b[?7l\x1b[0m\x1b[2J\x1b[H";
 // Colours off, cursor shown in the terminal's own shape, line wrap back on,
 // main screen back.
 constexpr char kLeave[] = "\x1b[0m\x1b[?25h\x1b[0 q\x1b[?7h\x1b[?1049l";
-constexpr char kEnter[] = "\x1b[?1049h\x1b[?7l\x1b[0m\x1b[2J\x1b[H";
-
-void write_all(int fd, const char* data, size_t length) {
-    while (length > 0) {
-        ssize_t n = ::write(fd, data, length);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        data += n;
-        length -= static_cast<size_t>(n);
-    }
-}
-
-// Only async-signal-safe calls: write and tcsetattr.
-void restore_saved() {
-    if (!g_saved.active) return;
-    g_saved.active = 0;
-    write_all(g_saved.fd, kLeave, sizeof kLeave - 1);
-    tcsetattr(g_saved.fd, TCSANOW, &g_saved.modes);
-}
-
-// The terminal goes back at once, whatever the program is doing; the
-// program itself winds up at its next read or copy step, so that it can
-// remove a half-made copy before it ends.
-void on_signal(int signal_number) {
-    int saved_errno = errno;
-    restore_saved();
-    if (g_saved.stop_signal == 0) g_saved.stop_signal = signal_number;
-    errno = saved_errno;
-}
-
-bool locale_is_utf8() {
-    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-        const char* value = std::getenv(name);
-        if (!value || !*value) continue;
-        // The first one set decides, as in the C library.
-        for (const char* p = value; *p; ++p) {
-            if ((p[0] == 'U' || p[0] == 'u') && (p[1] == 'T' || p[1] == 't') && (p[2] == 'F' || p[2] == 'f')) {
-                const char* digits = p[3] == '-' ? p + 4 : p + 3;
-                if (digits[0] == '8') return true;
-            }
-        }
-        return false;
-    }
-    return false;
-}
 
 } // namespace
 
 bool TextScreen::open() {
     close();
-    int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return false;
-    termios modes{};
-    if (tcgetattr(fd, &modes) != 0) {
-        ::close(fd);
-        return false;
-    }
-    g_saved.fd = fd;
-    g_saved.modes = modes;
-    termios raw = modes;
-    raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
-    raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-    raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-    raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
-    raw.c_cflag |= CS8;
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
-    struct sigaction action {};
-    action.sa_handler = on_signal;
-    sigemptyset(&action.sa_mask);
-    // No SA_RESTART: a wait for a key returns at once and sees the stop.
-    action.sa_flags = 0;
-    for (int i = 0; i < 3; ++i) sigaction(kSignals[i], &action, &g_saved.old_actions[i]);
-    g_saved.active = 1;
-    tcsetattr(fd, TCSANOW, &raw);
-    fd_ = fd;
+    if (!terminal_.open()) return false;
+    // A stop signal only sets the flag: the waits below return at once and
+    // the program winds up through close(), which gives the terminal back.
+    platform_catch_stop_signals();
+    terminal_.set_raw();
+    taken_ = true;
     utf8_ = locale_is_utf8();
-    write_all(fd_, kEnter, sizeof kEnter - 1);
+    write(kEnter, sizeof kEnter - 1);
     return true;
 }
 
 void TextScreen::restore() {
-    if (fd_ < 0 || !g_saved.active) return;
-    restore_saved();
-    for (int i = 0; i < 3; ++i) sigaction(kSignals[i], &g_saved.old_actions[i], nullptr);
+    if (!taken_) return;
+    taken_ = false;
+    terminal_.write_all(kLeave, sizeof kLeave - 1);
+    terminal_.restore_modes();
 }
 
 void TextScreen::close() {
-    if (fd_ < 0) return;
     restore();
-    ::close(fd_);
-    fd_ = -1;
-    g_saved.fd = -1;
+    terminal_.close();
 }
 
-void TextScreen::write(const char* data, size_t length) {
-    if (fd_ >= 0) write_all(fd_, data, length);
-}
+void TextScreen::write(const char* data, size_t length) { terminal_.write_all(data, length); }
 
 int TextScreen::read_byte(int timeout_ms) {
-    if (fd_ < 0 || g_saved.stop_signal != 0) return -2;
-    pollfd wait{fd_, POLLIN, 0};
+    if (!terminal_.is_open() || platform_stop_requested()) return -2;
+    const uint32_t start = tick_ms();
     for (;;) {
-        int ready = poll(&wait, 1, timeout_ms);
-        if (g_saved.stop_signal != 0) return -2;
-        if (ready < 0 && errno == EINTR) continue;
-        if (ready < 0) return -2;
-        if (ready == 0) return -1;
+        int left = -1;
+        if (timeout_ms >= 0) {
+            const uint32_t waited = tick_ms() - start;
+            left = waited >= static_cast<uint32_t>(timeout_ms) ? 0 : timeout_ms - static_cast<int>(waited);
+        }
+        const int ready = terminal_.wait_input(left);
+        if (ready < 0 || platform_stop_requested()) return -2;
+        if (ready == 0) {
+            if (left >= 0) return -1;
+            continue;
+        }
         unsigned char byte = 0;
-        ssize_t n = ::read(fd_, &byte, 1);
+        const long n = terminal_.read_some(&byte, 1);
         if (n == 1) return byte;
-        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-        return -2;
+        if (n < 0) return -2;
+        // Ready but nothing to take: the wait goes on for what is left.
+        if (left == 0) return -1;
     }
 }
 
 void TextScreen::beep() { write("\a", 1); }
 
-bool TextScreen::stop_requested() { return g_saved.stop_signal != 0; }
-
-void TextScreen::end_by_pending_signal() {
-    int signal_number = g_saved.stop_signal;
-    if (signal_number == 0) return;
-    struct sigaction fallback {};
-    fallback.sa_handler = SIG_DFL;
-    sigemptyset(&fallback.sa_mask);
-    sigaction(signal_number, &fallback, nullptr);
-    raise(signal_number);
-}
+bool TextScreen::stop_requested() { return platform_stop_requested(); }
