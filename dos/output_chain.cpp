@@ -276,6 +276,16 @@ void DosColourLayer::set_colour(unsigned char code) {
     send_colour_sequence();
 }
 
+void DosColourLayer::set_attribute(uint8_t attr) {
+    colour_ = 0;
+    attribute_ = attr;
+    if (local_) {
+        chain_.screen().set_attribute(attribute_);
+        return;
+    }
+    send_colour_sequence();
+}
+
 void DosColourLayer::reverse(bool on) {
     if (local_) {
         const uint8_t a = attribute_;

@@ -81,6 +81,10 @@ public:
     void clear_to_end_of_line();
     void cursor_left(int count);
     void set_colour(unsigned char code);
+    // A PC attribute that no colour code stands for (marked text, shown
+    // control bytes): sent as the colour change's ANSI sequence even with
+    // pass-through, as a board's codes can't say it.  colour() becomes 0.
+    void set_attribute(uint8_t attr);
     void reverse(bool on);
     // The rows first..last (1-based) of the local screen move one line; the
     // caller's screen is not touched (stream mode has no such operation).

@@ -1,7 +1,7 @@
 // The DOS build's terminal layer on this system: the local screen's ANSI
 // driver checked against a real terminal emulator, the colour layer's exact
 // bytes to the caller, its device filters over a real socket, the line-copy
-// text window, and the COM port places.
+// screen update, and the COM port places.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -16,8 +16,11 @@
 #include "dos/input_ring.h"
 #include "dos/local_screen.h"
 #include "dos/output_chain.h"
-#include "dos/text_window.h"
+#include "dos/header.h"
+#include "dos/screen_copy.h"
 #include "link/link.h"
+#include "term/editor_screen.h"
+#include "term/screen.h"
 #include "support/doc_lines.h"
 #include "support/vterm_terminal.h"
 
@@ -95,28 +98,39 @@ struct StreamRig {
     DosColourLayer layer;
 };
 
-// The stream bytes the layer makes for the operation (fed to a fresh screen
-// from its start, so the bytes are the whole stream).
-std::string stream_of(void (*operation)(DosColourLayer&), bool pass_through) {
-    // A recording link is a real socket pair: the far end reads the bytes.
-    int fds[2];
-    EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+// A colour layer whose stream goes to a caller on a real socket: take()
+// reads what the caller received.
+struct CallerRig {
+    explicit CallerRig(DosDevice device = DosDevice::port) : chain(device, screen, &link) {
+        EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+        fcntl(fds[1], F_SETFL, O_NONBLOCK);
+        link.open_socket(fds[0], false);
+    }
+    ~CallerRig() {
+        link.close();
+        close(fds[0]);
+        if (fds[1] >= 0) close(fds[1]);
+    }
+    std::string take() {
+        chain.flush();
+        std::string got;
+        char buffer[8192];
+        long n;
+        while ((n = read(fds[1], buffer, sizeof buffer)) > 0) got.append(buffer, static_cast<size_t>(n));
+        return got;
+    }
+    int fds[2] = {-1, -1};
     Link link;
-    link.open_socket(fds[0], false);
-    DosLocalScreen screen(25);
-    DosOutputChain chain(DosDevice::port, screen, &link);
-    DosColourLayer layer(chain, 25, false, pass_through);
+    DosLocalScreen screen{25};
+    DosOutputChain chain;
+    DosColourLayer layer{chain, 25, false, false};
+};
+
+std::string stream_of(void (*operation)(DosColourLayer&), bool pass_through) {
+    CallerRig rig;
+    DosColourLayer layer(rig.chain, 25, false, pass_through);
     operation(layer);
-    chain.flush();
-    std::string got;
-    fcntl(fds[1], F_SETFL, O_NONBLOCK);
-    char buffer[4096];
-    long n;
-    while ((n = read(fds[1], buffer, sizeof buffer)) > 0) got.append(buffer, static_cast<size_t>(n));
-    link.close();
-    close(fds[0]);
-    close(fds[1]);
-    return got;
+    return rig.take();
 }
 
 TEST(DosColourLayer, CallerBytesForEachOperation) {
@@ -168,184 +182,157 @@ TEST(DosColourLayer, TracksTheCursorAsTheStreamLeavesIt) {
 }
 
 TEST(DosOutputChain, DirectVideoSendsTheCallerNothing) {
-    int fds[2];
-    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
-    Link link;
-    ASSERT_EQ(link.open_socket(fds[0], false), 1);
-    DosLocalScreen screen(25);
-    DosOutputChain chain(DosDevice::direct_video, screen, &link);
-    DosColourLayer layer(chain, 25, true, false);
+    CallerRig rig(DosDevice::direct_video);
+    DosColourLayer layer(rig.chain, 25, true, false);
     layer.clear_screen();
     layer.move_to(3, 2);
     layer.set_colour('4');
     layer.write("shown\tTAB\r\nnext");
     layer.clear_to_end_of_line();
-    chain.flush();
-    EXPECT_EQ(chain.sent(), 0u);
-    fcntl(fds[1], F_SETFL, O_NONBLOCK);
-    char b;
-    EXPECT_EQ(read(fds[1], &b, 1), -1);
+    EXPECT_EQ(rig.take(), "");
+    EXPECT_EQ(rig.chain.sent(), 0u);
     // The cells are written as they are, in the colour's attribute.
+    const DosLocalScreen& screen = rig.screen;
     EXPECT_EQ(screen.row_text(1), "  shown        TAB");
     EXPECT_EQ(screen.cell(2, 1).attr, 0x1F);
     EXPECT_EQ(screen.row_text(2), "next");
     EXPECT_EQ(screen.cursor_row(), 2);
     EXPECT_EQ(screen.cursor_column(), 4);
-    link.close();
-    close(fds[0]);
-    close(fds[1]);
 }
 
 TEST(DosOutputChain, LostCarrierEndsTheRunAndSendsNoMore) {
-    int fds[2];
-    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
-    Link link;
-    ASSERT_EQ(link.open_socket(fds[0], false), 1);
-    DosLocalScreen screen(25);
-    DosOutputChain chain(DosDevice::port, screen, &link);
+    CallerRig rig;
     int ended = 0;
-    chain.on_carrier_lost([](void* count) { ++*static_cast<int*>(count); }, &ended);
-    chain.write("before");
-    chain.flush();
-    char buffer[16];
-    ASSERT_EQ(read(fds[1], buffer, sizeof buffer), 6);
-    close(fds[1]);
+    rig.chain.on_carrier_lost([](void* count) { ++*static_cast<int*>(count); }, &ended);
+    rig.chain.write("before");
+    ASSERT_EQ(rig.take(), "before");
+    close(rig.fds[1]);
+    rig.fds[1] = -1;
     // The first write after the hang-up finds the line gone; the next
     // looks no further.
     for (int i = 0; i < 3 && ended == 0; ++i) {
-        chain.write("after");
-        chain.flush();
+        rig.chain.write("after");
+        rig.chain.flush();
     }
-    chain.write("more");
+    rig.chain.write("more");
     EXPECT_EQ(ended, 1);
-    EXPECT_TRUE(chain.carrier_lost());
-    EXPECT_EQ(screen.row_text(0).substr(0, 6), "before");
-    EXPECT_EQ(screen.row_text(0).find("more"), std::string::npos);
-    link.close();
-    close(fds[0]);
+    EXPECT_TRUE(rig.chain.carrier_lost());
+    EXPECT_EQ(rig.screen.row_text(0).substr(0, 6), "before");
+    EXPECT_EQ(rig.screen.row_text(0).find("more"), std::string::npos);
 }
 
-// The text window over a document, on a stream whose bytes are recorded by
-// the local screen's copy and checked on the emulator.
+// The editor's picture of a document on an 80 x 25 screen, as the DOS
+// program composes it (no header rows, the three-line margin), and what the
+// caller receives when the screen copy brings the stream up to it.
 struct WindowRig {
-    WindowRig(int rows, bool scroll, bool local = false)
-        : chain(local ? DosDevice::direct_video : DosDevice::none, screen, nullptr), layer(chain, 25, local, false),
-          window(4, rows, scroll) {}
-    DosLocalScreen screen{25};
-    DosOutputChain chain;
-    DosColourLayer layer;
-    DosTextWindow window;
+    explicit WindowRig(bool scroll = false) {
+        screen_alloc(screen, 80, 25);
+        view.header_mode = 1;
+        view.scroll = scroll;
+        view.margin = 3;
+    }
+    std::string update() {
+        draw_editor_screen(screen, doc, view);
+        CallerRig caller;
+        // The rig's copy outlives the caller's stream; colours start at 0.
+        copy.update(screen.desired.data(), screen.width, screen.height, screen.cursor_col, screen.cursor_row,
+                    caller.layer);
+        return caller.take();
+    }
+    Screen screen;
+    EditorView view;
     Document doc;
+    DosScreenCopy copy;
 };
 
-std::string bytes_of_update(WindowRig& rig) {
-    // The port filter is what the caller gets; here the chain writes into
-    // the screen, so catch the bytes with a chain of our own.
-    int fds[2];
-    EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
-    Link link;
-    link.open_socket(fds[0], false);
-    DosLocalScreen screen(25);
-    DosOutputChain chain(DosDevice::port, screen, &link);
-    DosColourLayer layer(chain, 25, false, false);
-    rig.window.follow(rig.doc.cursor_line, layer);
-    rig.window.update(rig.doc, layer);
-    chain.flush();
-    std::string got;
-    fcntl(fds[1], F_SETFL, O_NONBLOCK);
-    char buffer[8192];
-    long n;
-    while ((n = read(fds[1], buffer, sizeof buffer)) > 0) got.append(buffer, static_cast<size_t>(n));
-    link.close();
-    close(fds[0]);
-    close(fds[1]);
-    return got;
-}
-
-TEST(DosTextWindow, OneTypedKeyRewritesFromItsColumn) {
-    WindowRig rig(10, false);
+TEST(DosScreenCopy, OneTypedKeyRewritesFromItsColumn) {
+    WindowRig rig;
     fill(rig.doc, {make_line("first line"), make_line("Hello")});
     rig.doc.set_cursor(1, 5);
-    bytes_of_update(rig);
+    const std::string first = rig.update();
+    // The first picture starts on a cleared screen in colour 0.
+    EXPECT_EQ(first.rfind("\x1b[0m\x1b[37;40m\x1b[1;1H\x1b[2J", 0), 0u);
     rig.doc.line(1) = make_line("Hellxo");
     rig.doc.set_cursor(1, 5);
-    EXPECT_EQ(bytes_of_update(rig), "\x1b[5;5Hxo\x1b[5;6H");
+    EXPECT_EQ(rig.update(), "\x1b[2;5Hxo\x1b[2;6H");
     // A shorter line is cleared to its end in colour 0.
     rig.doc.line(1) = make_line("He");
     rig.doc.set_cursor(1, 2);
-    EXPECT_EQ(bytes_of_update(rig), "\x1b[5;3H\x1b[K\x1b[5;3H");
-    // A coloured character sets its colour where the colour changes.
-    rig.doc.line(1) = make_line("He");
+    EXPECT_EQ(rig.update(), "\x1b[2;3H\x1b[K\x1b[2;3H");
+    // A coloured character sets its colour where the colour changes: the
+    // DOS colours, so code 8 is grey again.
+    rig.doc.line(1) = make_line("He8");
     rig.doc.line(1).colour[1] = '1';
-    EXPECT_EQ(bytes_of_update(rig), "\x1b[5;2H\x1b[0m\x1b[1;36;40me\x1b[5;3H");
+    rig.doc.line(1).colour[2] = '8';
+    rig.doc.set_cursor(1, 3);
+    EXPECT_EQ(rig.update(), "\x1b[2;2H\x1b[0m\x1b[1;36;40me\x1b[0m\x1b[37;40m8\x1b[2;4H");
 }
 
-TEST(DosTextWindow, FollowsTheCursorWithAThreeLineMargin) {
+TEST(DosScreenCopy, FollowsTheCursorWithAThreeLineMargin) {
     std::vector<Line> lines;
-    for (int i = 0; i < 40; ++i) lines.push_back(make_line("line " + std::to_string(i + 1)));
+    for (int i = 0; i < 60; ++i) lines.push_back(make_line("line " + std::to_string(i + 1)));
     struct Case {
         bool scroll;
         int top;
         int cursor;
         int want_top;
     };
+    // The window is the screen's 24 rows above the status row.
     const std::vector<Case> cases = {
-        {false, 0, 10, 7},  // one past the bottom: cursor line fourth from the top
-        {false, 0, 25, 22}, // a jump down
-        {false, 20, 19, 13}, // one past the top: cursor line fourth from the bottom
-        {false, 5, 1, 0},   // held at line 1
-        {true, 0, 10, 1},   // SCROLL: one line
-        {true, 20, 19, 19},
-        {true, 0, 30, 27},  // SCROLL: a jump still keeps the margin
-        {false, 3, 8, 3},   // inside: nothing moves
+        {false, 0, 24, 21},  // one past the bottom: cursor line fourth from the top
+        {false, 0, 40, 37},  // a jump down
+        {false, 30, 29, 9},  // one past the top: cursor line fourth from the bottom
+        {false, 5, 1, 0},    // held at line 1
+        {true, 0, 24, 1},    // SCROLL: one line
+        {true, 30, 29, 29},
+        {true, 0, 50, 47},   // SCROLL: a jump still keeps the margin
+        {false, 3, 20, 3},   // inside: nothing moves
     };
     for (const Case& c : cases) {
-        WindowRig rig(10, c.scroll);
+        WindowRig rig(c.scroll);
         fill(rig.doc, lines);
-        rig.window.set_top_line(c.top);
+        rig.doc.top_line = c.top;
         rig.doc.set_cursor(c.cursor, 0);
-        bytes_of_update(rig);
-        EXPECT_EQ(rig.window.top_line(), c.want_top) << c.top << " -> " << c.cursor << " scroll " << c.scroll;
+        rig.update();
+        EXPECT_EQ(rig.doc.top_line, c.want_top) << c.top << " -> " << c.cursor << " scroll " << c.scroll;
     }
 }
 
-TEST(DosTextWindow, CallerSeesTheWindowAfterEveryMove) {
-    // Whatever the moves, what the caller's terminal shows is the document
-    // window: the copies never drift from the caller's screen.
+TEST(DosScreenCopy, CallerSeesTheWindowAfterEveryMove) {
+    // Whatever the moves, the caller's terminal shows the document window:
+    // the copy never drifts from the caller's screen.
     std::vector<Line> lines;
-    for (int i = 0; i < 40; ++i) lines.push_back(make_line("line " + std::to_string(i + 1)));
+    for (int i = 0; i < 60; ++i) lines.push_back(make_line("line " + std::to_string(i + 1)));
+    lines[7] = make_line("a marked\x01control", 1, 0, '4');
     for (const bool scroll : {false, true}) {
-        WindowRig rig(10, scroll);
+        WindowRig rig(scroll);
         fill(rig.doc, lines);
+        rig.doc.block_start = 5;
+        rig.doc.block_end = 6;
         VTermTerminal caller(80, 25);
-        for (const int cursor : {0, 9, 10, 11, 30, 29, 28, 5, 39}) {
+        for (const int cursor : {0, 23, 24, 25, 50, 49, 48, 5, 59, 3}) {
             rig.doc.set_cursor(cursor, 0);
-            caller.feed(bytes_of_update(rig));
-            for (int r = 0; r < 10; ++r) {
-                const int index = rig.window.top_line() + r;
-                EXPECT_EQ(caller.row_text(3 + r), index < 40 ? "line " + std::to_string(index + 1) : "")
-                    << "cursor " << cursor << " row " << r << " scroll " << scroll;
+            caller.feed(rig.update());
+            for (int r = 0; r < 24; ++r) {
+                std::string want;
+                for (int c = 0; c < 80; ++c) want += static_cast<char>(rig.screen.at(c, r).ch);
+                want.erase(want.find_last_not_of(' ') + 1);
+                EXPECT_EQ(caller.row_text(r), want) << "cursor " << cursor << " row " << r << " scroll " << scroll;
             }
+            EXPECT_EQ(caller.cursor(), std::make_pair(rig.screen.cursor_col, rig.screen.cursor_row));
         }
     }
 }
 
-TEST(DosTextWindow, ScrollMovesTheLocalScreenByOneLine) {
-    std::vector<Line> lines;
-    for (int i = 0; i < 40; ++i) lines.push_back(make_line("line " + std::to_string(i + 1)));
-    WindowRig rig(10, true, true);
-    fill(rig.doc, lines);
-    rig.doc.set_cursor(9, 0);
-    rig.window.follow(rig.doc.cursor_line, rig.layer);
-    rig.window.update(rig.doc, rig.layer);
-    rig.doc.set_cursor(10, 0);
-    EXPECT_EQ(rig.window.follow(rig.doc.cursor_line, rig.layer), 1);
-    // The rows moved up before anything was written: the last row is blank.
-    EXPECT_EQ(rig.screen.row_text(3), "line 2");
-    EXPECT_EQ(rig.screen.row_text(12), "");
-    rig.window.update(rig.doc, rig.layer);
-    EXPECT_EQ(rig.screen.row_text(12), "line 11");
-    EXPECT_EQ(rig.screen.row_text(11), "line 10");
+TEST(DosScreenCopy, ForgetWritesEverythingAgain) {
+    WindowRig rig;
+    fill(rig.doc, {make_line("kept")});
+    rig.update();
+    EXPECT_EQ(rig.update(), "\x1b[1;1H");
+    rig.copy.forget();
+    const std::string again = rig.update();
+    EXPECT_NE(again.find("kept"), std::string::npos);
+    EXPECT_NE(again.find("\x1b[K"), std::string::npos);
 }
 
 TEST(DosHeader, RulerAndClock) {
