@@ -520,7 +520,7 @@ bool replace_word(Document& doc, int line_index, int column, int length, std::st
     column = std::clamp(column, 0, n);
     length = std::clamp(length, 0, n - column);
     const int k = static_cast<int>(std::min(text.size(), static_cast<size_t>(kReplacementMax)));
-    if (n + k - length > doc.max_length) return false;
+    if (n + k - length > doc.line_limit()) return false;
 
     const char colour = length > 0 ? line.colour[static_cast<size_t>(column)] : doc.current_colour;
     Line changed = line;
