@@ -96,10 +96,11 @@ bool linkio_is_terminal(IoHandle handle) {
 void linkio_guard_broken_pipe() {}
 
 IoHandle linkio_adopt_socket(IoHandle handle) {
-    if (!win32_sockets_ready() || !win32_is_socket(handle)) return handle;
+    if (handle == kNoHandle || !win32_sockets_ready()) return handle;
     // The board's handle is made this process's own socket, with the same
     // connection: some socket providers let an inherited handle receive but
-    // not send until it is re-created from its protocol information.
+    // not send (or not even answer as a socket) until it is re-created from
+    // its protocol information.
     WSAPROTOCOL_INFOW info{};
     if (WSADuplicateSocketW(as_socket(handle), GetCurrentProcessId(), &info) != 0) return handle;
     SOCKET own = WSASocketW(FROM_PROTOCOL_INFO, FROM_PROTOCOL_INFO, FROM_PROTOCOL_INFO, &info, 0,

@@ -167,9 +167,14 @@ TestBoard::~TestBoard() {
 
 int TestBoard::start() {
     if (options_.editor.empty()) {
+        // Beside the board, with the board's own extension (".exe" where
+        // programs have one).
         std::string self = program_path();
-        size_t slash = self.find_last_of('/');
-        options_.editor = (slash == std::string::npos ? std::string() : self.substr(0, slash + 1)) + "scrivlet";
+        size_t slash = self.find_last_of("\\/");
+        std::string name = slash == std::string::npos ? self : self.substr(slash + 1);
+        size_t dot = name.find_last_of('.');
+        options_.editor = (slash == std::string::npos ? std::string() : self.substr(0, slash + 1)) + "scrivlet" +
+                          (dot == std::string::npos ? std::string() : name.substr(dot));
     }
     for (const std::string* file : {&options_.message, &options_.quotes}) {
         if (!file->empty() && !file_exists(file->c_str())) {
