@@ -11,7 +11,7 @@
 
 #include "platform/posix_io.h"
 
-int net_listen_local(int port, int& port_out) {
+IoHandle net_listen_local(int port, int& port_out) {
     if (port < 0 || port > 65535) return -1;
     int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return -1;
@@ -34,27 +34,28 @@ int net_listen_local(int port, int& port_out) {
     return fd;
 }
 
-int net_accept(int listen_fd) {
-    if (net_wait_readable(listen_fd, 0) != 1) return -1;
+IoHandle net_accept(IoHandle listener) {
+    if (net_wait_readable(listener, 0) != 1) return kNoHandle;
     for (;;) {
-        int fd = accept4(listen_fd, nullptr, nullptr, SOCK_CLOEXEC);
+        int fd = accept4(static_cast<int>(listener), nullptr, nullptr, SOCK_CLOEXEC);
         if (fd >= 0 || errno != EINTR) return fd;
     }
 }
 
-int net_wait_readable(int fd, int ms) {
-    return posix_io::wait_readable(fd, ms < 0 ? 0 : ms) > 0 ? 1 : 0;
+int net_wait_readable(IoHandle connection, int ms) {
+    return posix_io::wait_readable(static_cast<int>(connection), ms < 0 ? 0 : ms) > 0 ? 1 : 0;
 }
 
-bool net_send_all(int fd, const void* data, size_t length) {
+bool net_send_all(IoHandle connection, const void* data, size_t length) {
+    const int fd = static_cast<int>(connection);
     return posix_io::put_every_byte(fd, data, length, [fd](const char* bytes, size_t count) {
         return send(fd, bytes, count, MSG_NOSIGNAL | MSG_DONTWAIT);
     });
 }
 
-long net_receive(int fd, void* buffer, size_t size) {
+long net_receive(IoHandle connection, void* buffer, size_t size) {
     for (;;) {
-        ssize_t n = recv(fd, buffer, size, MSG_DONTWAIT);
+        ssize_t n = recv(static_cast<int>(connection), buffer, size, MSG_DONTWAIT);
         if (n > 0) return static_cast<long>(n);
         if (n == 0) return -1;
         if (errno == EINTR) continue;
@@ -63,10 +64,10 @@ long net_receive(int fd, void* buffer, size_t size) {
     }
 }
 
-void net_close(int fd) {
-    if (fd >= 0) close(fd);
+void net_close(IoHandle connection) {
+    if (connection >= 0) close(static_cast<int>(connection));
 }
 
-void net_shutdown_send(int fd) {
-    if (fd >= 0) shutdown(fd, SHUT_WR);
+void net_shutdown_send(IoHandle connection) {
+    if (connection >= 0) shutdown(static_cast<int>(connection), SHUT_WR);
 }

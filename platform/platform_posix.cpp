@@ -113,6 +113,8 @@ void platform_run_restore() {
     if (hook != nullptr) hook(g_restore_context);
 }
 
+bool platform_command_line(std::string&) { return false; }
+
 std::string program_path() {
     char buffer[PATH_MAX];
     ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
@@ -147,22 +149,6 @@ LocalTime local_time() {
 }
 
 const char* get_env(const char* name) { return std::getenv(name); }
-
-bool locale_is_utf8() {
-    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-        const char* value = std::getenv(name);
-        if (!value || !*value) continue;
-        // "UTF-8" or "UTF8" in any case, anywhere in the first one set.
-        for (const char* p = value; *p; ++p) {
-            if ((p[0] == 'U' || p[0] == 'u') && (p[1] == 'T' || p[1] == 't') && (p[2] == 'F' || p[2] == 'f')) {
-                const char* digits = p[3] == '-' ? p + 4 : p + 3;
-                if (digits[0] == '8') return true;
-            }
-        }
-        return false;
-    }
-    return false;
-}
 
 void write_stdout_bytes(const char* data, size_t length) { posix_io::write_every_byte(STDOUT_FILENO, data, length); }
 

@@ -106,7 +106,7 @@ bool TerminalDevice::resized() {
 }
 
 bool TerminalDevice::write_all(const void* data, size_t length) {
-    return fd_ >= 0 && posix_io::write_every_byte(fd_, data, length);
+    return fd_ >= 0 && posix_io::write_every_byte(static_cast<int>(fd_), data, length);
 }
 
 long TerminalDevice::read_some(void* buffer, size_t size) {
@@ -117,7 +117,7 @@ long TerminalDevice::read_some(void* buffer, size_t size) {
         if (n == 0) {
             // Nothing to read, or a terminal that was hung up: that one
             // reads as empty for ever, and only poll tells.
-            pollfd entry{fd_, POLLIN, 0};
+            pollfd entry{static_cast<int>(fd_), POLLIN, 0};
             if (poll(&entry, 1, 0) > 0 && (entry.revents & (POLLHUP | POLLERR | POLLNVAL))) return -1;
             return 0;
         }
@@ -132,8 +132,9 @@ void TerminalDevice::discard_input() {
 }
 
 int TerminalDevice::wait_input(int ms) {
-    if (fd_ < 0) return -1;
-    return posix_io::wait_readable(fd_, ms);
+    if (fd_ < 0) return 0;
+    // A descriptor that can't be waited on counts as ready: the read tells.
+    return posix_io::wait_readable(static_cast<int>(fd_), ms < 0 ? 0 : ms) != 0 ? 1 : 0;
 }
 
 bool TerminalDevice::is_foreground() { return fd_ >= 0 && tcgetpgrp(fd_) == getpgrp(); }
