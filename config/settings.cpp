@@ -92,6 +92,7 @@ constexpr Field kFields[] = {
     number_field("SOFTCR", Kind::YesNo, &Settings::SOFTCR),
     number_field("OPTLINES", Kind::YesNo, &Settings::OPTLINES),
     number_field("BAUD", Kind::Integer, &Settings::BAUD),
+    number_field("SPELLRANK", Kind::YesNo, &Settings::SPELLRANK),
 };
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -274,6 +275,7 @@ void settings_reset(Settings& s) {
     s.SOFTCR = 1;
     s.OPTLINES = 1;
     s.BAUD = 0;
+    s.SPELLRANK = 0;
     s.ctrl_a_input = 0;
 }
 

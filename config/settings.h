@@ -62,6 +62,7 @@ struct Settings {
     int32_t SOFTCR;
     int32_t OPTLINES;
     int32_t BAUD;
+    int32_t SPELLRANK;    // suggestions likeliest first, and a second round for long words
     int32_t ctrl_a_input; // not read from the file: start-up copies COLORFMT
 
     // Field by field, texts to their full size; two records that were reset
