@@ -23,6 +23,8 @@ void abort_document(Session& s);
 void save_and_continue(Session& s);
 void save_as(Session& s);
 
+// The exit menu's D: the caller's own settings, which take effect at once.
+void run_setup_menu(Session& s);
 // "/TI": edits the title in place, where the board lets it change.
 void change_title(Session& s);
 
