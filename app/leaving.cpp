@@ -31,10 +31,6 @@ constexpr int kSecurityForSaveAs = 90;
 
 const char* text(Session& s, int number) { return numbered_string(s.prompts.strings, number); }
 
-bool is_email(const char* destination) {
-    return std::strchr(destination, '#') != nullptr || std::strchr(destination, '@') != nullptr;
-}
-
 // Whether a save of kinds 0 to 2 asks about a reply: never when the board or
 // the caller says never; with the board's 1 only on e-mail; otherwise as the
 // caller chose (always, or only on e-mail).
@@ -44,24 +40,6 @@ bool asks_reply(const Session& s) {
     if (board == 0 || caller == 0) return false;
     if (board == 1) return is_email(s.caller.destination);
     return caller == 2 || is_email(s.caller.destination);
-}
-
-// The reply question; false when the caller went back to the editor.
-bool ask_reply(Session& s, ReplyChoice& reply) {
-    int prompt = kStringReplyQuestion;
-    for (;;) {
-        int k = ask_choice(s.prompts, text(s, prompt), prompt == kStringReplyQuestion ? "YNMD?Q" : "YNMDQ");
-        switch (k) {
-        case 'Y': reply = ReplyChoice::yes; return true;
-        case 'N': reply = ReplyChoice::no; return true;
-        case 'M': reply = ReplyChoice::maybe; return true;
-        case 'D': reply = ReplyChoice::none; return true;
-        case 'Q':
-        case kEsc: return false;
-        case '?': prompt = kStringReplyHelp; break;
-        default: prompt = kStringReplyQuestion; break;
-        }
-    }
 }
 
 SaveOptions base_options(Session& s) {
@@ -80,8 +58,6 @@ void write_text_only(Session& s, const char* path) {
         set_status_message(s.prompts, CC "5Saved." CC "0");
     }
 }
-
-bool confirmed(Session& s) { return ask_choice(s.prompts, text(s, kStringAreYouSure), "YN\r") == 'Y'; }
 
 // "/LI": the whole message, page by page, each line with its colour codes.
 void list_message(Session& s) {
@@ -138,6 +114,30 @@ TaglineContext tagline_context(Session& s) {
 }
 
 } // namespace
+
+bool is_email(const char* destination) {
+    return std::strchr(destination, '#') != nullptr || std::strchr(destination, '@') != nullptr;
+}
+
+// The reply question; false when the caller went back to the editor.
+bool ask_reply(Session& s, ReplyChoice& reply) {
+    int prompt = kStringReplyQuestion;
+    for (;;) {
+        int k = ask_choice(s.prompts, text(s, prompt), prompt == kStringReplyQuestion ? "YNMD?Q" : "YNMDQ");
+        switch (k) {
+        case 'Y': reply = ReplyChoice::yes; return true;
+        case 'N': reply = ReplyChoice::no; return true;
+        case 'M': reply = ReplyChoice::maybe; return true;
+        case 'D': reply = ReplyChoice::none; return true;
+        case 'Q':
+        case kEsc: return false;
+        case '?': prompt = kStringReplyHelp; break;
+        default: prompt = kStringReplyQuestion; break;
+        }
+    }
+}
+
+bool confirmed(Session& s) { return ask_choice(s.prompts, text(s, kStringAreYouSure), "YN\r") == 'Y'; }
 
 // The header mode follows a changed HEADER at once; a new height has
 // re-allocated the screen.

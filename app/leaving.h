@@ -3,7 +3,17 @@
 // change, and the two writes that go on editing.
 #pragma once
 
+#include "app/message_file.h"
+
 struct Session;
+
+// Whether the destination is an e-mail address (it holds "#" or "@").
+bool is_email(const char* destination);
+// The reply question ("?" shows the longer one); false when the caller went
+// back to the editor (Q, Escape).
+bool ask_reply(Session& s, ReplyChoice& reply);
+// "Are you sure?": true for Y.
+bool confirmed(Session& s);
 
 enum class SaveKind : int { normal = 0, anonymous = 1, named = 2, quiet = 3 };
 

@@ -23,19 +23,11 @@ namespace {
 
 constexpr int kStringTaglinesChoice = 96;
 constexpr int kStringExitMenu = 97;
-constexpr int kStringAreYouSure = 98;
 constexpr int kStringCouldNotOpen = 109;
-constexpr int kStringReplyQuestion = 134;
-constexpr int kStringReplyHelp = 135;
 constexpr int kStringReplyLabel = 136;
 constexpr int kStringReplyRequested = 137; // 138 not needed, 139 if you want to
-constexpr int kEsc = 27;
 
 const char* text(Session& s, int number) { return numbered_string(s.prompts.strings, number); }
-
-bool is_email(const char* destination) {
-    return std::strchr(destination, '#') != nullptr || std::strchr(destination, '@') != nullptr;
-}
 
 // The smaller of the board's and the caller's REPLY: 2 always asks, 1 asks
 // on e-mail.
@@ -43,24 +35,6 @@ bool asks_reply(const Session& s) {
     if (s.settings.REPLY == 0) return false;
     const int32_t choice = std::min(s.settings.REPLY, s.user.REPLY);
     return choice == 2 || (choice == 1 && is_email(s.caller.destination));
-}
-
-// The reply question: 1 to 3 for a reply line, 0 for none, -1 when the
-// caller goes back to editing.
-int ask_reply(Session& s) {
-    int prompt = kStringReplyQuestion;
-    for (;;) {
-        switch (ask_choice(s.prompts, text(s, prompt), prompt == kStringReplyQuestion ? "YNMD?Q" : "YNMDQ")) {
-        case 'Y': return 1;
-        case 'N': return 2;
-        case 'M': return 3;
-        case 'D': return 0;
-        case 'Q':
-        case kEsc: return -1;
-        case '?': prompt = kStringReplyHelp; break;
-        default: prompt = kStringReplyQuestion; break;
-        }
-    }
 }
 
 // The reply line and an empty line go in front of the message.
@@ -92,9 +66,9 @@ void result_file(DosRun& run, bool anonymous) {
 int save(DosRun& run, int code) {
     Session& s = run.session;
     if ((code == FN_EXIT_AND_SAVE || code == FN_SAVE_ANONYMOUSLY) && asks_reply(s)) {
-        const int choice = ask_reply(s);
-        if (choice < 0) return 0;
-        if (choice > 0) put_reply_line(s, choice);
+        ReplyChoice reply = ReplyChoice::none;
+        if (!ask_reply(s, reply)) return 0;
+        if (reply != ReplyChoice::none) put_reply_line(s, static_cast<int>(reply));
     }
     const DosMessageEnding ending = dos_message_ending(s.document);
     const bool anonymous = code == FN_SAVE_ANONYMOUSLY || ending.anonymous == 1;
@@ -140,7 +114,7 @@ int dos_leave(Session& s, int code, void* context) {
     if (s.link.lost() || s.decoder.timed_out()) return 0;
     switch (k) {
     case 'A':
-        if (ask_choice(s.prompts, text(s, kStringAreYouSure), "YN\r") == 'Y') {
+        if (confirmed(s)) {
             s.exit_state = 2;
             return 1;
         }

@@ -211,6 +211,7 @@ int run_dos_editor(const std::vector<std::string>& arguments, DosConsole& consol
     screen_set_console(s.screen, DosDisplay::show, run.display.get());
     run.display->set_screen(&s.screen);
     s.prompts.view.margin = kWindowMargin;
+    s.prompts.view.dos_header = true;
 
     load_message(s);
     if (s.document.line_count() > s.max_lines) s.max_lines = s.document.line_count();
