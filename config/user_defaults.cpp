@@ -87,6 +87,12 @@ std::string render(const Profile& profile, const UserDefaults& d, int32_t user_n
                 static_cast<int>(d.REPLY), d.TAGPROMPT != 0 ? 1 : 0, static_cast<int>(d.TAGMODE),
                 static_cast<int>(d.ROTATE));
     out += head;
+    // Only a caller who made the choice has the line, so that everybody
+    // else's file stays as it always was.
+    if (d.ANSIEXT >= 0) {
+        format_text(head, sizeof head, "ANSIEXT=%d\r\n", d.ANSIEXT != 0 ? 1 : 0);
+        out += head;
+    }
     for (int tag = 0; tag < kTaglineCount; ++tag) {
         int lines = d.tagline_lines[tag];
         if (lines < 0) lines = 0;
@@ -136,6 +142,9 @@ void apply_line(UserDefaults& d, std::string_view key, std::string_view value) {
         d.TAGMODE = parse_int(value);
     } else if (is("ROTATE")) {
         d.ROTATE = parse_int(value);
+    } else if (is("ANSIEXT")) {
+        int32_t choice = parse_int(value);
+        d.ANSIEXT = choice < 0 ? -1 : choice != 0;
     }
 }
 
@@ -144,6 +153,7 @@ void apply_line(UserDefaults& d, std::string_view key, std::string_view value) {
 void user_defaults_reset(UserDefaults& d) {
     std::memset(&d, 0, sizeof d);
     d.INSERT = 1;
+    d.ANSIEXT = -1;
 }
 
 void user_defaults_file_name(char* buffer, int size, const char* user_dir, int32_t user_number) {
