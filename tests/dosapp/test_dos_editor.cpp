@@ -323,6 +323,18 @@ TEST(DosEditor, LostCallerEndsTheRunWithoutSaving) {
     EXPECT_EQ(board.message(), "the board's text\r\n");
 }
 
+TEST(DosEditor, IdleTimeOutShowsItsTextAndSavesNothing) {
+    DosBoard board({{"BBS", "0"}, {"COMPORT", "1"}, {"DIRECTVIDEO", "N"}, {"WARNTIME", "1"}, {"ABORTTIME", "2"}});
+    board.node.write("MSGTMP", "the board's text\r\n");
+    DosCaller caller(board, false);
+    caller.type("typed, then nothing");
+    // The time-out's words come from the string file's line that holds
+    // them, and the board reads "not saved".
+    ASSERT_TRUE(caller.wait_for("Editor Time-Out"));
+    EXPECT_EQ(caller.finish(), 1);
+    EXPECT_EQ(board.message(), "the board's text\r\n");
+}
+
 TEST(DosEditor, TerminationSignalMidEditRestoresTheTerminal) {
     // The sysop's own run at the console: no port, the local screen only.
     DosBoard board({{"BBS", "0"}, {"COMPORT", "0"}, {"DIRECTVIDEO", "Y"}});
