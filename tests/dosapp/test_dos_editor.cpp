@@ -224,13 +224,19 @@ TEST(DosEditor, OneTypedKeyIsOneShortLineCopy) {
     DosCaller caller(board, false);
     caller.type("a");
     const std::string reply = caller.type("b");
-    // The row is written from the typed key's column to its end, then the
-    // cursor is put after it; nothing else of the screen moves.  (A minute
-    // turning over may add the clock's row.)
-    const std::string key = "\x1b[4;2Hb\x1b[4;3H";
-    ASSERT_GE(reply.size(), key.size());
-    EXPECT_EQ(reply.substr(reply.size() - key.size()), key);
-    EXPECT_EQ(reply.find("\x1b[4;"), reply.size() - key.size());
+    // The row is written from the typed key's column to its end, where the
+    // cursor already stands, and the cursor is then where it belongs: the
+    // key alone goes out.  (The clock's row may come first, when the
+    // second turns over; it moves the cursor there and back.)
+    ASSERT_FALSE(reply.empty());
+    EXPECT_EQ(reply.back(), 'b');
+    const size_t clock = reply.find("\x1b[2;");
+    if (clock == std::string::npos) {
+        EXPECT_EQ(reply, "b");
+    } else {
+        EXPECT_EQ(reply.substr(reply.size() - 7), "\x1b[4;2Hb");
+    }
+    EXPECT_EQ(caller.terminal().row_text(3), "ab");
 }
 
 TEST(DosEditor, WindowJumpsWithAThreeLineMargin) {
