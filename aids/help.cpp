@@ -10,8 +10,6 @@
 #include "util/files.h"
 #include "util/text.h"
 
-#define CC "\x03"
-
 namespace {
 
 constexpr int kStringTopicsTitle = 122;

@@ -11,8 +11,6 @@
 #include "util/files.h"
 #include "util/text.h"
 
-#define CC "\x03"
-
 namespace {
 
 constexpr int kQuoteLineBytes = 2047;

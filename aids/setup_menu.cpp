@@ -11,8 +11,6 @@
 
 namespace {
 
-#define CC "\x03"
-
 constexpr int kStringLabelFirst = 63; // 63..69, the seven items
 constexpr int kStringKeySpeedHelp = 77; // 77..80
 constexpr int kStringSystemSpeed = 81;

@@ -15,8 +15,6 @@
 
 namespace {
 
-#define CC "\x03"
-
 constexpr int kStringCouldNotOpen = 109;
 constexpr int kStringNotifySysop = 110;
 constexpr int kStringChoices = 112;

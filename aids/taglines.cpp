@@ -14,8 +14,6 @@
 
 namespace {
 
-#define CC "\x03"
-
 constexpr int kStringMethodFirst = 70;  // 70..75 by TAGMODE, 76 "for this message only"
 constexpr int kStringSkipMethod = 76;
 constexpr int kStringTagPrompt = 101;

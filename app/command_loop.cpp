@@ -17,8 +17,6 @@
 
 namespace {
 
-#define CC "\x03"
-
 constexpr int kStringCouldNotOpen = 109;
 constexpr int kStringTimeOut = 132;
 constexpr int kSecurityForFiles = 90;

@@ -17,8 +17,6 @@
 
 namespace {
 
-#define CC "\x03"
-
 constexpr int kStringTaglinesChoice = 96;
 constexpr int kStringExitMenu = 97;
 constexpr int kStringAreYouSure = 98;
@@ -159,7 +157,6 @@ void run_setup_menu(Session& s) {
     if (s.user.HEADER != header) s.prompts.view.header_mode = ((s.user.HEADER % 5) + 5) % 5;
     s.screen_size.height = s.screen.height;
 }
-
 
 int save_message(Session& s, SaveKind kind) {
     if (s.leave != nullptr) {

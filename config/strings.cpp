@@ -8,12 +8,9 @@
 
 #include "util/files.h"
 #include "platform/file.h"
+#include "util/text.h"
 
 namespace {
-
-// Byte 3 starts a colour code.  Written as its own literal so that the code
-// character after it is never read as more hex digits of the escape.
-#define CC "\x03"
 
 // The built-in texts.  0..62 are the editor function names (code n is text
 // n); 63..147 are prompts, menu lines and messages; 148 is the empty text.
@@ -171,8 +168,6 @@ constexpr std::array<const char*, kStringCount> kBuiltin = {
     /* 147 */ "70",
     /* 148 */ "",
 };
-
-#undef CC
 
 }  // namespace
 

@@ -19,8 +19,6 @@
 
 namespace {
 
-#define CC "\x03"
-
 constexpr int kStringTaglinesChoice = 96;
 constexpr int kStringExitMenu = 97;
 constexpr int kStringCouldNotOpen = 109;

@@ -11,10 +11,6 @@
 
 namespace {
 
-// Byte 3 starts a colour code.  Kept as its own literal so that the code
-// character after it is never read as more hex digits of the escape.
-#define CC "\x03"
-
 constexpr unsigned char kCtrlC = 0x03;
 constexpr unsigned char kCtrlB = 0x02; // a listing line that starts with it is centred
 constexpr uint8_t kNormalAttr = 0x07;

@@ -7,6 +7,12 @@
 #include <cstdint>
 #include <string_view>
 
+// Byte 3 starts a colour code in the editor's texts: CC "6" ... CC "0".  A
+// literal of its own (and so a macro, to join the literals beside it), so
+// that the code character after it is never read as more hex digits of the
+// escape.
+#define CC "\x03"
+
 // Bounded printf: writes at most size-1 characters and always terminates;
 // size 0 writes nothing.  Returns the number of characters written.  The
 // format must be a literal: texts from files or callers go in as "%s".

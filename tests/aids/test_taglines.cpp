@@ -13,10 +13,9 @@
 
 #include "support/scripted_prompts.h"
 #include "support/temp_dir.h"
+#include "util/text.h"
 
 namespace {
-
-#define CC "\x03"
 
 // Hands out the numbers it was given, then repeats the last.
 class FixedRandom final : public RandomSource {

@@ -20,10 +20,9 @@
 
 #include "support/scripted_prompts.h"
 #include "support/vterm_terminal.h"
+#include "util/text.h"
 
 namespace {
-
-#define CC "\x03"
 
 LocalTime fixed_time() { return LocalTime{2026, 3, 4, 9, 5, 0, 3}; }
 
@@ -462,7 +461,6 @@ TEST_F(PromptTest, ContextWithoutTerminalsGivesCancelledAnswers) {
     EXPECT_EQ(ask_yes_no(ctx, "? ", 0), 1);
 }
 
-
 void to_terminal(const char* data, size_t length, void* context) {
     static_cast<VTermTerminal*>(context)->feed(std::string_view(data, length));
 }
@@ -488,6 +486,5 @@ TEST_F(PromptTest, CallerSeesThePromptOnTheBottomRow) {
     ASSERT_TRUE(title.has_value());
     EXPECT_EQ(title->ch, 'T');
 }
-
 
 } // namespace
