@@ -68,3 +68,10 @@ inline const char* string_by_number(StringSource* strings, int number) { return 
 
 int strings_load_overrides(StringTable& strings, const char* path);
 void strings_clear_overrides(StringTable& strings);
+
+// Texts the numbered strings hold no number for.  Like the numbered texts,
+// none of them is ever a printf format.
+//
+// The board's message file is there but can't be read; the path follows in
+// double quotes, then a full stop.
+inline constexpr const char kTextUnreadable[] = "Unable to read from";

@@ -1,8 +1,12 @@
 // The real program, started as a board starts it.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -69,6 +73,66 @@ TEST(Program, CallerOnAnInheritedSocketWritesAndSaves) {
     const std::string closing = "\x1b[0m\x1b[2J\x1b[H";
     ASSERT_GE(received.size(), closing.size());
     EXPECT_EQ(received.substr(received.size() - closing.size()), closing);
+}
+
+// Everything the caller's end receives until the editor closes it, or until
+// `ms` pass without a byte (then the caller hangs up).
+std::string read_caller(int fd, int ms) {
+    std::string received;
+    char buffer[4096];
+    pollfd wait{fd, POLLIN, 0};
+    while (poll(&wait, 1, ms) > 0) {
+        ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n <= 0) break;
+        received.append(buffer, static_cast<size_t>(n));
+    }
+    return received;
+}
+
+void send_keys(int fd, const std::string& keys) { send(fd, keys.data(), keys.size(), MSG_NOSIGNAL); }
+
+// Without the right to read a file (root reads everything, so the editor
+// then runs as nobody).
+void give_up_rights() {
+    if (geteuid() != 0) return;
+    if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(126);
+}
+
+TEST(Program, AMessageFileThatCannotBeReadEndsTheRunWith1AndIsLeftAlone) {
+    // The caller types and saves at once: had the editor opened an empty
+    // text instead, the board's message would be replaced by "abc".
+    struct Case {
+        const char* what;
+        bool denied; // else the file opens but reading it fails
+    } cases[] = {{"no right to read", true}, {"read error", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
+        std::string message = c.denied ? dir.write("MSGTMP", "Board text\r\n") : "/proc/self/mem";
+        if (c.denied) std::filesystem::permissions(message, std::filesystem::perms::none);
+        int pair[2];
+        ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+        fcntl(pair[0], F_SETFD, FD_CLOEXEC); // hanging up must reach the editor
+        RunningProgram running = start_program({message, "80", "24", "-nolocal", "-h:" + std::to_string(pair[1])},
+                                               dir.path(), editor_program(), give_up_rights);
+        close(pair[1]);
+        send_keys(pair[0], "abc\x1b");
+        usleep(400000);
+        send_keys(pair[0], "S");
+        const std::string received = read_caller(pair[0], 3000);
+        close(pair[0]);
+        ProgramResult result = finish_program(running);
+        const std::string told = "Unable to read from \"" + message + "\".\r\n";
+        EXPECT_EQ(result.exit_code, 1);
+        EXPECT_EQ(result.output, told);
+        EXPECT_NE(received.find(told), std::string::npos) << received;
+        if (c.denied) {
+            std::filesystem::permissions(message, std::filesystem::perms::owner_read);
+            EXPECT_EQ(TempDir::read_file(message), "Board text\r\n");
+        }
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), c.denied ? 1 : 0);
+    }
 }
 
 // True once the process has its own handler for the signal, that is, once
