@@ -472,9 +472,7 @@ std::string added_words_path(const SpellContext& ctx) {
     } else {
         copy_text(name, "COMMON.DIC", static_cast<int>(sizeof name));
     }
-    char path[1024];
-    join_path(path, static_cast<int>(sizeof path), ctx.dict_dir.c_str(), name);
-    return path;
+    return join_path(ctx.dict_dir.c_str(), name);
 }
 
 // Whether a list's last line lacks its line end (a list edited by hand): an
@@ -500,12 +498,9 @@ bool add_word(WordTable& table, const SpellContext& ctx, std::string_view word) 
 bool load_dictionaries(WordTable& table, const SpellContext& ctx) {
     if (table.loaded) return !table.empty();
     table.loaded = true;
-    char path[1024];
-    join_path(path, static_cast<int>(sizeof path), ctx.dict_dir.c_str(), "SCRIVLET.DIC");
-    load_dictionary_file(table, path);
+    load_dictionary_file(table, join_path(ctx.dict_dir.c_str(), "SCRIVLET.DIC").c_str());
     if (table.empty()) return false;
-    join_path(path, static_cast<int>(sizeof path), ctx.dict_dir.c_str(), "COMMON.DIC");
-    load_dictionary_file(table, path);
+    load_dictionary_file(table, join_path(ctx.dict_dir.c_str(), "COMMON.DIC").c_str());
     if (ctx.settings->PERSONALDICT != 0) {
         load_dictionary_file(table, added_words_path(ctx).c_str());
     }

@@ -33,11 +33,7 @@ constexpr int kWrittenLineMax = 327;
 
 const char* text(PromptContext& ctx, int number) { return numbered_string(ctx.strings, number); }
 
-std::string in_program_dir(const char* program_dir, const char* name) {
-    char path[1024];
-    join_path(path, static_cast<int>(sizeof path), program_dir, name);
-    return path;
-}
+std::string in_program_dir(const char* program_dir, const char* name) { return join_path(program_dir, name); }
 
 bool defined(const UserDefaults& user, int index) { return user.tagline_lines[index] > 0; }
 

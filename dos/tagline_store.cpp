@@ -23,11 +23,7 @@ void put32(uint8_t* p, uint32_t value) {
     for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>((value >> (8 * i)) & 0xFF);
 }
 
-std::string store_path(const std::string& directory, const char* name) {
-    char path[4096];
-    join_path(path, sizeof path, directory.c_str(), name);
-    return path;
-}
+std::string store_path(const std::string& directory, const char* name) { return join_path(directory.c_str(), name); }
 
 // A length-prefixed text field: length byte and up to `max` characters.
 void read_counted(const uint8_t* field, int max, char* out) {

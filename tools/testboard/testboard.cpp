@@ -73,11 +73,7 @@ bool write_file(const std::string& path, std::string_view bytes) {
     return file.close() && ok;
 }
 
-std::string join(const std::string& directory, const char* name) {
-    char path[1024];
-    join_path(path, sizeof path, directory.c_str(), name);
-    return path;
-}
+std::string join(const std::string& directory, const char* name) { return join_path(directory.c_str(), name); }
 
 const char* exit_meaning(int code) {
     switch (code) {
