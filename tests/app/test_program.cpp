@@ -135,6 +135,41 @@ TEST(Program, AMessageFileThatCannotBeReadEndsTheRunWith1AndIsLeftAlone) {
     }
 }
 
+TEST(Program, AFunctionKeyNoBindingNamesIsSkippedWholeOverTheCallersLink) {
+    // Typed between "ab" and "cd" with the default keys; then Escape alone
+    // and S save.  Taken as Escape, the key opens the exit menu and the rest
+    // of it answers the menu.
+    struct Case {
+        const char* key;
+        std::string bytes;
+        std::string saved;
+    } cases[] = {
+        {"F4", "\x1bOS", "abcd"},          {"Page Up", "\x1b[5~", "abcd"}, {"Delete", "\x1b[3~", "abcd"},
+        {"Insert", "\x1b[2~", "abcd"},     {"F5", "\x1b[15~", "abcd"},     {"Ctrl-Up", "\x1b[1;5A", "abcd"},
+        {"Left, bound", "\x1b[D", "acdb"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        TempDir dir;
+        std::string message = dir.file("MSGTMP");
+        int pair[2];
+        ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+        fcntl(pair[0], F_SETFD, FD_CLOEXEC);
+        RunningProgram running = start_program({message, "80", "24", "-nolocal", "-h:" + std::to_string(pair[1])}, dir.path());
+        close(pair[1]);
+        send_keys(pair[0], "ab" + c.bytes + "cd");
+        usleep(100000);
+        send_keys(pair[0], "\x1b");
+        usleep(500000);
+        send_keys(pair[0], "S");
+        read_caller(pair[0], 3000);
+        close(pair[0]);
+        ProgramResult result = finish_program(running);
+        EXPECT_EQ(result.exit_code, 0);
+        EXPECT_EQ(dir.read("MSGTMP"), c.saved + "\r\n");
+    }
+}
+
 // True once the process has its own handler for the signal, that is, once
 // the editor is past the point where the signal would simply kill it.
 bool catches_signal(pid_t pid, int signal_number) {
