@@ -196,7 +196,7 @@ void quote_lines(PromptContext& ctx, const QuoteRequest& request) {
     decode_colour_line(settings.PREFIX, prefix, false, settings.COLORS, state);
     std::vector<Line> quoted;
     const Document& doc = *request.doc;
-    quote_build(text, first, last, prefix, doc.line_width, 3 * (last - first) + 7, doc.max_length, quoted);
+    quote_build(text, first, last, prefix, doc.line_width, 3 * (last - first) + 7, doc.line_limit(), quoted);
     if (!quote_insert(*request.doc, quoted, request.max_lines)) {
         if (request.beep) request.beep(request.beep_context);
         set_status_message(ctx, CC "6You don't have enough lines left." CC "0");

@@ -285,36 +285,35 @@ uint32_t word_hash(std::string_view word) {
     return h;
 }
 
-std::string_view WordTable::word_at(uint32_t place) const {
-    const size_t at = place - 1;
-    const size_t length = static_cast<unsigned char>(arena_[at]);
-    return std::string_view(arena_.data() + at + 1, length);
-}
-
-const WordTable::Slot* WordTable::find(std::string_view word, uint32_t hash) const {
-    if (slots_.empty() || !might_have(hash)) return nullptr;
+uint32_t WordTable::find(std::string_view word, uint32_t hash) const {
+    if (slots_.empty() || !might_have(hash)) return 0;
     for (uint32_t i = hash & mask_;; i = (i + 1) & mask_) {
-        const Slot& slot = slots_[i];
-        if (slot.place == 0) return nullptr;
-        if (slot.hash == hash && same_nocase(word_at(slot.place), word)) return &slot;
+        const uint32_t place = slots_[i];
+        if (place == 0) return 0;
+        if (same_nocase(word_at(place), word)) return place;
     }
 }
 
+void WordTable::place_in_slots(uint32_t place, uint32_t hash) {
+    uint32_t i = hash & mask_;
+    while (slots_[i] != 0) i = (i + 1) & mask_;
+    slots_[i] = place;
+    mark(hash);
+}
+
+// The slots are made again from the words themselves, after the old ones are
+// gone, so that growing never holds two slot arrays at once.
 void WordTable::grow() {
     const uint32_t new_mask = slots_.empty() ? kFirstMask : mask_ * 2 + 1;
-    std::vector<Slot> fresh(static_cast<size_t>(new_mask) + 1);
-    for (const Slot& slot : slots_) {
-        if (slot.place == 0) continue;
-        uint32_t i = slot.hash & new_mask;
-        while (fresh[i].place != 0) i = (i + 1) & new_mask;
-        fresh[i] = slot;
-    }
-    slots_.swap(fresh);
+    std::vector<uint32_t>().swap(slots_);
+    slots_.assign(static_cast<size_t>(new_mask) + 1, 0);
     mask_ = new_mask;
-    filter_mask_ = new_mask * 4 + 3;
+    filter_mask_ = new_mask * 8 + 7;
+    std::vector<uint64_t>().swap(filter_);
     filter_.assign((static_cast<size_t>(filter_mask_) + 1) / 64, 0);
-    for (const Slot& slot : slots_) {
-        if (slot.place != 0) mark(slot.hash);
+    for (size_t at = 0; at < text_.size(); at += 1 + static_cast<unsigned char>(text_[at])) {
+        const uint32_t place = static_cast<uint32_t>(at) + 1;
+        place_in_slots(place, word_hash(word_at(place)));
     }
 }
 
@@ -324,47 +323,129 @@ bool WordTable::word_table_add(std::string_view word) {
     // to what one length byte can say rather than stored wrong.
     word = word.substr(0, std::min(word.size(), static_cast<size_t>(255)));
     const uint32_t hash = word_hash(word);
-    if (find(word, hash) != nullptr) return false;
+    if (find(word, hash) != 0) return false;
+    // The places are 32-bit; a table that large is not a word list.
+    if (text_.size() + word.size() + 1 >= UINT32_MAX) return false;
     if (slots_.empty() || static_cast<uint32_t>(count_) * 2u >= mask_) grow();
-    // The arena's offsets are 32-bit; a table that large is not a word list.
-    if (arena_.size() + word.size() + 1 >= UINT32_MAX) return false;
-    const uint32_t place = static_cast<uint32_t>(arena_.size()) + 1;
-    arena_.push_back(static_cast<char>(word.size()));
-    arena_.append(word);
-    uint32_t i = hash & mask_;
-    while (slots_[i].place != 0) i = (i + 1) & mask_;
-    slots_[i] = Slot{hash, place};
-    mark(hash);
+    const uint32_t place = static_cast<uint32_t>(text_.size()) + 1;
+    text_.push_back(static_cast<char>(word.size()));
+    text_.append(word);
+    place_in_slots(place, hash);
     ++count_;
     return true;
 }
 
-bool WordTable::word_table_has(std::string_view word) const { return find(word, word_hash(word)) != nullptr; }
+bool WordTable::word_table_has(std::string_view word) const { return find(word, word_hash(word)) != 0; }
 
-bool WordTable::word_table_has(std::string_view word, uint32_t hash) const { return find(word, hash) != nullptr; }
+bool WordTable::word_table_has(std::string_view word, uint32_t hash) const { return find(word, hash) != 0; }
 
-int load_dictionary_text(WordTable& table, std::string_view bytes) {
-    int words = 0;
-    while (!bytes.empty()) {
-        const size_t end = bytes.find('\n');
-        const std::string_view line = bytes.substr(0, end);
-        bytes = end == std::string_view::npos ? std::string_view() : bytes.substr(end + 1);
+WordTable::Entry WordTable::word_table_entry(std::string_view word, uint32_t hash) const {
+    const uint32_t place = find(word, hash);
+    if (place == 0) return {};
+    // The tier whose first word is the last one at or before this word.
+    auto after = std::upper_bound(tiers_.begin(), tiers_.end(), place,
+                                  [](uint32_t p, const TierStart& t) { return p < t.place; });
+    return Entry{word_at(place), after == tiers_.begin() ? 0 : std::prev(after)->tier};
+}
+
+void WordTable::begin_tier(int tier) {
+    const uint32_t next = static_cast<uint32_t>(text_.size()) + 1;
+    if (!tiers_.empty() && tiers_.back().place == next) {
+        tiers_.back().tier = tier; // no word came in the tier before
+    } else if (tiers_.empty() ? tier != 0 : tiers_.back().tier != tier) {
+        tiers_.push_back(TierStart{next, tier});
+    }
+}
+
+void WordTable::reserve_text(size_t bytes) {
+    if (text_.capacity() - text_.size() < bytes) text_.reserve(text_.size() + bytes);
+}
+
+namespace {
+
+// "; tier N" with N from 1 to 9: the tier of the words that follow.
+int tier_mark(std::string_view line) {
+    constexpr std::string_view kMark = "; tier ";
+    if (line.size() < kMark.size() + 1 || line.substr(0, kMark.size()) != kMark) return -1;
+    const char digit = line[kMark.size()];
+    if (digit < '1' || digit > '9') return -1;
+    for (char c : line.substr(kMark.size() + 1)) {
+        if (c != ' ' && c != '\t' && c != '\r') return -1;
+    }
+    return digit - '0';
+}
+
+// Takes the lines of `bytes` that end in LF (all of them when `last`) as
+// dictionary lines; returns how many bytes it used.
+size_t load_lines(WordTable& table, std::string_view bytes, bool last, int& words) {
+    size_t used = 0;
+    while (used < bytes.size()) {
+        const size_t end = bytes.find('\n', used);
+        if (end == std::string_view::npos && !last) break;
+        const std::string_view line = bytes.substr(used, end == std::string_view::npos ? end : end - used);
+        used = end == std::string_view::npos ? bytes.size() : end + 1;
         const std::string_view word = dictionary_word(line);
-        if (word.empty()) continue;
+        if (word.empty()) {
+            const int tier = tier_mark(line);
+            if (tier > 0) table.begin_tier(tier);
+            continue;
+        }
         table.word_table_add(word);
         ++words;
     }
+    return used;
+}
+
+} // namespace
+
+int load_dictionary_text(WordTable& table, std::string_view bytes) {
+    int words = 0;
+    table.begin_tier(0);
+    table.reserve_text(bytes.size());
+    load_lines(table, bytes, true, words);
+    table.begin_tier(0);
     return words;
 }
 
+// The file is read a piece at a time straight into the table, so that the
+// whole list is never held twice.
 int load_dictionary_file(WordTable& table, const char* path) {
     File file = File::open_read(path);
     if (!file) return -1;
-    std::string bytes;
+    if (std::fseek(file.get(), 0, SEEK_END) == 0) {
+        const long size = std::ftell(file.get());
+        if (size > 0) table.reserve_text(static_cast<size_t>(size));
+    }
+    std::rewind(file.get());
+    int words = 0;
+    table.begin_tier(0);
     char buffer[65536];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) bytes.append(buffer, n);
-    return load_dictionary_text(table, bytes);
+    size_t held = 0;
+    bool skipping = false; // in the rest of a line longer than the buffer
+    for (;;) {
+        const size_t n = std::fread(buffer + held, 1, sizeof buffer - held, file.get());
+        held += n;
+        std::string_view bytes(buffer, held);
+        if (skipping) {
+            const size_t end = bytes.find('\n');
+            skipping = end == std::string_view::npos;
+            bytes.remove_prefix(skipping ? bytes.size() : end + 1);
+        }
+        const size_t used = load_lines(table, bytes, n == 0, words);
+        if (used == 0 && bytes.size() == sizeof buffer) {
+            // One line fills the buffer: its word is in its first characters.
+            load_lines(table, bytes.substr(0, kDictionaryLineMax), true, words);
+            skipping = true;
+            bytes = {};
+        } else {
+            bytes.remove_prefix(used);
+        }
+        if (!bytes.empty()) std::memmove(buffer, bytes.data(), bytes.size());
+        held = bytes.size();
+        if (n == 0) break;
+    }
+    table.begin_tier(0);
+    return words;
 }
 
 std::vector<std::string> spell_suggestions(const WordTable& table, std::string_view word) {
@@ -439,7 +520,7 @@ bool replace_word(Document& doc, int line_index, int column, int length, std::st
     column = std::clamp(column, 0, n);
     length = std::clamp(length, 0, n - column);
     const int k = static_cast<int>(std::min(text.size(), static_cast<size_t>(kReplacementMax)));
-    if (n + k - length > doc.max_length) return false;
+    if (n + k - length > doc.line_limit()) return false;
 
     const char colour = length > 0 ? line.colour[static_cast<size_t>(column)] : doc.current_colour;
     Line changed = line;

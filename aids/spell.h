@@ -35,9 +35,16 @@ std::string_view dictionary_word(std::string_view line);
 uint32_t word_hash(std::string_view word);
 
 // The in-memory dictionary: an open-addressing hash table that stays at
-// most half full.  The words live in one arena; a slot keeps a word's hash
-// beside its place, so that a probe compares texts only on a full hash
-// match.  Words are stored as written; letter case never matters.
+// most half full.  The words live in one block of text, each as a length
+// byte and its characters in the order they were added; a slot holds only
+// a word's place in that block, so a table of the whole system list costs
+// little more than the list itself.  Words are stored as written; letter
+// case never matters.
+//
+// A word list may say how common its words are: a comment line "; tier N"
+// (N from 1, the most common, to 9) puts the words after it, up to the next
+// such line or the end of that list, in tier N.  Words of a list without
+// these lines are in tier 0, which says nothing.
 class WordTable {
 public:
     // Adds a word unless it is empty or already there (in any case).  True
@@ -47,30 +54,49 @@ public:
     // The same with the word's hash (word_hash) already at hand.
     bool word_table_has(std::string_view word, uint32_t hash) const;
 
+    // A word as the table holds it: as it was written, and its tier.
+    struct Entry {
+        std::string_view text; // empty: not in the table
+        int tier = 0;
+    };
+    Entry word_table_entry(std::string_view word, uint32_t hash) const;
+
+    // The words added from now on are in this tier (0: none known).
+    void begin_tier(int tier);
+    // Room for `bytes` more of word list text, so that a list read at once
+    // does not move the block while it grows.
+    void reserve_text(size_t bytes);
+
     int32_t count() const { return count_; }
     uint32_t mask() const { return mask_; }
     bool empty() const { return count_ == 0; }
     // The bytes the table holds (slots and words), for the curious sysop
     // and the benchmarks.
     size_t memory_bytes() const {
-        return slots_.capacity() * sizeof(Slot) + arena_.capacity() + filter_.capacity() * sizeof(uint64_t);
+        return slots_.capacity() * sizeof(uint32_t) + text_.capacity() + filter_.capacity() * sizeof(uint64_t) +
+               tiers_.capacity() * sizeof(TierStart);
     }
 
     // The dictionary files have been read (or tried) in this run.
     bool loaded = false;
 
 private:
-    struct Slot {
-        uint32_t hash = 0;
-        uint32_t place = 0; // 1 + offset of the word's length byte in the arena; 0: empty
+    struct TierStart {
+        uint32_t place; // the first word of the tier
+        int tier;
     };
-    const Slot* find(std::string_view word, uint32_t hash) const;
+    // 1 + offset of the word's length byte in the text; 0: not there.
+    uint32_t find(std::string_view word, uint32_t hash) const;
     void grow();
-    std::string_view word_at(uint32_t place) const;
+    void place_in_slots(uint32_t place, uint32_t hash);
+    std::string_view word_at(uint32_t place) const {
+        const size_t at = place - 1;
+        return std::string_view(text_.data() + at + 1, static_cast<unsigned char>(text_[at]));
+    }
 
-    // One bit per hash value modulo four times the slots: a lookup of a word
+    // One bit per hash value modulo eight times the slots: a lookup of a word
     // that is not there (nearly every candidate of the suggestion search)
-    // mostly ends in this small array instead of the large slot array.
+    // mostly ends in this small array and never touches the words.
     bool might_have(uint32_t hash) const {
         const uint32_t bit = hash & filter_mask_;
         return (filter_[bit >> 6] >> (bit & 63)) & 1u;
@@ -80,10 +106,11 @@ private:
         filter_[bit >> 6] |= uint64_t{1} << (bit & 63);
     }
 
-    std::vector<Slot> slots_;
+    std::vector<uint32_t> slots_;
     std::vector<uint64_t> filter_;
     uint32_t filter_mask_ = 0;
-    std::string arena_; // each word as one length byte and its characters
+    std::string text_; // each word as one length byte and its characters
+    std::vector<TierStart> tiers_;
     uint32_t mask_ = 0;
     int32_t count_ = 0;
 };

@@ -55,7 +55,7 @@ public:
 private:
     void end_paragraph() {
         const int last = doc_.line_count() - 1;
-        const int width = std::clamp(doc_.line_width, 1, kMaxLineLength);
+        const int width = doc_.wrap_width();
         bool wrap = last > paragraph_start_;
         for (int i = paragraph_start_; !wrap && i <= last; ++i) wrap = doc_.line(i).length > width;
         if (wrap) doc_.reflow(paragraph_start_);
@@ -94,7 +94,7 @@ int load_lines(const char* path, Document& doc, int index, const Settings& setti
         int done = 0;
         do {
             Line line = new_line();
-            int take = std::min(characters - done, kMaxLineLength);
+            int take = std::min(characters - done, doc.line_limit());
             std::memcpy(line.text.data(), text.data() + done, static_cast<size_t>(take));
             std::memcpy(line.colour.data(), codes.data() + done, static_cast<size_t>(take));
             line.length = static_cast<int16_t>(take);

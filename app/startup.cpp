@@ -180,6 +180,7 @@ int run_editor(const Profile& profile, const std::vector<std::string>& arguments
     }
     if (s.remote_present) {
         screen_set_remote(s.screen, screen_send_to_link, &s.link);
+        screen_set_ansi_extensions(s.screen, choose_ansi_extensions(s.settings.ANSIEXT, s.user.ANSIEXT));
         if (s.caller.alias[0] || s.caller.real_name[0]) {
             // The sysop's copy of the screen says whose message it is.
             char caption[160];

@@ -34,6 +34,10 @@ int32_t choose_max_lines(int32_t lines_value, int32_t max_lines_argument) {
     return candidate;
 }
 
+bool choose_ansi_extensions(int32_t board_setting, int32_t caller_choice) {
+    return caller_choice >= 0 ? caller_choice != 0 : board_setting != 0;
+}
+
 ScreenSize choose_screen_size(ScreenSize base, int32_t width_argument, int32_t height_argument, int32_t user_height) {
     ScreenSize size = base;
     if (width_argument > 0) size.width = width_argument;

@@ -37,6 +37,11 @@ struct ScreenSize {
 // height; the result is kept within 40..161 by 10..100.
 ScreenSize choose_screen_size(ScreenSize base, int32_t width_argument, int32_t height_argument, int32_t user_height);
 
+// Whether the renderer may use the caller's terminal's editing sequences:
+// the caller's own choice (0 off, 1 on) when made (not negative), else the
+// board's ANSIEXT setting.
+bool choose_ansi_extensions(int32_t board_setting, int32_t caller_choice);
+
 // The exchange directory when -dir: gave none: the message file's directory
 // when the exchange file is missing here but present there, else "".
 std::string choose_exchange_dir(const std::string& message_file, const char* exchange_file_name);

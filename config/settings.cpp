@@ -92,6 +92,8 @@ constexpr Field kFields[] = {
     number_field("SOFTCR", Kind::YesNo, &Settings::SOFTCR),
     number_field("OPTLINES", Kind::YesNo, &Settings::OPTLINES),
     number_field("BAUD", Kind::Integer, &Settings::BAUD),
+    number_field("ANSIEXT", Kind::YesNo, &Settings::ANSIEXT),
+    number_field("UTF8", Kind::Integer, &Settings::UTF8),
 };
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -274,6 +276,8 @@ void settings_reset(Settings& s) {
     s.SOFTCR = 1;
     s.OPTLINES = 1;
     s.BAUD = 0;
+    s.ANSIEXT = 0;
+    s.UTF8 = kUtf8Off;
     s.ctrl_a_input = 0;
 }
 

@@ -62,12 +62,23 @@ struct Settings {
     int32_t SOFTCR;
     int32_t OPTLINES;
     int32_t BAUD;
+    // The caller's terminal also takes insert and delete character and
+    // line and erase character, which the renderer then uses to send fewer
+    // bytes.  A caller's own choice (user defaults) goes first.
+    int32_t ANSIEXT;
+    // The caller's terminal speaks UTF-8: 0 no, 1 yes, 2 ask it at start-up
+    // (kUtf8* below).  Any other value is no.
+    int32_t UTF8;
     int32_t ctrl_a_input; // not read from the file: start-up copies COLORFMT
 
     // Field by field, texts to their full size; two records that were reset
     // and then given the same values compare equal.
     bool operator==(const Settings&) const = default;
 };
+
+constexpr int32_t kUtf8Off = 0;
+constexpr int32_t kUtf8On = 1;
+constexpr int32_t kUtf8Detect = 2;
 
 // Fills every field with its default.
 void settings_reset(Settings& settings);

@@ -86,6 +86,12 @@ std::string render(const Profile& profile, const UserDefaults& d, int32_t user_n
                 static_cast<int>(d.REPLY), d.TAGPROMPT != 0 ? 1 : 0, static_cast<int>(d.TAGMODE),
                 static_cast<int>(d.ROTATE));
     out += head;
+    // Only a caller who made the choice has the line, so that everybody
+    // else's file stays as it always was.
+    if (d.ANSIEXT >= 0) {
+        format_text(head, sizeof head, "ANSIEXT=%d\r\n", d.ANSIEXT != 0 ? 1 : 0);
+        out += head;
+    }
     for (int tag = 0; tag < kTaglineCount; ++tag) {
         int lines = d.tagline_lines[tag];
         if (lines < 0) lines = 0;
@@ -135,6 +141,9 @@ void apply_line(UserDefaults& d, std::string_view key, std::string_view value) {
         d.TAGMODE = parse_int(value);
     } else if (is("ROTATE")) {
         d.ROTATE = parse_int(value);
+    } else if (is("ANSIEXT")) {
+        int32_t choice = parse_int(value);
+        d.ANSIEXT = choice < 0 ? -1 : choice != 0;
     }
 }
 
@@ -143,6 +152,7 @@ void apply_line(UserDefaults& d, std::string_view key, std::string_view value) {
 void user_defaults_reset(UserDefaults& d) {
     std::memset(&d, 0, sizeof d);
     d.INSERT = 1;
+    d.ANSIEXT = -1;
 }
 
 std::string user_defaults_file_name(const char* user_dir, int32_t user_number) {

@@ -21,11 +21,12 @@ struct UserDefaults {
     int32_t TAGPROMPT; // 1: ask before adding the personal tagline
     int32_t TAGMODE;   // 0 none, 1..3 that tagline, 4 rotate, 5 random
     int32_t ROTATE;    // next tagline to try when rotating, 0..2
+    int32_t ANSIEXT;   // the caller's own choice of the ANSIEXT setting: 0 off, 1 on, -1 the board's
     int32_t tagline_lines[kTaglineCount]; // lines held by taglines 1..3 (0..6)
     char taglines[kTaglineCount][kTaglineMaxLines][kTaglineLineSize];
 };
 
-// Everything zero and empty, INSERT on.
+// Everything zero and empty, INSERT on, ANSIEXT the board's.
 void user_defaults_reset(UserDefaults& defaults);
 
 // The file's path: user_dir joined with "<n>.INI"; user numbers below 2 use 1.

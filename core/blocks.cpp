@@ -12,8 +12,6 @@
 
 namespace {
 
-int length_of(const Line& line) { return std::clamp(static_cast<int>(line.length), 0, kMaxLineLength); }
-
 int last_line(const Document& doc) { return doc.line_count() - 1; }
 
 // The character at (line, column) in its paragraph's text: on the line, or
@@ -21,11 +19,11 @@ int last_line(const Document& doc) { return doc.line_count() - 1; }
 // them; 0 when none follows directly.
 unsigned char character_at(const Document& doc, int line, int column) {
     const Line& here = doc.line(line);
-    if (column < length_of(here)) return static_cast<unsigned char>(here.text[static_cast<size_t>(column)]);
+    if (column < line_length(here)) return static_cast<unsigned char>(here.text[static_cast<size_t>(column)]);
     if (here.hard_end != 0 || line >= last_line(doc)) return 0;
     if (here.split_in_word == 0) return ' ';
     const Line& next = doc.line(line + 1);
-    return length_of(next) > 0 ? static_cast<unsigned char>(next.text[0]) : 0;
+    return line_length(next) > 0 ? static_cast<unsigned char>(next.text[0]) : 0;
 }
 
 // The marked lines, copied whole; the last one ends its paragraph so that the
@@ -148,7 +146,7 @@ bool find_forward(const Document& doc, std::string_view text, int line, int colu
     for (int i = std::max(line, 0); i < doc.line_count(); ++i) {
         const Line& here = doc.line(i);
         const int start = i == line ? std::max(column, 0) : 0;
-        for (int c = start; c + wanted <= length_of(here); ++c) {
+        for (int c = start; c + wanted <= line_length(here); ++c) {
             if (same_folded(here.text.data() + c, text)) {
                 found_line = i;
                 found_column = c;
@@ -175,7 +173,8 @@ int find_and_replace(Document& doc, std::string_view find, std::string_view repl
     for (char c : replacement) {
         if (!byte_storable(static_cast<unsigned char>(c))) return -1;
     }
-    if (replacement.size() > static_cast<size_t>(kMaxLineLength)) replacement = replacement.substr(0, kMaxLineLength);
+    const auto limit = static_cast<size_t>(doc.line_limit());
+    if (replacement.size() > limit) replacement = replacement.substr(0, limit);
     const int find_length = static_cast<int>(find.size());
     const int replace_length = static_cast<int>(replacement.size());
     auto refuse = [&]() {
@@ -202,23 +201,23 @@ int find_and_replace(Document& doc, std::string_view find, std::string_view repl
             if (choice == ReplaceChoice::all) ask = false;
         }
         Line& here = doc.line(found_line);
-        const int length = length_of(here);
+        const int length = line_length(here);
         if (found_column + find_length > length) continue;
         // The first character after the new text must not join a byte 3
         // before it into a colour code.
         const unsigned char before = character_before(doc, found_line, found_column);
         const unsigned char after = replace_length > 0 ? static_cast<unsigned char>(replacement[0])
                                                        : character_at(doc, found_line, found_column + find_length);
-        if (length - find_length + replace_length > kMaxLineLength || !pair_storable(before, after, colours)) {
+        if (length - find_length + replace_length > doc.line_limit() || !pair_storable(before, after, colours)) {
             refuse();
             continue;
         }
         const char colour = here.colour[static_cast<size_t>(found_column)];
-        remove_characters(here, found_column, find_length);
-        insert_characters(here, found_column, replacement, colour);
+        remove_at(here, found_column, find_length);
+        insert_at(here, found_column, replacement, colour, doc.line_limit());
         doc.cursor_line = found_line;
         doc.cursor_column = found_column + replace_length;
-        if (wants_reflow(doc, found_line)) doc.reflow(found_line);
+        if (doc.wants_reflow(found_line)) doc.reflow(found_line);
         doc.clamp_cursor();
         ++count;
         line = doc.cursor_line;

@@ -10,12 +10,6 @@ namespace {
 constexpr unsigned char kCtrlC = 0x03;
 constexpr int kMaxTabStop = 40;
 
-// A caller may have written any value into a length; nothing here reads past
-// the arrays because of that.
-int length_of(const Line& line) { return std::clamp(static_cast<int>(line.length), 0, kMaxLineLength); }
-
-int width_of(const Document& doc) { return std::clamp(doc.line_width, 1, kMaxLineLength); }
-
 int last_line(const Document& doc) { return doc.line_count() - 1; }
 
 Line& cursor_line_of(Document& doc) {
@@ -30,20 +24,20 @@ void move_vertically(Document& doc, long long target) {
     if (doc.desired_column < 0) doc.desired_column = doc.cursor_column;
     const int line = static_cast<int>(std::clamp<long long>(target, 0, last_line(doc)));
     doc.cursor_line = line;
-    doc.cursor_column = std::min(doc.desired_column, length_of(doc.line(line)));
+    doc.cursor_column = std::min(doc.desired_column, line_length(doc.line(line)));
 }
 
 // Where CURSOR WORD LEFT / RIGHT stop inside the line (the line's ends are
 // handled by the callers).
 int word_start_left(const Line& line, int column) {
-    int c = std::min(column, length_of(line));
+    int c = std::min(column, line_length(line));
     while (c > 0 && line.text[static_cast<size_t>(c - 1)] == ' ') --c;
     while (c > 0 && line.text[static_cast<size_t>(c - 1)] != ' ') --c;
     return c;
 }
 
 int next_word_start(const Line& line, int column) {
-    const int length = length_of(line);
+    const int length = line_length(line);
     int c = std::clamp(column, 0, length);
     while (c < length && line.text[static_cast<size_t>(c)] != ' ') ++c;
     while (c < length && line.text[static_cast<size_t>(c)] == ' ') ++c;
@@ -51,7 +45,7 @@ int next_word_start(const Line& line, int column) {
 }
 
 void reflow_if_wanted(Document& doc) {
-    if (wants_reflow(doc, doc.cursor_line)) doc.reflow(doc.cursor_line);
+    if (doc.wants_reflow(doc.cursor_line)) doc.reflow(doc.cursor_line);
     doc.clamp_cursor();
 }
 
@@ -95,14 +89,14 @@ bool pair_storable(unsigned char previous, unsigned char next, const ByteFlags& 
 unsigned char character_before(const Document& doc, int line, int column) {
     if (line < 0 || line > last_line(doc)) return 0;
     const Line& here = doc.line(line);
-    column = std::clamp(column, 0, length_of(here));
+    column = std::clamp(column, 0, line_length(here));
     if (column > 0) return static_cast<unsigned char>(here.text[static_cast<size_t>(column - 1)]);
     if (line == 0) return 0;
     const Line& before = doc.line(line - 1);
     if (before.hard_end != 0) return 0;
     // A wrap at a blank dropped it; a cut inside a word glues straight on.
-    if (before.split_in_word == 0 || length_of(before) == 0) return ' ';
-    return static_cast<unsigned char>(before.text[static_cast<size_t>(length_of(before) - 1)]);
+    if (before.split_in_word == 0 || line_length(before) == 0) return ' ';
+    return static_cast<unsigned char>(before.text[static_cast<size_t>(line_length(before) - 1)]);
 }
 
 EditStatus type_byte(Document& doc, unsigned char c, const ByteFlags& colours) {
@@ -110,9 +104,9 @@ EditStatus type_byte(Document& doc, unsigned char c, const ByteFlags& colours) {
     if (!byte_storable(c) || !pair_storable(character_before(doc, doc.cursor_line, doc.cursor_column), c, colours)) {
         return EditStatus::refused;
     }
-    const bool overwrite = !doc.insert_mode && doc.cursor_column < length_of(line);
+    const bool overwrite = !doc.insert_mode && doc.cursor_column < line_length(line);
     // The store would beep by itself; refusing here leaves the beep to the loop.
-    if (!overwrite && length_of(line) >= kMaxLineLength) return EditStatus::refused;
+    if (!overwrite && line_length(line) >= doc.line_limit()) return EditStatus::refused;
     doc.type_character(static_cast<char>(c));
     return EditStatus::done;
 }
@@ -139,16 +133,16 @@ EditStatus colour_prefix(Document& doc, unsigned char c, const ByteFlags& colour
     }
     if (!mci[c]) return EditStatus::refused;
     Line& line = cursor_line_of(doc);
-    const int length = length_of(line);
-    if (length > kMaxLineLength - 2) return EditStatus::done;
+    const int length = line_length(line);
+    if (length > doc.line_limit() - 2) return EditStatus::done;
     if (!byte_storable(c) || !pair_storable(character_before(doc, doc.cursor_line, doc.cursor_column), kCtrlC, colours)) {
         return EditStatus::refused;
     }
     const int at = std::min(doc.cursor_column, length);
     const char code[2] = {static_cast<char>(kCtrlC), static_cast<char>(c)};
-    insert_characters(line, at, std::string_view(code, 2), doc.current_colour);
+    insert_at(line, at, std::string_view(code, 2), doc.current_colour, doc.line_limit());
     doc.cursor_column = at + 2;
-    if (length + 2 > width_of(doc)) doc.reflow(doc.cursor_line);
+    if (length + 2 > doc.wrap_width()) doc.reflow(doc.cursor_line);
     doc.clamp_cursor();
     return EditStatus::done;
 }
@@ -175,13 +169,13 @@ void cursor_left(Document& doc) {
         --doc.cursor_column;
     } else if (doc.cursor_line > 0) {
         --doc.cursor_line;
-        doc.cursor_column = length_of(doc.line(doc.cursor_line));
+        doc.cursor_column = line_length(doc.line(doc.cursor_line));
     }
 }
 
 void cursor_right(Document& doc) {
     const Line& line = cursor_line_of(doc);
-    if (doc.cursor_column < length_of(line)) {
+    if (doc.cursor_column < line_length(line)) {
         ++doc.cursor_column;
     } else if (doc.cursor_line < last_line(doc)) {
         ++doc.cursor_line;
@@ -194,7 +188,7 @@ void cursor_word_left(Document& doc) {
     if (doc.cursor_column == 0) {
         if (doc.cursor_line > 0) {
             --doc.cursor_line;
-            doc.cursor_column = length_of(doc.line(doc.cursor_line));
+            doc.cursor_column = line_length(doc.line(doc.cursor_line));
         }
         return;
     }
@@ -203,7 +197,7 @@ void cursor_word_left(Document& doc) {
 
 void cursor_word_right(Document& doc) {
     const Line& line = cursor_line_of(doc);
-    if (doc.cursor_column >= length_of(line)) {
+    if (doc.cursor_column >= line_length(line)) {
         if (doc.cursor_line < last_line(doc)) {
             ++doc.cursor_line;
             doc.cursor_column = 0;
@@ -231,7 +225,7 @@ void cursor_start_of_line(Document& doc) {
 
 void cursor_end_of_line(Document& doc) {
     const Line& line = cursor_line_of(doc);
-    doc.cursor_column = length_of(line);
+    doc.cursor_column = line_length(line);
 }
 
 void cursor_top_of_document(Document& doc) { doc.set_cursor(0, 0); }
@@ -256,7 +250,7 @@ bool mouse_place(Document& doc, int row, int column, int header_rows, int window
 EditStatus backspace(Document& doc) {
     const Line& line = cursor_line_of(doc);
     if (doc.cursor_column == 0 && doc.cursor_line > 0 &&
-        length_of(doc.line(doc.cursor_line - 1)) + length_of(line) > kMaxLineLength) {
+        line_length(doc.line(doc.cursor_line - 1)) + line_length(line) > doc.line_limit()) {
         return EditStatus::refused;
     }
     doc.delete_left();
@@ -265,8 +259,8 @@ EditStatus backspace(Document& doc) {
 
 EditStatus delete_character(Document& doc) {
     const Line& line = cursor_line_of(doc);
-    if (doc.cursor_column >= length_of(line) && doc.cursor_line < last_line(doc) &&
-        length_of(line) + length_of(doc.line(doc.cursor_line + 1)) > kMaxLineLength) {
+    if (doc.cursor_column >= line_length(line) && doc.cursor_line < last_line(doc) &&
+        line_length(line) + line_length(doc.line(doc.cursor_line + 1)) > doc.line_limit()) {
         return EditStatus::refused;
     }
     doc.delete_right();
@@ -290,14 +284,14 @@ void delete_cursor_line(Document& doc) {
 
 void delete_to_start_of_line(Document& doc) {
     Line& line = cursor_line_of(doc);
-    remove_characters(line, 0, doc.cursor_column);
+    remove_at(line, 0, doc.cursor_column);
     doc.cursor_column = 0;
     reflow_if_wanted(doc);
 }
 
 void delete_to_end_of_line(Document& doc) {
     Line& line = cursor_line_of(doc);
-    remove_characters(line, doc.cursor_column, kMaxLineLength);
+    remove_at(line, doc.cursor_column, kMaxLineLength);
     reflow_if_wanted(doc);
 }
 
@@ -305,7 +299,7 @@ EditStatus erase_word_left(Document& doc) {
     Line& line = cursor_line_of(doc);
     if (doc.cursor_column == 0) return backspace(doc);
     const int start = word_start_left(line, doc.cursor_column);
-    remove_characters(line, start, doc.cursor_column - start);
+    remove_at(line, start, doc.cursor_column - start);
     doc.cursor_column = start;
     reflow_if_wanted(doc);
     return EditStatus::done;
@@ -313,9 +307,9 @@ EditStatus erase_word_left(Document& doc) {
 
 EditStatus erase_word_right(Document& doc) {
     Line& line = cursor_line_of(doc);
-    if (doc.cursor_column >= length_of(line)) return delete_character(doc);
+    if (doc.cursor_column >= line_length(line)) return delete_character(doc);
     const int end = next_word_start(line, doc.cursor_column);
-    remove_characters(line, doc.cursor_column, end - doc.cursor_column);
+    remove_at(line, doc.cursor_column, end - doc.cursor_column);
     reflow_if_wanted(doc);
     return EditStatus::done;
 }
@@ -338,7 +332,7 @@ EditStatus insert_blank_line_after(Document& doc, int max_lines) {
 
 bool slash_command_candidate(const Document& doc, char* out, int size) {
     const Line& line = doc.line(std::clamp(doc.cursor_line, 0, last_line(doc)));
-    const int length = length_of(line);
+    const int length = line_length(line);
     if (length < 1 || length > 8 || line.text[0] != '/') return false;
     if (out && size > 0) {
         copy_text(out, std::string_view(line.text.data(), static_cast<size_t>(length)), size);
@@ -350,14 +344,14 @@ bool slash_command_candidate(const Document& doc, char* out, int size) {
 
 void empty_cursor_line(Document& doc) {
     Line& line = cursor_line_of(doc);
-    remove_characters(line, 0, kMaxLineLength);
+    remove_at(line, 0, kMaxLineLength);
     doc.cursor_column = 0;
 }
 
 EditStatus enter_split(Document& doc, int max_lines) {
     Line& here = cursor_line_of(doc);
     if (doc.line_count() >= max_lines) return EditStatus::no_lines;
-    const int length = length_of(here);
+    const int length = line_length(here);
     const int at = std::min(doc.cursor_column, length);
 
     Line rest = new_line();
@@ -367,7 +361,7 @@ EditStatus enter_split(Document& doc, int max_lines) {
     rest.hard_end = here.hard_end;
     rest.split_in_word = here.split_in_word;
 
-    remove_characters(here, at, kMaxLineLength);
+    remove_at(here, at, kMaxLineLength);
     here.hard_end = 1;
     here.split_in_word = 0;
     const int next = doc.cursor_line + 1;
@@ -380,14 +374,14 @@ EditStatus enter_split(Document& doc, int max_lines) {
 
 EditStatus center_line(Document& doc, int max_lines) {
     Line& line = cursor_line_of(doc);
-    const int length = length_of(line);
+    const int length = line_length(line);
     const bool has_prefix = length > 2 && line.text[0] == '/' && (line.text[1] == 'C' || line.text[1] == 'c') &&
                             line.text[2] == ':';
     if (!has_prefix) {
         // Cutting the line to the width would throw away its end; a line
         // with no room for the prefix is refused instead.
-        if (length > kMaxLineLength - 3 || length + 3 > width_of(doc)) return EditStatus::refused;
-        insert_characters(line, 0, "/C:", '0');
+        if (length + 3 > doc.wrap_width()) return EditStatus::refused;
+        insert_at(line, 0, "/C:", '0', doc.line_limit());
         line.hard_end = 1;
         line.split_in_word = 0;
         // The centred line stands alone: the text before it must not be
@@ -403,42 +397,24 @@ EditStatus center_line(Document& doc, int max_lines) {
 }
 
 RollbackCopy::RollbackCopy(const Document& doc, int max_lines) : max_lines_(max_lines) {
-    if (static_cast<long long>(doc.line_count()) < static_cast<long long>(max_lines) - 2) return;
-    taken_ = true;
-    lines_.reserve(static_cast<size_t>(doc.line_count()));
-    for (int i = 0; i < doc.line_count(); ++i) lines_.push_back(doc.line(i));
-    cursor_line_ = doc.cursor_line;
-    cursor_column_ = doc.cursor_column;
-    desired_column_ = doc.desired_column;
-    top_line_ = doc.top_line;
-    block_start_ = doc.block_start;
-    block_end_ = doc.block_end;
+    if (static_cast<long long>(doc.line_count()) >= static_cast<long long>(max_lines) - 2) copy_.emplace(doc);
 }
 
 bool RollbackCopy::undo_if_over(Document& doc) {
-    if (!taken_) return false;
+    if (!copy_) return false;
     const bool over = doc.line_count() > max_lines_;
     if (over) {
-        doc.clear();
-        doc.insert_lines_at_cursor(lines_.data(), static_cast<int>(lines_.size()));
-        // The one empty line that clear() left now follows the copy.
-        doc.delete_line(doc.line_count() - 1);
-        doc.block_start = block_start_;
-        doc.block_end = block_end_;
-        doc.top_line = top_line_;
-        doc.desired_column = desired_column_;
-        doc.set_cursor(cursor_line_, cursor_column_);
+        // The lines, the cursor, the top line and the block marks go back;
+        // the typing modes and limits stay as the function left them.
+        Document& kept = *copy_;
+        kept.current_colour = doc.current_colour;
+        kept.insert_mode = doc.insert_mode;
+        kept.line_width = doc.line_width;
+        kept.max_length = doc.max_length;
+        doc = std::move(kept);
     }
-    std::vector<Line>().swap(lines_);
-    taken_ = false;
+    copy_.reset();
     return over;
-}
-
-bool wants_reflow(const Document& doc, int index) {
-    if (index < 0 || index > last_line(doc)) return false;
-    const Line& line = doc.line(index);
-    return length_of(line) > width_of(doc) || (line.hard_end == 0 && index < last_line(doc)) ||
-           (index > 0 && doc.line(index - 1).hard_end == 0);
 }
 
 void end_paragraph_before(Document& doc, int index) {
@@ -448,31 +424,4 @@ void end_paragraph_before(Document& doc, int index) {
         before.hard_end = 1;
         before.split_in_word = 0;
     }
-}
-
-void remove_characters(Line& line, int at, int count) {
-    const int length = length_of(line);
-    at = std::clamp(at, 0, length);
-    count = std::clamp(count, 0, length - at);
-    if (count == 0) return;
-    const auto tail = static_cast<size_t>(length - at - count);
-    std::memmove(line.text.data() + at, line.text.data() + at + count, tail);
-    std::memmove(line.colour.data() + at, line.colour.data() + at + count, tail);
-    const int now = length - count;
-    std::memset(line.text.data() + now, 0, static_cast<size_t>(count));
-    std::memset(line.colour.data() + now, 0, static_cast<size_t>(count));
-    line.length = static_cast<int16_t>(now);
-}
-
-void insert_characters(Line& line, int at, std::string_view text, char colour) {
-    const int length = length_of(line);
-    at = std::clamp(at, 0, length);
-    const int added = std::min(static_cast<int>(text.size()), kMaxLineLength - length);
-    if (added <= 0) return;
-    const auto tail = static_cast<size_t>(length - at);
-    std::memmove(line.text.data() + at + added, line.text.data() + at, tail);
-    std::memmove(line.colour.data() + at + added, line.colour.data() + at, tail);
-    std::memcpy(line.text.data() + at, text.data(), static_cast<size_t>(added));
-    std::memset(line.colour.data() + at, colour, static_cast<size_t>(added));
-    line.length = static_cast<int16_t>(length + added);
 }

@@ -7,8 +7,8 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string_view>
-#include <vector>
 
 #include "core/line_store.h"
 
@@ -58,7 +58,8 @@ unsigned char character_before(const Document& doc, int line, int column);
 // cursor (insert or overwrite as the document's mode says, with the current
 // colour, re-wrapping as the line store does).  Refused, with nothing
 // changed, for a byte the message file can't carry back, or one that would
-// read back as part of a colour code, or a line already at 160 characters.
+// read back as part of a colour code, or a line already at the document's
+// line_limit().
 EditStatus type_byte(Document& doc, unsigned char c, const ByteFlags& colours);
 
 // TAB: blanks until the cursor column is a multiple of tabstop (1 to 40);
@@ -68,8 +69,8 @@ EditStatus tab(Document& doc, int tabstop, const ByteFlags& colours);
 // VANTOR COLOR PREFIX once its key byte c has been read: a COLORS byte
 // becomes the current colour; an MCI byte (not in COLORS) goes into the text
 // as byte 3 and c in the current colour, unless the cursor line holds more
-// than 158 characters (then nothing happens); a byte in neither set, or one
-// the file can't carry, is refused.
+// than line_limit() - 2 characters (then nothing happens); a byte in neither
+// set, or one the file can't carry, is refused.
 EditStatus colour_prefix(Document& doc, unsigned char c, const ByteFlags& colours, const ByteFlags& mci);
 
 // --- Cursor moves ----------------------------------------------------------
@@ -101,7 +102,7 @@ bool mouse_place(Document& doc, int row, int column, int header_rows, int window
 // --- Deleting --------------------------------------------------------------
 
 // BACKSPACE and DELETE CHARACTER: the line store's delete left/right, but a
-// join past 160 characters is refused here (no beep from the store).
+// join past line_limit() is refused here (no beep from the store).
 EditStatus backspace(Document& doc);
 EditStatus delete_character(Document& doc);
 // DELETE LINE: the cursor line goes (a lone line is emptied); a soft line
@@ -142,7 +143,7 @@ public:
     RollbackCopy(const RollbackCopy&) = delete;
     RollbackCopy& operator=(const RollbackCopy&) = delete;
 
-    bool taken() const { return taken_; }
+    bool taken() const { return copy_.has_value(); }
     // After the function: when a copy was taken and the document now has
     // more than max_lines lines, puts the copy back (lines, cursor, top line,
     // block marks) and returns true; the loop then beeps and shows no_lines.
@@ -150,28 +151,12 @@ public:
     bool undo_if_over(Document& doc);
 
 private:
-    std::vector<Line> lines_;
+    std::optional<Document> copy_;
     int max_lines_;
-    bool taken_ = false;
-    int cursor_line_ = 0;
-    int cursor_column_ = 0;
-    int desired_column_ = -1;
-    int top_line_ = 0;
-    int block_start_ = -1;
-    int block_end_ = -1;
 };
 
 // --- Shared with the block functions ----------------------------------------
 
-// The line store's rule for re-wrapping after an edit inside a line: the line
-// is longer than the line width, or soft and not the last, or the line
-// before it is soft.
-bool wants_reflow(const Document& doc, int index);
 // A soft line before `index` would run on into whatever comes to stand after
 // it once lines are removed or inserted whole there: it becomes hard.
 void end_paragraph_before(Document& doc, int index);
-// Removes `count` characters at `at` (both clamped to the line).
-void remove_characters(Line& line, int at, int count);
-// Inserts the text at `at` in one colour; the caller has checked that the
-// line stays within 160 characters.
-void insert_characters(Line& line, int at, std::string_view text, char colour);

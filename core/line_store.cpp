@@ -36,29 +36,35 @@ struct Piece {
 // must never follow from that.
 int line_length(const Line& line) { return std::clamp(static_cast<int>(line.length), 0, kMaxLineLength); }
 
-bool remove_at(Line& line, int at) {
+bool remove_at(Line& line, int at, int count) {
     const int length = tidy_length(line);
-    if (at < 0 || at >= length) return false;
-    const auto tail = static_cast<size_t>(length - at - 1);
-    std::memmove(&line.text[static_cast<size_t>(at)], &line.text[static_cast<size_t>(at) + 1], tail);
-    std::memmove(&line.colour[static_cast<size_t>(at)], &line.colour[static_cast<size_t>(at) + 1], tail);
-    line.length = static_cast<int16_t>(length - 1);
-    line.text[static_cast<size_t>(length) - 1] = 0;
-    line.colour[static_cast<size_t>(length) - 1] = 0;
+    if (at < 0 || at >= length || count <= 0) return false;
+    count = std::min(count, length - at);
+    const auto tail = static_cast<size_t>(length - at - count);
+    std::memmove(&line.text[static_cast<size_t>(at)], &line.text[static_cast<size_t>(at + count)], tail);
+    std::memmove(&line.colour[static_cast<size_t>(at)], &line.colour[static_cast<size_t>(at + count)], tail);
+    const int now = length - count;
+    std::memset(&line.text[static_cast<size_t>(now)], 0, static_cast<size_t>(count));
+    std::memset(&line.colour[static_cast<size_t>(now)], 0, static_cast<size_t>(count));
+    line.length = static_cast<int16_t>(now);
     return true;
 }
 
-bool insert_at(Line& line, int at, char c, char colour, int max_length) {
+bool insert_at(Line& line, int at, std::string_view text, char colour, int max_length) {
     const int length = tidy_length(line);
-    if (at < 0 || at > length || length >= std::min(max_length, kMaxLineLength)) return false;
+    const int added = static_cast<int>(std::min(text.size(), static_cast<size_t>(kMaxLineLength)));
+    if (at < 0 || at > length || added != static_cast<int>(text.size()) ||
+        length + added > std::min(max_length, kMaxLineLength)) {
+        return false;
+    }
     const auto tail = static_cast<size_t>(length - at);
-    std::memmove(&line.text[static_cast<size_t>(at) + 1], &line.text[static_cast<size_t>(at)], tail);
-    std::memmove(&line.colour[static_cast<size_t>(at) + 1], &line.colour[static_cast<size_t>(at)], tail);
-    line.text[static_cast<size_t>(at)] = c;
-    line.colour[static_cast<size_t>(at)] = colour;
-    line.length = static_cast<int16_t>(length + 1);
-    line.text[static_cast<size_t>(length) + 1] = 0;
-    line.colour[static_cast<size_t>(length) + 1] = 0;
+    std::memmove(&line.text[static_cast<size_t>(at + added)], &line.text[static_cast<size_t>(at)], tail);
+    std::memmove(&line.colour[static_cast<size_t>(at + added)], &line.colour[static_cast<size_t>(at)], tail);
+    std::memcpy(&line.text[static_cast<size_t>(at)], text.data(), static_cast<size_t>(added));
+    std::memset(&line.colour[static_cast<size_t>(at)], colour, static_cast<size_t>(added));
+    line.length = static_cast<int16_t>(length + added);
+    line.text[static_cast<size_t>(length + added)] = 0;
+    line.colour[static_cast<size_t>(length + added)] = 0;
     return true;
 }
 
@@ -147,9 +153,9 @@ void Document::index_fault([[maybe_unused]] int index) const {
 #endif
 }
 
-int Document::limit() const { return std::clamp(max_length, 1, kMaxLineLength); }
+int Document::line_limit() const { return std::clamp(max_length, 1, kMaxLineLength); }
 
-int Document::width() const { return std::clamp(line_width, 1, limit()); }
+int Document::wrap_width() const { return std::clamp(line_width, 1, line_limit()); }
 
 void Document::beep() {
     if (beep_) beep_(beep_context_);
@@ -267,7 +273,7 @@ void Document::clear() {
 void Document::reflow(int n) {
     const int count = line_count();
     if (n < 0 || n >= count) return;
-    const int cut_width = width();
+    const int cut_width = wrap_width();
 
     // The paragraph may have begun above n, but an edit can only have changed
     // how the line just before n wraps, so one line back is far enough.
@@ -386,8 +392,9 @@ void Document::reflow(int n) {
 }
 
 bool Document::wants_reflow(int index) const {
+    if (index < 0 || index >= line_count()) return false;
     const Line& line = *lines_[static_cast<size_t>(index)];
-    return line_length(line) > width() || (line.hard_end == 0 && index < line_count() - 1) ||
+    return line_length(line) > wrap_width() || (line.hard_end == 0 && index < line_count() - 1) ||
            (index > 0 && lines_[static_cast<size_t>(index - 1)]->hard_end == 0);
 }
 
@@ -403,12 +410,12 @@ void Document::type_character(char c) {
         return;
     }
     const int at = std::min(cursor_column, length);
-    if (!insert_at(line, at, c, current_colour, limit())) {
+    if (!insert_at(line, at, c, current_colour, line_limit())) {
         beep();
         return;
     }
     cursor_column = at + 1;
-    if (length + 1 > width()) reflow(cursor_line);
+    if (length + 1 > wrap_width()) reflow(cursor_line);
 }
 
 void Document::delete_left() {
@@ -423,7 +430,7 @@ void Document::delete_left() {
         const Line& here = *lines_[static_cast<size_t>(cursor_line)];
         const int joined_at = line_length(above);
         // Refused rather than cut: the store never drops text.
-        if (!append_line(above, here, limit())) {
+        if (!append_line(above, here, line_limit())) {
             beep();
             return;
         }
@@ -446,7 +453,7 @@ void Document::delete_right() {
         if (wants_reflow(cursor_line)) reflow(cursor_line);
     } else if (cursor_line < line_count() - 1) {
         const Line& next = *lines_[static_cast<size_t>(cursor_line) + 1];
-        if (!append_line(here, next, limit())) {
+        if (!append_line(here, next, line_limit())) {
             beep();
             return;
         }

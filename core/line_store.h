@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 // The longest line any build keeps; a document may be set to keep less.
@@ -31,12 +32,17 @@ Line new_line();
 
 // The length in use, brought into 0..160 whatever the field holds.
 int line_length(const Line& line);
-// Removes the character at `at`; false when `at` is not inside the text.
-bool remove_at(Line& line, int at);
-// Inserts one character in `colour` before position `at` (0..length); false
-// when `at` is outside that range or the line already holds `max_length`
-// characters.
-bool insert_at(Line& line, int at, char c, char colour, int max_length = kMaxLineLength);
+// Removes up to `count` characters from `at` on (fewer where the text ends
+// first); false, changing nothing, when `at` is not inside the text or
+// `count` is not positive.
+bool remove_at(Line& line, int at, int count = 1);
+// Inserts `text`, all in `colour`, before position `at` (0..length); false,
+// changing nothing, when `at` is outside that range or the line would pass
+// `max_length` characters.
+bool insert_at(Line& line, int at, std::string_view text, char colour, int max_length = kMaxLineLength);
+inline bool insert_at(Line& line, int at, char c, char colour, int max_length = kMaxLineLength) {
+    return insert_at(line, at, std::string_view(&c, 1), colour, max_length);
+}
 // Appends the text and colours of `from`; false, changing nothing, when the
 // sum would pass `max_length`.
 bool append_line(Line& to, const Line& from, int max_length = kMaxLineLength);
@@ -85,14 +91,24 @@ public:
     void set_cursor(int line, int column);
     void clamp_cursor();
 
+    // The most characters a line of this document holds: max_length, taken
+    // as 1..160 whatever the member holds.  Every edit checks against this.
+    int line_limit() const;
+    // Where a re-wrap cuts: line_width, taken as 1..line_limit().
+    int wrap_width() const;
+    // Whether an edit inside line `index` calls for a re-wrap: the line is
+    // longer than the wrap width, or soft and not the last, or the line
+    // before it is soft.  False for an index outside the document.
+    bool wants_reflow(int index) const;
+
     // Re-wraps the paragraph holding line n (nothing when n is outside) at
-    // line_width, taken as 1..160 whatever the member holds.
+    // wrap_width().
     void reflow(int n);
     // Inserts or overwrites at the cursor in the current colour; beeps
-    // instead of letting a line pass 160 characters.
+    // instead of letting a line pass line_limit() characters.
     void type_character(char c);
     // Backspace: deletes before the cursor or joins with the previous line.
-    // A join past 160 characters beeps and changes nothing.
+    // A join past line_limit() characters beeps and changes nothing.
     void delete_left();
     // Deletes under the cursor or joins the next line to this one (same limit).
     void delete_right();
@@ -100,8 +116,8 @@ public:
     // Replaces the whole document by one empty line and resets the cursor.
     void clear();
 
-    // Called whenever an edit is refused (a join or insert past 160
-    // characters); start-up points it at the link's beep.
+    // Called whenever an edit is refused (a join or insert past
+    // line_limit() characters); start-up points it at the link's beep.
     void set_beep(void (*callback)(void*), void* context) {
         beep_ = callback;
         beep_context_ = context;
@@ -126,11 +142,8 @@ private:
         return static_cast<size_t>(std::clamp(index, 0, line_count() - 1));
     }
     void index_fault(int index) const;
-    int limit() const;
-    int width() const;
     void beep();
     void grow_for_insert(size_t added);
-    bool wants_reflow(int index) const;
 
     // Lines behind pointers: an insert or delete moves pointers, never texts.
     // The document owns every line it points to.  Plain pointers rather than

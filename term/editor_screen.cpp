@@ -71,11 +71,18 @@ void draw_ruler(Screen& screen, int row, int line_width) {
     screen_put(screen, i, row, ']', kRulerMark);
 }
 
-void follow_cursor(Document& doc, int n, bool scroll) {
+void follow_cursor(Document& doc, int n, bool scroll, int margin) {
     n = std::max(n, 1);
     int cursor = std::clamp(doc.cursor_line, 0, doc.line_count() - 1);
     int top = doc.top_line;
-    if (cursor < top) {
+    if (margin >= 0) {
+        margin = std::min(margin, (n - 1) / 2);
+        if (cursor < top) {
+            top = scroll && cursor == top - 1 ? cursor : cursor - (n - 1 - margin);
+        } else if (cursor >= top + n) {
+            top = scroll && cursor == top + n ? top + 1 : cursor - margin;
+        }
+    } else if (cursor < top) {
         top = scroll ? cursor : cursor - n / 2;
     } else if (cursor >= top + n) {
         top = scroll ? cursor - n + 1 : cursor - n / 2;
@@ -101,7 +108,7 @@ int draw_editor_screen(Screen& s, Document& doc, const EditorView& view) {
     int h = row;
 
     int n = text_window_rows(s.height, mode);
-    follow_cursor(doc, n, view.scroll);
+    follow_cursor(doc, n, view.scroll, view.margin);
     int top = doc.top_line;
     bool block_set = doc.block_start >= 0 && doc.block_end >= 0;
     for (int i = 0; i < n && top + i < doc.line_count(); ++i) {

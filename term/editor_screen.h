@@ -21,6 +21,10 @@ using EditorRowDraw = void (*)(EditorRow which, int row, void* context);
 struct EditorView {
     int header_mode = 0;
     bool scroll = false;          // SCROLL: move the window just enough instead of half a window
+    // The DOS build's window: a jump past an edge leaves this many lines
+    // between the cursor line and the edge it came from (SCROLL moves a
+    // one-line step by one line); -1: the half-window jump.
+    int margin = -1;
     bool block_cursor = false;    // CURSOR: a block cursor on the console in overwrite mode
     EditorRowDraw draw_row = nullptr; // null: those rows stay blank
     void* context = nullptr;
@@ -31,8 +35,11 @@ struct EditorView {
 void draw_ruler(Screen& screen, int row, int line_width);
 
 // Moves doc.top_line so that the cursor line lies inside a window of n rows:
-// just enough with scroll on, else the cursor line lands mid-window.
-void follow_cursor(Document& doc, int n, bool scroll);
+// just enough with scroll on, else the cursor line lands mid-window.  With a
+// margin of 0 or more, the cursor line lands that many lines inside the
+// window from the edge it passed, and scroll moves a one-line step by one
+// line only.
+void follow_cursor(Document& doc, int n, bool scroll, int margin = -1);
 
 // Composes the whole editor screen into the desired screen and sets the
 // cursor; keeps doc.top_line.  Returns the number of header rows.

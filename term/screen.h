@@ -50,11 +50,20 @@ struct Screen {
     int cursor_row = 0;
     bool block_cursor = false; // local console: full-cell cursor
     char caption[kCaptionMax + 1] = {};
+    // The caller's terminal also takes insert and delete character and line
+    // and erase character; the renderer uses them where they are cheaper.
+    bool ansi_extensions = false;
 
     // Scratch kept between updates so that an update allocates nothing: the
     // bytes for the caller, and the console's copy with the caption on it.
     std::string output;
     std::vector<Cell> console_copy;
+    // The extended renderer's trials: a copy of the shadow and of one row,
+    // and the bytes each trial would send.
+    std::vector<Cell> trial_screen;
+    std::vector<Cell> trial_row;
+    std::string trial_screen_bytes;
+    std::string trial_row_bytes;
 
     RemoteSend remote_send = nullptr; // null: no caller connected
     void* remote_context = nullptr;
@@ -76,6 +85,11 @@ void screen_alloc(Screen& s, int width, int height);
 // bytes are made for a missing caller, no picture for a missing console.
 void screen_set_remote(Screen& s, RemoteSend send, void* context);
 void screen_set_console(Screen& s, ConsoleShow show, void* context);
+// Lets the renderer also use insert and delete character (CSI n @, CSI n P),
+// insert and delete line (CSI n L, CSI n M) and erase character (CSI n X)
+// wherever one of them costs fewer bytes than sending the cells again.  The
+// caller sees the same screen either way.
+void screen_set_ansi_extensions(Screen& s, bool on);
 
 // Drawing primitives.  Coordinates are 0-based; cells outside the screen
 // are skipped one by one, and nothing fails.

@@ -65,6 +65,45 @@ TEST(SpellDictionary, FileIsMergedCaseInsensitively) {
     EXPECT_EQ(table.count(), 4);
 }
 
+TEST(SpellDictionary, FileIsReadInPiecesLikeTheSameText) {
+    // Words across the reader's piece boundaries, and a line longer than a
+    // piece, whose word is its first 63 characters.
+    std::string text = "; tier 2\r\n";
+    for (int i = 0; i < 30000; ++i) text += "word" + std::to_string(i) + (i % 3 ? "\r\n" : "\n");
+    text += std::string(100000, 'q') + "\r\nafter\r\n";
+    for (int i = 0; i < 5000; ++i) text += "tail" + std::to_string(i) + "\n";
+    text += "last";
+    TempDir dir;
+    const std::string path = dir.write("SCRIVLET.DIC", text);
+    WordTable from_file;
+    WordTable from_text;
+    EXPECT_EQ(load_dictionary_file(from_file, path.c_str()), load_dictionary_text(from_text, text));
+    EXPECT_EQ(from_file.count(), 30000 + 1 + 1 + 5000 + 1);
+    EXPECT_EQ(from_file.count(), from_text.count());
+    for (const std::string& w : {std::string("word0"), std::string("WORD29999"), std::string(63, 'q'),
+                                 std::string("after"), std::string("tail4999"), std::string("last")}) {
+        EXPECT_TRUE(from_file.word_table_has(w)) << w;
+        EXPECT_EQ(from_file.word_table_entry(w, word_hash(w)).tier, 2) << w;
+    }
+    EXPECT_FALSE(from_file.word_table_has(std::string(64, 'q')));
+}
+
+TEST(SpellDictionary, TierMarksAndStoredCase) {
+    WordTable table;
+    load_dictionary_text(table, "; tier 1\r\nthe\r\n; tier 3\r\nZebra\r\n;  tier 5\r\n; tier x\r\nfoo\r\n");
+    load_dictionary_text(table, "Bar\r\nthe\r\n");  // a list without marks; "the" is there already
+    struct Case {
+        const char* asked;
+        const char* stored;
+        int tier;
+    } cases[] = {{"THE", "the", 1}, {"zebra", "Zebra", 3}, {"foo", "foo", 3}, {"bar", "Bar", 0}, {"baz", "", 0}};
+    for (const Case& c : cases) {
+        const WordTable::Entry e = table.word_table_entry(c.asked, word_hash(c.asked));
+        EXPECT_EQ(e.text, c.stored) << c.asked;
+        EXPECT_EQ(e.tier, c.tier) << c.asked;
+    }
+}
+
 TEST(SpellDictionary, TableGrowsBeforeItIsHalfFull) {
     WordTable table;
     EXPECT_FALSE(table.word_table_add(""));

@@ -42,6 +42,43 @@ TEST(Session, CallerOnStandardStreamsSaves) {
     EXPECT_EQ(s.node().read("MSGTMP"), "Hello\r\nOver pipes.\r\n");
 }
 
+// Typing at the start of a line: with the terminal's editing sequences the
+// caller gets an insert-character sequence and the letter instead of the
+// whole line again.  The board turns them on for everybody; a caller's own
+// choice in the user defaults goes first.
+TEST(Session, TerminalEditingSequencesByBoardAndByCaller) {
+    struct Case {
+        const char* settings;
+        const char* user;
+        bool inserts;
+    };
+    const Case cases[] = {
+        {"", "", false},
+        {"ANSIEXT: [Yes]\r\n", "", true},
+        {"ANSIEXT: [Yes]\r\n", "ANSIEXT=0\r\n", false},
+        {"ANSIEXT: [No]\r\n", "ANSIEXT=1\r\n", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.settings) + c.user);
+        CallerSession s;
+        s.settings(std::string("RESULT: [1]\r\n") + c.settings);
+        s.user_defaults(c.user);
+        s.start("Hello world, this is a line.\r\n");
+        ASSERT_TRUE(s.wait_for("Hello world"));
+        s.type("\x1b[A");
+        size_t before = s.received().size();
+        s.type("X");
+        ASSERT_TRUE(s.wait_for("XHello world, this is a line."));
+        const std::string answer = s.received().substr(before);
+        EXPECT_EQ(answer.find("\x1b[@X") != std::string::npos, c.inserts) << answer;
+        EXPECT_EQ(answer.find("line.") == std::string::npos, c.inserts) << answer;
+        EXPECT_TRUE(s.escape());
+        s.type("S");
+        EXPECT_EQ(s.finish(), 0);
+        EXPECT_EQ(s.node().read("MSGTMP"), "XHello world, this is a line.\r\n");
+    }
+}
+
 TEST(Session, ExitMenuAbortAndResume) {
     CallerSession s;
     s.start(kHello);

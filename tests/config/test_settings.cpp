@@ -127,6 +127,8 @@ TEST_F(SettingsFile, ScalarValueKinds) {
         {"CHATKEY: [CA]", &Settings::CHATKEY, kModCtrl | kModAlt},
         {"DOSKEY: [l, r x]", &Settings::DOSKEY, kModLeftShift | kModRightShift},
         {"DOSKEY: [zz]", &Settings::DOSKEY, 0},
+        {"ANSIEXT: [Yes]", &Settings::ANSIEXT, 1},     {"ansiext: [no]", &Settings::ANSIEXT, 0},
+        {"UTF8: [2]", &Settings::UTF8, 2},             {"UTF8: [1 on]", &Settings::UTF8, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -271,6 +273,8 @@ TEST(SettingsDefaults, Reset) {
     EXPECT_EQ(s.QUOTER, 2);
     EXPECT_EQ(s.BBS, 1);
     EXPECT_EQ(s.BBSTAG | s.TAG | s.CHATKEY | s.DOSKEY | s.COLORFMT | s.MOUSE | s.BAUD | s.ctrl_a_input, 0);
+    EXPECT_EQ(s.ANSIEXT, 0);
+    EXPECT_EQ(s.UTF8, kUtf8Off);
 }
 
 } // namespace

@@ -40,6 +40,7 @@ void expect_same(const UserDefaults& a, const UserDefaults& b) {
     EXPECT_EQ(a.TAGPROMPT, b.TAGPROMPT);
     EXPECT_EQ(a.TAGMODE, b.TAGMODE);
     EXPECT_EQ(a.ROTATE, b.ROTATE);
+    EXPECT_EQ(a.ANSIEXT, b.ANSIEXT);
     for (int tag = 0; tag < kTaglineCount; ++tag) {
         ASSERT_EQ(a.tagline_lines[tag], b.tagline_lines[tag]) << tag;
         for (int line = 0; line < a.tagline_lines[tag]; ++line) {
@@ -72,6 +73,19 @@ TEST_F(UserDefaultsFile, WritesExactBytes) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 }
 
+// A caller who never chose keeps a file without the line, as it always was.
+TEST_F(UserDefaultsFile, AnsiextLineOnlyForACallersChoice) {
+    const std::pair<int32_t, const char*> cases[] = {{-1, ""}, {0, "ANSIEXT=0\r\n"}, {1, "ANSIEXT=1\r\n"}};
+    for (const auto& [choice, line] : cases) {
+        defaults.ANSIEXT = choice;
+        ASSERT_TRUE(user_defaults_write(kWin32Profile, defaults, dir.path().c_str(), 5));
+        EXPECT_EQ(dir.read("5.INI"), std::string("; Scrivlet/Win32 user defaults for user #5\r\n"
+                                                 "HEADER=0\r\nHEIGHT=0\r\nINSERT=1\r\nKEYSPEED=0\r\nKEYFILE=\r\n"
+                                                 "REPLY=0\r\nTAGPROMPT=0\r\nTAGMODE=0\r\nROTATE=0\r\n") +
+                                         line);
+    }
+}
+
 TEST_F(UserDefaultsFile, RoundTrip) {
     defaults.HEADER = 4;
     defaults.HEIGHT = 50;
@@ -82,6 +96,7 @@ TEST_F(UserDefaultsFile, RoundTrip) {
     defaults.TAGPROMPT = 1;
     defaults.TAGMODE = 5;
     defaults.ROTATE = 2;
+    defaults.ANSIEXT = 0;
     std::string every_byte;
     for (int c = 1; c < 256; ++c) every_byte += static_cast<char>(c);
     set_line(defaults, 0, every_byte.substr(0, 160));
@@ -121,6 +136,12 @@ TEST_F(UserDefaultsFile, ReadingRules) {
         {"TAGMODE=4\nREPLY=2\n", &UserDefaults::TAGMODE, 4},
         {"REPLY=2\n", &UserDefaults::REPLY, 2},
         {"ROTATE=2\n", &UserDefaults::ROTATE, 2},
+        {"ANSIEXT=1\n", &UserDefaults::ANSIEXT, 1},
+        {"ansiext=0\n", &UserDefaults::ANSIEXT, 0},
+        {"ANSIEXT=yes\n", &UserDefaults::ANSIEXT, 0},
+        {"ANSIEXT=9\n", &UserDefaults::ANSIEXT, 1},
+        {"ANSIEXT=-1\n", &UserDefaults::ANSIEXT, -1},
+        {"HEIGHT=30\n", &UserDefaults::ANSIEXT, -1},
         {"; HEADER=3 in a comment line still has an =\nROTATE\n", &UserDefaults::ROTATE, 0},
     };
     for (const Case& c : cases) {

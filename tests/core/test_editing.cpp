@@ -329,6 +329,54 @@ TEST(EditingDelete, JoinsPast160CharactersAreRefusedWithoutTheStoresBeep) {
     EXPECT_TRUE(edit_status_beeps(EditStatus::refused));
 }
 
+// A build with a shorter line sets the document's max_length; every edit
+// keeps to it, and refuses (for the loop to beep) rather than leaving the
+// line store to beep on its own.
+TEST(EditingLimits, EveryEditKeepsToTheDocumentsLineLimit) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> lines;
+        Cursor cursor;
+        EditStatus (*edit)(Document&);
+        EditStatus want;
+    };
+    const Case cases[] = {
+        {"typing on a full line", {std::string(81, 'a')}, {0, 81},
+         [](Document& doc) { return type_byte(doc, 'b', digits()); }, EditStatus::refused},
+        {"typing on a line with room", {std::string(80, 'a')}, {0, 80},
+         [](Document& doc) { return type_byte(doc, 'b', digits()); }, EditStatus::done},
+        {"a tab on a full line", {std::string(81, 'a')}, {0, 81},
+         [](Document& doc) { return tab(doc, 8, digits()); }, EditStatus::refused},
+        {"backspace joining past the limit", {std::string(50, 'a'), std::string(40, 'b')}, {1, 0}, backspace,
+         EditStatus::refused},
+        {"delete joining past the limit", {std::string(50, 'a'), std::string(40, 'b')}, {0, 50}, delete_character,
+         EditStatus::refused},
+        {"erasing a word joining past the limit", {std::string(50, 'a'), std::string(40, 'b')}, {1, 0},
+         erase_word_left, EditStatus::refused},
+        {"an MCI code with one place left", {std::string(80, 'a')}, {0, 80},
+         [](Document& doc) { return colour_prefix(doc, '@', digits(), flags_of("@")); }, EditStatus::done},
+        {"centring a line with no room for its prefix", {std::string(79, 'a')}, {0, 0},
+         [](Document& doc) { return center_line(doc, 100); }, EditStatus::refused},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Document doc;
+        doc.max_length = 81;
+        doc.line_width = 100; // taken as no more than the limit
+        BeepCounter beeps;
+        beeps.attach(doc);
+        fill_texts(doc, c.lines);
+        doc.set_cursor(c.cursor.line, c.cursor.column);
+        const auto before = texts(doc);
+        EXPECT_EQ(c.edit(doc), c.want);
+        EXPECT_EQ(beeps.beeps, 0);
+        if (c.want == EditStatus::refused) {
+            EXPECT_EQ(texts(doc), before);
+        }
+        for (int i = 0; i < doc.line_count(); ++i) EXPECT_LE(doc.line(i).length, 81) << "line " << i;
+    }
+}
+
 TEST(EditingDelete, ErasingInsideAParagraphRewrapsIt) {
     Document doc;
     doc.line_width = 20;

@@ -489,6 +489,20 @@ TEST(LineStore, LineHelpersRefuseWhatFallsOutsideTheLine) {
     EXPECT_EQ(text_of(line), "ac");
     EXPECT_EQ(line.text[2], 0);
 
+    // Runs of characters: a removal stops at the end of the text, an
+    // insertion goes in whole or not at all.
+    Line run = make_line("abcdef");
+    EXPECT_FALSE(remove_at(run, 1, 0));
+    EXPECT_TRUE(remove_at(run, 2, 99));
+    EXPECT_EQ(text_of(run), "ab");
+    EXPECT_EQ(run.text[2], 0);
+    EXPECT_FALSE(insert_at(run, 1, "XYZ", '4', 4));
+    EXPECT_EQ(text_of(run), "ab");
+    EXPECT_TRUE(insert_at(run, 1, "XYZ", '4', 5));
+    EXPECT_EQ(text_of(run), "aXYZb");
+    EXPECT_EQ(colours_of(run), "04440");
+    EXPECT_EQ(run.text[5], 0);
+
     Line wild = make_line("xyz");
     wild.length = 999;  // a length nobody should have written
     EXPECT_FALSE(remove_at(wild, 500));

@@ -5,6 +5,7 @@
 
 #include <vterm.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -22,6 +23,12 @@ public:
         // which keeps all 256 byte values apart.
         vterm_set_utf8(vt_, 1);
         screen_ = vterm_obtain_screen(vt_);
+        static const VTermScreenCallbacks kCallbacks = [] {
+            VTermScreenCallbacks callbacks{};
+            callbacks.damage = on_damage;
+            return callbacks;
+        }();
+        vterm_screen_set_callbacks(screen_, &kCallbacks, this);
         vterm_screen_reset(screen_, 1);
     }
     ~VTermTerminal() { vterm_free(vt_); }
@@ -97,7 +104,7 @@ public:
             return std::nullopt;
         }
         if (ch != 0 && c.chars[1] != 0) return std::nullopt;
-        std::optional<uint8_t> attr = attribute(col, row);
+        std::optional<uint8_t> attr = pc_attribute(c);
         if (!attr) return std::nullopt;
         out.attr = *attr;
         return out;
@@ -108,14 +115,18 @@ public:
     std::optional<uint8_t> attribute(int col, int row) const {
         VTermScreenCell c{};
         if (!vterm_screen_get_cell(screen_, VTermPos{row, col}, &c)) return std::nullopt;
-        if (c.width != 1 || c.attrs.underline || c.attrs.italic || c.attrs.reverse || c.attrs.strike ||
-            c.attrs.font != 0) {
-            return std::nullopt;
-        }
-        std::optional<int> fg = pc_colour(c.fg, VTERM_COLOR_IS_DEFAULT_FG(&c.fg), 7);
-        std::optional<int> bg = pc_colour(c.bg, VTERM_COLOR_IS_DEFAULT_BG(&c.bg), 0);
-        if (!fg || !bg) return std::nullopt;
-        return static_cast<uint8_t>(*fg | (*bg << 4) | (c.attrs.bold ? 0x08 : 0) | (c.attrs.blink ? 0x80 : 0));
+        return pc_attribute(c);
+    }
+
+    // The rows changed since the last call, first to last; false when none
+    // was.
+    bool take_damage(int& first, int& last) {
+        if (damage_first_ > damage_last_) return false;
+        first = damage_first_;
+        last = damage_last_;
+        damage_first_ = rows_;
+        damage_last_ = -1;
+        return true;
     }
 
     // Column and row of the cursor.
@@ -126,6 +137,24 @@ public:
     }
 
 private:
+    static int on_damage(VTermRect rect, void* self) {
+        auto* term = static_cast<VTermTerminal*>(self);
+        term->damage_first_ = std::min(term->damage_first_, rect.start_row);
+        term->damage_last_ = std::max(term->damage_last_, rect.end_row - 1);
+        return 1;
+    }
+
+    static std::optional<uint8_t> pc_attribute(const VTermScreenCell& c) {
+        if (c.width != 1 || c.attrs.underline || c.attrs.italic || c.attrs.reverse || c.attrs.strike ||
+            c.attrs.font != 0) {
+            return std::nullopt;
+        }
+        std::optional<int> fg = pc_colour(c.fg, VTERM_COLOR_IS_DEFAULT_FG(&c.fg), 7);
+        std::optional<int> bg = pc_colour(c.bg, VTERM_COLOR_IS_DEFAULT_BG(&c.bg), 0);
+        if (!fg || !bg) return std::nullopt;
+        return static_cast<uint8_t>(*fg | (*bg << 4) | (c.attrs.bold ? 0x08 : 0) | (c.attrs.blink ? 0x80 : 0));
+    }
+
     // ANSI colour index -> PC colour number.  The terminal's own default
     // colours stand for light grey on black, which is what a reset means to
     // the editor.
@@ -140,4 +169,6 @@ private:
     VTermScreen* screen_;
     int cols_;
     int rows_;
+    int damage_first_ = 0;
+    int damage_last_ = -1;
 };

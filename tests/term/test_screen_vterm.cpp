@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/editing.h"
 #include "core/line_store.h"
 #include "support/vterm_terminal.h"
 #include "term/editor_screen.h"
@@ -267,6 +268,166 @@ TEST_F(ScreenOnTerminal, RandomEditingStaysInStep) {
             if (HasFatalFailure()) return;
         }
     }
+}
+
+// Two terminals side by side: one fed by the plain renderer, one by the
+// renderer that may also insert, delete and erase.  After every update both
+// must show the same characters in the same colours, with the cursor in the
+// same place.
+class PlainBesideExtended {
+public:
+    PlainBesideExtended(int width, int height) : plain_term_(width, height), extended_term_(width, height) {
+        screen_alloc(plain, width, height);
+        screen_alloc(extended, width, height);
+        screen_set_ansi_extensions(extended, true);
+        plain_link_.term = &plain_term_;
+        extended_link_.term = &extended_term_;
+        screen_set_remote(plain, to_terminal, &plain_link_);
+        screen_set_remote(extended, to_terminal, &extended_link_);
+    }
+
+    // Sends the plain screen's picture to both terminals and compares them.
+    void update_and_compare(const std::string& where) {
+        extended.desired = plain.desired;
+        set_cursor(extended, plain.cursor_col, plain.cursor_row);
+        plain_bytes += screen_update(plain);
+        extended_bytes += screen_update(extended);
+        // Only rows that either terminal changed can differ now.
+        int first = plain.height;
+        int last = -1;
+        for (VTermTerminal* term : {&plain_term_, &extended_term_}) {
+            int from = 0;
+            int to = 0;
+            if (term->take_damage(from, to)) {
+                first = std::min(first, from);
+                last = std::max(last, to);
+            }
+        }
+        for (int r = std::max(first, 0); r <= std::min(last, plain.height - 1); ++r) {
+            for (int c = 0; c < plain.width; ++c) {
+                std::optional<Cell> want = plain_term_.cell(c, r);
+                std::optional<Cell> got = extended_term_.cell(c, r);
+                ASSERT_TRUE(want.has_value() && got.has_value()) << where << " at " << c << "," << r;
+                ASSERT_EQ(got->ch, want->ch) << where << " at " << c << "," << r;
+                ASSERT_EQ(int(got->attr), int(want->attr)) << where << " at " << c << "," << r;
+            }
+        }
+        ASSERT_EQ(extended_term_.cursor(), plain_term_.cursor()) << where;
+        ASSERT_EQ(extended.remote_col, plain.remote_col) << where;
+        ASSERT_EQ(extended.remote_row, plain.remote_row) << where;
+    }
+
+    Screen plain;
+    Screen extended;
+    size_t plain_bytes = 0;
+    size_t extended_bytes = 0;
+
+private:
+    VTermTerminal plain_term_;
+    VTermTerminal extended_term_;
+    Link plain_link_;
+    Link extended_link_;
+};
+
+// A thousand short editing sessions on screens of many sizes, through the
+// editor's own editing functions: typing and deleting anywhere in a line,
+// new and deleted lines, paging, colours, header modes and marked blocks,
+// with now and then a stray cell or a coloured fill to unsettle the
+// colours in force.
+TEST(ExtendedRenderer, ShowsWhatThePlainRendererShows) {
+    size_t plain_bytes = 0;
+    size_t extended_bytes = 0;
+    for (unsigned seed = 1; seed <= 1000; ++seed) {
+        std::mt19937 rng(seed);
+        auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+        const int width = pick(0, 3) == 0 ? pick(40, 161) : pick(40, 80);
+        const int height = pick(0, 3) == 0 ? pick(10, 40) : pick(10, 24);
+        PlainBesideExtended screens(width, height);
+        Screen& screen = screens.plain;
+        Document doc;
+        doc.line_width = std::min(width, 161) - 1;
+        ByteFlags colours{};
+        for (unsigned char c = '0'; c <= '9'; ++c) colours[c] = 1;
+        // A message to edit: lines of words, some in colour.
+        for (int i = pick(0, 60); i > 0; --i) {
+            Line line = new_line();
+            char colour = "0000000123456789"[pick(0, 15)];
+            for (int n = pick(0, doc.line_width); n > 0; --n) {
+                insert_at(line, line.length, static_cast<char>(pick(0, 5) == 0 ? ' ' : pick(0x21, 0x7E)), colour);
+            }
+            line.hard_end = static_cast<uint8_t>(pick(0, 1));
+            doc.insert_line(doc.line_count() - 1, line);
+        }
+        doc.set_cursor(pick(0, doc.line_count() - 1), pick(0, 40));
+        RowTexts rows{&screen, {"\x03" "2Title : \x03" "0" + random_coloured(rng, 40), "\x03" "2Dest  : \x03" "0All",
+                                "\x03" "2ESC\x03" "5 to Save, \x03" "2CTRL-O\x03" "5 for Help\x03" "0"}};
+        EditorView view;
+        view.draw_row = status_row;
+        view.context = &rows;
+        view.scroll = pick(0, 1) == 1;
+        const int window = std::max(height - 4, 1);
+        for (int step = 0; step < 20; ++step) {
+            int k = pick(0, 99);
+            if (k < 30) {
+                for (int n = pick(1, 3); n > 0; --n) {
+                    type_byte(doc, static_cast<unsigned char>(pick(0, 30) == 0 ? pick(0x80, 0xFF) : pick(0x20, 0x7E)),
+                              colours);
+                }
+            } else if (k < 34) {
+                doc.current_colour = "0123456789"[pick(0, 9)];
+            } else if (k < 42) {
+                backspace(doc);
+            } else if (k < 48) {
+                delete_character(doc);
+            } else if (k < 53) {
+                enter_split(doc, 9999);
+            } else if (k < 58) {
+                delete_cursor_line(doc);
+            } else if (k < 61) {
+                insert_blank_line_before(doc, 9999);
+            } else if (k < 64) {
+                cursor_page_down(doc, window);
+            } else if (k < 67) {
+                cursor_page_up(doc, window);
+            } else if (k < 76) {
+                doc.set_cursor(doc.cursor_line + pick(-3, 3), pick(0, doc.line_width));
+            } else if (k < 80) {
+                erase_word_left(doc);
+            } else if (k < 83) {
+                delete_to_end_of_line(doc);
+            } else if (k < 85) {
+                doc.block_start = pick(-1, doc.line_count());
+                doc.block_end = pick(-1, doc.line_count());
+            } else if (k < 87) {
+                view.header_mode = (view.header_mode + 1) % 5;
+            } else if (k < 89) {
+                doc.insert_mode = !doc.insert_mode;
+            } else if (k < 91) {
+                rows.texts[2] = random_coloured(rng, 90);
+            } else if (k < 93) {
+                request_full_redraw(screens.plain);
+                request_full_redraw(screens.extended);
+            }
+            draw_editor_screen(screen, doc, view);
+            if (k >= 93) {
+                // Cells the editor would not draw: odd colours anywhere,
+                // the bottom row and the last column included.
+                for (int n = pick(1, 8); n > 0; --n) {
+                    screen_put(screen, pick(width - 3, width - 1), pick(0, height - 1),
+                               static_cast<unsigned char>(pick(0x20, 0xFF)), static_cast<uint8_t>(pick(0, 255)));
+                }
+                if (pick(0, 3) == 0) screen_clear_rows(screen, pick(0, height), pick(0, height), static_cast<uint8_t>(pick(0, 255)));
+            }
+            screens.update_and_compare("seed " + std::to_string(seed) + " step " + std::to_string(step));
+            if (::testing::Test::HasFatalFailure()) return;
+        }
+        plain_bytes += screens.plain_bytes;
+        extended_bytes += screens.extended_bytes;
+    }
+    // The point of it all: fewer bytes for the same screens.
+    EXPECT_LT(extended_bytes, plain_bytes);
+    RecordProperty("plain_bytes", std::to_string(plain_bytes));
+    RecordProperty("extended_bytes", std::to_string(extended_bytes));
 }
 
 } // namespace

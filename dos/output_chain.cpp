@@ -1,0 +1,310 @@
+#include "dos/output_chain.h"
+
+#include <algorithm>
+#include <cstddef>
+
+#include "dos/local_screen.h"
+#include "link/link.h"
+#include "util/text.h"
+
+namespace {
+
+// The colour map as the program file stores it: the marker as a
+// length-prefixed text, then one attribute per code byte.  Codes 1 to 7
+// have their own colours; every other byte, "0", "8", "9" and "A" to "F"
+// among them, shows grey on black.
+struct ColourMapImage {
+    char marker[10];
+    uint8_t attributes[256];
+};
+
+constexpr ColourMapImage make_image() {
+    ColourMapImage image{{9, 'I', 'D', 'C', 'L', 'R', 'M', 'A', 'P', '*'}, {}};
+    for (uint8_t& a : image.attributes) a = 0x07;
+    image.attributes['1'] = 0x0B;
+    image.attributes['2'] = 0x0E;
+    image.attributes['3'] = 0x05;
+    image.attributes['4'] = 0x1F;
+    image.attributes['5'] = 0x02;
+    image.attributes['6'] = 0x8C;
+    image.attributes['7'] = 0x09;
+    return image;
+}
+
+[[gnu::used]] const ColourMapImage kColourMapImage = make_image();
+
+// PC colours and ANSI colour numbers map onto each other by one table.
+constexpr int kPcToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+constexpr int kTabWidth = 8;
+// A centred line longer than any screen line is cut here.
+constexpr size_t kCentredMax = 255;
+constexpr unsigned char kCtrlB = 2;
+constexpr unsigned char kCtrlC = 3;
+constexpr unsigned char kCtrlL = 12;
+
+} // namespace
+
+const std::array<uint8_t, 256>& dos_colour_map() {
+    // Read from the stored bytes, never from what the compiler knows of
+    // them, so that a patched program file is what counts.
+    static const std::array<uint8_t, 256> map = [] {
+        std::array<uint8_t, 256> m{};
+        const volatile uint8_t* stored = kColourMapImage.attributes;
+        for (size_t i = 0; i < m.size(); ++i) m[i] = stored[i];
+        return m;
+    }();
+    return map;
+}
+
+bool DosOutputChain::check_carrier() {
+    if (carrier_gone_) return false;
+    if (link_ != nullptr && !link_->lost() && link_->carrier() != 0) return true;
+    carrier_gone_ = true;
+    if (lost_ != nullptr) lost_(lost_context_);
+    return false;
+}
+
+void DosOutputChain::write(std::string_view bytes) {
+    if (bytes.empty()) return;
+    if (writing_) return;
+    writing_ = true;
+    switch (device_) {
+    case DosDevice::direct_video: direct_video(bytes); break;
+    case DosDevice::port:
+        // The carrier is looked at before the bytes go; the local screen
+        // shows the same stream.
+        if (check_carrier()) {
+            link_->send(bytes.data(), bytes.size());
+            sent_ += bytes.size();
+            screen_.feed(bytes);
+        }
+        break;
+    case DosDevice::none: screen_.feed(bytes); break;
+    }
+    writing_ = false;
+}
+
+void DosOutputChain::flush() {
+    if (device_ != DosDevice::port || carrier_gone_ || link_ == nullptr) return;
+    link_->flush();
+    if (link_->lost()) check_carrier();
+}
+
+void DosOutputChain::direct_video(std::string_view bytes) {
+    DosLocalScreen& s = screen_;
+    int column = std::min(s.cursor_column(), DosLocalScreen::kColumns - 1);
+    int row = s.cursor_row();
+    const uint8_t attr = s.attribute();
+    auto next_row = [&] {
+        if (row + 1 < s.rows()) {
+            ++row;
+        } else {
+            s.scroll_up(0, s.rows() - 1, 0x07);
+        }
+    };
+    auto store = [&](unsigned char ch) {
+        s.put(column, row, ch, attr);
+        if (++column >= DosLocalScreen::kColumns) {
+            column = 0;
+            next_row();
+        }
+    };
+    for (const char c : bytes) {
+        const unsigned char b = static_cast<unsigned char>(c);
+        switch (b) {
+        case 0x07: s.ring_bell(); break;
+        case '\b':
+            if (column > 0) --column;
+            break;
+        case '\t':
+            for (int i = 0; i < kTabWidth; ++i) store(' ');
+            break;
+        case '\n': next_row(); break;
+        case '\r': column = 0; break;
+        case kCtrlL:
+            s.fill(attr);
+            column = row = 0;
+            break;
+        default: store(b); break;
+        }
+    }
+    s.set_cursor(column, row);
+}
+
+DosColourLayer::DosColourLayer(DosOutputChain& chain, int rows, bool local, bool pass_through)
+    : chain_(chain), rows_(rows), local_(local), pass_through_(pass_through) {}
+
+void DosColourLayer::advance(unsigned char b) {
+    switch (b) {
+    case '\r': column_ = 1; break;
+    case '\n': row_ = std::min(row_ + 1, rows_); break;
+    case '\b':
+        if (column_ > 1) --column_;
+        break;
+    default:
+        if (++column_ > kWidth) {
+            column_ = 1;
+            row_ = std::min(row_ + 1, rows_);
+        }
+        break;
+    }
+}
+
+void DosColourLayer::centre(const std::string& text) {
+    int codes = 0;
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) == kCtrlC) ++codes;
+    const int visible = static_cast<int>(text.size()) - 2 * codes;
+    if (visible / 2 < kWidth / 2) write(std::string(static_cast<size_t>(kWidth / 2 - visible / 2), ' '));
+    write(text);
+}
+
+void DosColourLayer::write(std::string_view text) {
+    size_t plain_start = 0;
+    auto flush_plain = [&](size_t end) {
+        if (end > plain_start) emit(text.substr(plain_start, end - plain_start));
+    };
+    for (size_t i = 0; i < text.size(); ++i) {
+        const unsigned char b = static_cast<unsigned char>(text[i]);
+        if (centring_) {
+            if (b != '\r') {
+                if (centred_.size() < kCentredMax) centred_ += static_cast<char>(b);
+                plain_start = i + 1;
+                continue;
+            }
+            centring_ = false;
+            std::string line;
+            line.swap(centred_);
+            centre(line);
+            plain_start = i;
+        }
+        if (after_ctrl_c_) {
+            after_ctrl_c_ = false;
+            flush_plain(i);
+            plain_start = i + 1;
+            set_colour(b);
+            continue;
+        }
+        if (b == kCtrlC) {
+            flush_plain(i);
+            plain_start = i + 1;
+            after_ctrl_c_ = true;
+            continue;
+        }
+        if (b == kCtrlL) {
+            flush_plain(i);
+            plain_start = i + 1;
+            clear_screen();
+            continue;
+        }
+        if (b == kCtrlB && column_ == 1) {
+            flush_plain(i);
+            plain_start = i + 1;
+            centring_ = true;
+            continue;
+        }
+        advance(b);
+    }
+    flush_plain(text.size());
+}
+
+void DosColourLayer::move_to(int column, int row) {
+    column_ = std::clamp(column, 1, kWidth);
+    row_ = std::clamp(row, 1, rows_);
+    if (local_) {
+        chain_.screen().set_cursor(column_ - 1, row_ - 1);
+        return;
+    }
+    char text[24];
+    const int n = format_text(text, static_cast<int>(sizeof text), "\x1b[%d;%dH", row_, column_);
+    emit(std::string_view(text, static_cast<size_t>(n)));
+}
+
+void DosColourLayer::clear_screen() {
+    if (local_) {
+        chain_.screen().fill(attribute_);
+        column_ = row_ = 1;
+        chain_.screen().set_cursor(0, 0);
+        return;
+    }
+    move_to(1, 1);
+    emit("\x1b[2J");
+}
+
+void DosColourLayer::clear_to_end_of_line() {
+    if (local_) {
+        chain_.screen().clear_to_end_of_row(column_ - 1, row_ - 1, attribute_);
+        return;
+    }
+    emit("\x1b[K");
+}
+
+void DosColourLayer::cursor_left(int count) {
+    if (count <= 0) return;
+    column_ = std::max(column_ - count, 1);
+    if (local_) {
+        chain_.screen().set_cursor(column_ - 1, row_ - 1);
+        return;
+    }
+    char text[24];
+    const int n = format_text(text, static_cast<int>(sizeof text), "\x1b[%dD", count);
+    emit(std::string_view(text, static_cast<size_t>(n)));
+}
+
+void DosColourLayer::send_colour_sequence() {
+    const int fg = attribute_ & 0x0F;
+    const int bg = (attribute_ >> 4) & 7;
+    char text[40];
+    const int n = format_text(text, static_cast<int>(sizeof text), "\x1b[0m\x1b[%s%d;%d%sm", (fg & 8) ? "1;" : "", 30 + kPcToAnsi[fg & 7],
+                              40 + kPcToAnsi[bg], (attribute_ & 0x80) ? ";5" : "");
+    emit(std::string_view(text, static_cast<size_t>(n)));
+}
+
+void DosColourLayer::set_colour(unsigned char code) {
+    colour_ = code;
+    attribute_ = dos_colour_map()[code];
+    if (local_) {
+        chain_.screen().set_attribute(attribute_);
+        return;
+    }
+    if (pass_through_) {
+        const char text[2] = {static_cast<char>(kCtrlC), static_cast<char>(code)};
+        emit(std::string_view(text, 2));
+        return;
+    }
+    send_colour_sequence();
+}
+
+void DosColourLayer::set_attribute(uint8_t attr) {
+    colour_ = 0;
+    attribute_ = attr;
+    if (local_) {
+        chain_.screen().set_attribute(attribute_);
+        return;
+    }
+    send_colour_sequence();
+}
+
+void DosColourLayer::reverse(bool on) {
+    if (local_) {
+        const uint8_t a = attribute_;
+        chain_.screen().set_attribute(on ? static_cast<uint8_t>(((a & 0x07) << 4) | ((a >> 4) & 0x07) | (a & 0x88))
+                                         : a);
+        return;
+    }
+    if (on) {
+        emit("\x1b[7m");
+        return;
+    }
+    emit("\x1b[0m");
+    set_colour(colour_);
+}
+
+void DosColourLayer::scroll_window_up(int first, int last) {
+    chain_.screen().scroll_up(first - 1, last - 1, 0x07);
+}
+
+void DosColourLayer::scroll_window_down(int first, int last) {
+    chain_.screen().scroll_down(first - 1, last - 1, 0x07);
+}

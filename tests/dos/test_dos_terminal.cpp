@@ -1,0 +1,406 @@
+// The DOS build's terminal layer on this system: the local screen's ANSI
+// driver checked against a real terminal emulator, the colour layer's exact
+// bytes to the caller, its device filters over a real socket, the line-copy
+// screen update, and the COM port places.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "core/line_store.h"
+#include "dos/com_port.h"
+#include "dos/input_ring.h"
+#include "dos/local_screen.h"
+#include "dos/output_chain.h"
+#include "dos/header.h"
+#include "dos/screen_copy.h"
+#include "link/link.h"
+#include "term/editor_screen.h"
+#include "term/screen.h"
+#include "support/doc_lines.h"
+#include "support/vterm_terminal.h"
+
+namespace {
+
+// Every cell of the local screen as the emulator shows the same stream.
+void expect_same_picture(const std::string& stream) {
+    DosLocalScreen local(25);
+    local.feed(stream);
+    VTermTerminal terminal(80, 25);
+    terminal.feed(stream);
+    for (int row = 0; row < 25; ++row) {
+        for (int col = 0; col < 80; ++col) {
+            const auto shown = terminal.cell(col, row);
+            ASSERT_TRUE(shown.has_value()) << "cell " << col << "," << row << " of " << stream;
+            EXPECT_EQ(shown->ch, local.cell(col, row).ch) << "cell " << col << "," << row << " of " << stream;
+            EXPECT_EQ(shown->attr, local.cell(col, row).attr) << "cell " << col << "," << row << " of " << stream;
+        }
+    }
+    EXPECT_EQ(terminal.cursor(), std::make_pair(local.cursor_column(), local.cursor_row())) << stream;
+}
+
+TEST(DosLocalScreen, ShowsStreamsAsAnAnsiTerminalDoes) {
+    const std::vector<std::string> streams = {
+        "Hello\r\nWorld",
+        "\x1b[5;10HX\x1b[2;3fY",
+        "\x1b[10;10H\x1b[3AA\x1b[2BB\x1b[4CC\x1b[2DD",
+        "abc\x1b[0m\x1b[1;36;40mbright cyan\x1b[0m\x1b[33;44;5mblink",
+        "\x1b[0m\x1b[37;41mred\x1b[2J\x1b[1;1Hcleared in red",
+        "0123456789\x1b[1;4H\x1b[Kx",
+        "tab\there\r\n\tx\b\by",
+        "\x1b[24;1Hline 24\r\nline 25\r\nscrolled",
+        "\x1b[1;80HW\x1b[2;1Hwide",
+        "\x1b[99;99Hcorner",
+    };
+    for (const std::string& stream : streams) expect_same_picture(stream);
+}
+
+TEST(DosLocalScreen, SequencesSplitAcrossWritesAndFaultyOnes) {
+    DosLocalScreen whole(25);
+    whole.feed("\x1b[12;40Hmid");
+    DosLocalScreen split(25);
+    for (char c : std::string("\x1b[12;40Hmid")) split.feed(std::string(1, c));
+    EXPECT_EQ(whole.cells(), split.cells());
+    EXPECT_EQ(split.cursor_row(), 11);
+    EXPECT_EQ(split.cursor_column(), 42);
+
+    // A broken sequence, huge parameters and mode settings leave the screen
+    // usable and the text readable.
+    DosLocalScreen screen(25);
+    screen.feed("\x1b[99999999999;4Ha\x1b[=7hb\x1b[1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16;17;18mc\x1bXd");
+    EXPECT_EQ(screen.row_text(24), "   abcXd");
+    // Saving and restoring the cursor, which the emulator reads otherwise.
+    DosLocalScreen saved(25);
+    saved.feed("\x1b[3;5H\x1b[s\x1b[10;20Hmoved\x1b[uback");
+    EXPECT_EQ(saved.row_text(2), "    back");
+    EXPECT_EQ(saved.row_text(9), std::string(19, ' ') + "moved");
+    // Reverse, which the emulator does not say in PC colours.
+    DosLocalScreen reversed(25);
+    reversed.feed("\x1b[0;34;47m\x1b[7mr\x1b[0mp");
+    EXPECT_EQ(reversed.cell(0, 0).attr, 0x17);
+    EXPECT_EQ(reversed.cell(1, 0).attr, 0x07);
+    DosLocalScreen bells(25);
+    bells.feed("\a\a\a");
+    EXPECT_EQ(bells.bells(), 3);
+    EXPECT_EQ(bells.row_text(0), "");
+}
+
+// A colour layer over a chain to the local screen alone, recording what the
+// stream carries.
+struct StreamRig {
+    explicit StreamRig(bool pass_through) : layer(chain, 25, false, pass_through) {}
+    DosLocalScreen screen{25};
+    DosOutputChain chain{DosDevice::none, screen, nullptr};
+    DosColourLayer layer;
+};
+
+// A colour layer whose stream goes to a caller on a real socket: take()
+// reads what the caller received.
+struct CallerRig {
+    explicit CallerRig(DosDevice device = DosDevice::port) : chain(device, screen, &link) {
+        EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+        fcntl(fds[1], F_SETFL, O_NONBLOCK);
+        link.open_socket(fds[0], false);
+    }
+    ~CallerRig() {
+        link.close();
+        close(fds[0]);
+        if (fds[1] >= 0) close(fds[1]);
+    }
+    std::string take() {
+        chain.flush();
+        std::string got;
+        char buffer[8192];
+        long n;
+        while ((n = read(fds[1], buffer, sizeof buffer)) > 0) got.append(buffer, static_cast<size_t>(n));
+        return got;
+    }
+    int fds[2] = {-1, -1};
+    Link link;
+    DosLocalScreen screen{25};
+    DosOutputChain chain;
+    DosColourLayer layer{chain, 25, false, false};
+};
+
+std::string stream_of(void (*operation)(DosColourLayer&), bool pass_through) {
+    CallerRig rig;
+    DosColourLayer layer(rig.chain, 25, false, pass_through);
+    operation(layer);
+    return rig.take();
+}
+
+TEST(DosColourLayer, CallerBytesForEachOperation) {
+    struct Case {
+        const char* what;
+        void (*operation)(DosColourLayer&);
+        bool pass_through;
+        std::string bytes;
+    };
+    const std::vector<Case> cases = {
+        {"colour 1 is bright cyan", [](DosColourLayer& l) { l.set_colour('1'); }, false, "\x1b[0m\x1b[1;36;40m"},
+        {"colour 4 is bright white on blue", [](DosColourLayer& l) { l.set_colour('4'); }, false,
+         "\x1b[0m\x1b[1;37;44m"},
+        {"colour 6 blinks bright red", [](DosColourLayer& l) { l.set_colour('6'); }, false, "\x1b[0m\x1b[1;31;40;5m"},
+        {"colours 8 and 9 are grey", [](DosColourLayer& l) { l.set_colour('8'), l.set_colour('9'); }, false,
+         "\x1b[0m\x1b[37;40m\x1b[0m\x1b[37;40m"},
+        {"pass-through sends the board's code", [](DosColourLayer& l) { l.write("a\x03" "2b"); }, true,
+         "a\x03" "2b"},
+        {"pass-through keeps cursor moves ANSI", [](DosColourLayer& l) { l.move_to(10, 5); }, true, "\x1b[5;10H"},
+        {"codes in the stream become sequences", [](DosColourLayer& l) { l.write("a\x03" "5b"); }, false,
+         "a\x1b[0m\x1b[32;40mb"},
+        {"clear screen homes first", [](DosColourLayer& l) { l.write("\x0c"); }, false, "\x1b[1;1H\x1b[2J"},
+        {"clear to end of line", [](DosColourLayer& l) { l.clear_to_end_of_line(); }, false, "\x1b[K"},
+        {"cursor left", [](DosColourLayer& l) { l.cursor_left(3); }, false, "\x1b[3D"},
+        {"reverse and back to the colour", [](DosColourLayer& l) { l.set_colour('2'), l.reverse(true), l.reverse(false); },
+         false, "\x1b[0m\x1b[1;33;40m\x1b[7m\x1b[0m\x1b[0m\x1b[1;33;40m"},
+        {"a centred line of 20 starts after 30 blanks",
+         [](DosColourLayer& l) { l.write("\x02" "\x03" "1twenty characters...\r\n"); }, false,
+         std::string(30, ' ') + "\x1b[0m\x1b[1;36;40mtwenty characters...\r\n"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(stream_of(c.operation, c.pass_through), c.bytes) << c.what;
+}
+
+TEST(DosColourLayer, TracksTheCursorAsTheStreamLeavesIt) {
+    StreamRig rig(false);
+    rig.layer.write("abc");
+    EXPECT_EQ(rig.layer.column(), 4);
+    rig.layer.write("\b\r\n");
+    EXPECT_EQ(rig.layer.column(), 1);
+    EXPECT_EQ(rig.layer.row(), 2);
+    rig.layer.write(std::string(81, 'x'));
+    EXPECT_EQ(rig.layer.column(), 2);
+    EXPECT_EQ(rig.layer.row(), 3);
+    rig.layer.cursor_left(10);
+    EXPECT_EQ(rig.layer.column(), 1);
+    // The local screen shows the same: the stream's standard output copy.
+    EXPECT_EQ(rig.screen.row_text(1), std::string(80, 'x'));
+    EXPECT_EQ(rig.screen.row_text(2), "x");
+}
+
+TEST(DosOutputChain, DirectVideoSendsTheCallerNothing) {
+    CallerRig rig(DosDevice::direct_video);
+    DosColourLayer layer(rig.chain, 25, true, false);
+    layer.clear_screen();
+    layer.move_to(3, 2);
+    layer.set_colour('4');
+    layer.write("shown\tTAB\r\nnext");
+    layer.clear_to_end_of_line();
+    EXPECT_EQ(rig.take(), "");
+    EXPECT_EQ(rig.chain.sent(), 0u);
+    // The cells are written as they are, in the colour's attribute.
+    const DosLocalScreen& screen = rig.screen;
+    EXPECT_EQ(screen.row_text(1), "  shown        TAB");
+    EXPECT_EQ(screen.cell(2, 1).attr, 0x1F);
+    EXPECT_EQ(screen.row_text(2), "next");
+    EXPECT_EQ(screen.cursor_row(), 2);
+    EXPECT_EQ(screen.cursor_column(), 4);
+}
+
+TEST(DosOutputChain, LostCarrierEndsTheRunAndSendsNoMore) {
+    CallerRig rig;
+    int ended = 0;
+    rig.chain.on_carrier_lost([](void* count) { ++*static_cast<int*>(count); }, &ended);
+    rig.chain.write("before");
+    ASSERT_EQ(rig.take(), "before");
+    close(rig.fds[1]);
+    rig.fds[1] = -1;
+    // The first write after the hang-up finds the line gone; the next
+    // looks no further.
+    for (int i = 0; i < 3 && ended == 0; ++i) {
+        rig.chain.write("after");
+        rig.chain.flush();
+    }
+    rig.chain.write("more");
+    EXPECT_EQ(ended, 1);
+    EXPECT_TRUE(rig.chain.carrier_lost());
+    EXPECT_EQ(rig.screen.row_text(0).substr(0, 6), "before");
+    EXPECT_EQ(rig.screen.row_text(0).find("more"), std::string::npos);
+}
+
+// The editor's picture of a document on an 80 x 25 screen, as the DOS
+// program composes it (no header rows, the three-line margin), and what the
+// caller receives when the screen copy brings the stream up to it.
+struct WindowRig {
+    explicit WindowRig(bool scroll = false) {
+        screen_alloc(screen, 80, 25);
+        view.header_mode = 1;
+        view.scroll = scroll;
+        view.margin = 3;
+    }
+    std::string update() {
+        draw_editor_screen(screen, doc, view);
+        CallerRig caller;
+        // The rig's copy outlives the caller's stream; colours start at 0.
+        copy.update(screen.desired.data(), screen.width, screen.height, screen.cursor_col, screen.cursor_row,
+                    caller.layer);
+        return caller.take();
+    }
+    Screen screen;
+    EditorView view;
+    Document doc;
+    DosScreenCopy copy;
+};
+
+TEST(DosScreenCopy, OneTypedKeyRewritesFromItsColumn) {
+    WindowRig rig;
+    fill(rig.doc, {make_line("first line"), make_line("Hello")});
+    rig.doc.set_cursor(1, 5);
+    const std::string first = rig.update();
+    // The first picture starts on a cleared screen in colour 0.
+    EXPECT_EQ(first.rfind("\x1b[0m\x1b[37;40m\x1b[1;1H\x1b[2J", 0), 0u);
+    rig.doc.line(1) = make_line("Hellxo");
+    rig.doc.set_cursor(1, 5);
+    EXPECT_EQ(rig.update(), "\x1b[2;5Hxo\x1b[2;6H");
+    // A shorter line is cleared to its end in colour 0.
+    rig.doc.line(1) = make_line("He");
+    rig.doc.set_cursor(1, 2);
+    EXPECT_EQ(rig.update(), "\x1b[2;3H\x1b[K\x1b[2;3H");
+    // A coloured character sets its colour where the colour changes: the
+    // DOS colours, so code 8 is grey again.
+    rig.doc.line(1) = make_line("He8");
+    rig.doc.line(1).colour[1] = '1';
+    rig.doc.line(1).colour[2] = '8';
+    rig.doc.set_cursor(1, 3);
+    EXPECT_EQ(rig.update(), "\x1b[2;2H\x1b[0m\x1b[1;36;40me\x1b[0m\x1b[37;40m8\x1b[2;4H");
+}
+
+TEST(DosScreenCopy, FollowsTheCursorWithAThreeLineMargin) {
+    std::vector<Line> lines;
+    for (int i = 0; i < 60; ++i) lines.push_back(make_line("line " + std::to_string(i + 1)));
+    struct Case {
+        bool scroll;
+        int top;
+        int cursor;
+        int want_top;
+    };
+    // The window is the screen's 24 rows above the status row.
+    const std::vector<Case> cases = {
+        {false, 0, 24, 21},  // one past the bottom: cursor line fourth from the top
+        {false, 0, 40, 37},  // a jump down
+        {false, 30, 29, 9},  // one past the top: cursor line fourth from the bottom
+        {false, 5, 1, 0},    // held at line 1
+        {true, 0, 24, 1},    // SCROLL: one line
+        {true, 30, 29, 29},
+        {true, 0, 50, 47},   // SCROLL: a jump still keeps the margin
+        {false, 3, 20, 3},   // inside: nothing moves
+    };
+    for (const Case& c : cases) {
+        WindowRig rig(c.scroll);
+        fill(rig.doc, lines);
+        rig.doc.top_line = c.top;
+        rig.doc.set_cursor(c.cursor, 0);
+        rig.update();
+        EXPECT_EQ(rig.doc.top_line, c.want_top) << c.top << " -> " << c.cursor << " scroll " << c.scroll;
+    }
+}
+
+TEST(DosScreenCopy, CallerSeesTheWindowAfterEveryMove) {
+    // Whatever the moves, the caller's terminal shows the document window:
+    // the copy never drifts from the caller's screen.
+    std::vector<Line> lines;
+    for (int i = 0; i < 60; ++i) lines.push_back(make_line("line " + std::to_string(i + 1)));
+    lines[7] = make_line("a marked\x01control", 1, 0, '4');
+    for (const bool scroll : {false, true}) {
+        WindowRig rig(scroll);
+        fill(rig.doc, lines);
+        rig.doc.block_start = 5;
+        rig.doc.block_end = 6;
+        VTermTerminal caller(80, 25);
+        for (const int cursor : {0, 23, 24, 25, 50, 49, 48, 5, 59, 3}) {
+            rig.doc.set_cursor(cursor, 0);
+            caller.feed(rig.update());
+            for (int r = 0; r < 24; ++r) {
+                std::string want;
+                for (int c = 0; c < 80; ++c) want += static_cast<char>(rig.screen.at(c, r).ch);
+                want.erase(want.find_last_not_of(' ') + 1);
+                EXPECT_EQ(caller.row_text(r), want) << "cursor " << cursor << " row " << r << " scroll " << scroll;
+            }
+            EXPECT_EQ(caller.cursor(), std::make_pair(rig.screen.cursor_col, rig.screen.cursor_row));
+        }
+    }
+}
+
+TEST(DosScreenCopy, ForgetWritesEverythingAgain) {
+    WindowRig rig;
+    fill(rig.doc, {make_line("kept")});
+    rig.update();
+    EXPECT_EQ(rig.update(), "\x1b[1;1H");
+    rig.copy.forget();
+    const std::string again = rig.update();
+    EXPECT_NE(again.find("kept"), std::string::npos);
+    EXPECT_NE(again.find("\x1b[K"), std::string::npos);
+}
+
+TEST(DosHeader, RulerAndClock) {
+    EXPECT_EQ(dos_ruler(79), "[...|....1....|....2....|....3....|....4....|....5....|....6....|....7....|...]");
+    EXPECT_EQ(dos_ruler(79).size(), 79u);
+    EXPECT_EQ(dos_ruler(12), "[...|....1.]");
+    const std::vector<std::tuple<int, int, int, std::string>> times = {
+        {0, 5, 9, "12:05:09 AM"}, {9, 30, 0, "9:30:00 AM"}, {12, 0, 0, "12:00:00 PM"}, {23, 59, 59, "11:59:59 PM"}};
+    for (const auto& [h, m, s, text] : times) EXPECT_EQ(dos_clock_text(h, m, s), text);
+}
+
+TEST(DosComPort, PlacesFromTheEnvironment) {
+    ComPortPlace place;
+    ASSERT_TRUE(com_port_place(2, nullptr, place));
+    EXPECT_EQ(place.kind, ComPortPlace::Kind::serial_port);
+    EXPECT_EQ(place.port, 2);
+    ASSERT_TRUE(com_port_place(1, "fd:7", place));
+    EXPECT_EQ(place.kind, ComPortPlace::Kind::socket);
+    EXPECT_EQ(place.handle, 7);
+    EXPECT_FALSE(place.telnet);
+    ASSERT_TRUE(com_port_place(1, "telnet:12", place));
+    EXPECT_TRUE(place.telnet);
+    EXPECT_EQ(place.handle, 12);
+    ASSERT_TRUE(com_port_place(1, "/dev/pts/3", place));
+    EXPECT_EQ(place.kind, ComPortPlace::Kind::device);
+    EXPECT_EQ(place.path, "/dev/pts/3");
+    for (const char* bad : {"", "fd:", "fd:x", "fd:-1", "telnet:3x", "fd:99999999999"})
+        EXPECT_FALSE(com_port_place(1, bad, place)) << bad;
+    EXPECT_EQ(com_port_variable(3), "SCRIVLET_COM3");
+}
+
+TEST(DosComPort, SocketPlaceCarriesTelnet) {
+    int fds[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+    ComPortPlace place;
+    ASSERT_TRUE(com_port_place(1, ("telnet:" + std::to_string(fds[0])).c_str(), place));
+    Link link;
+    ASSERT_EQ(com_port_open(link, place), 1);
+    // Telnet doubles 0xFF on the way out and takes commands out on the way in.
+    link.send("\xff", 1);
+    link.flush();
+    char buffer[8];
+    ASSERT_EQ(read(fds[1], buffer, sizeof buffer), 2);
+    EXPECT_EQ(std::string(buffer, 2), "\xff\xff");
+    ASSERT_EQ(write(fds[1], "a\xff\xfb\x01" "b", 5), 5);
+    std::string got;
+    for (int i = 0; i < 50 && got.size() < 2; ++i) {
+        link.wait(10);
+        char in[8];
+        const int n = link.read(in, sizeof in);
+        if (n > 0) got.append(in, static_cast<size_t>(n));
+    }
+    EXPECT_EQ(got, "ab");
+    link.close();
+    close(fds[0]);
+    close(fds[1]);
+}
+
+TEST(DosInputRing, KeepsOrderAndOverwritesTheOldestWhenFull) {
+    DosInputRing ring;
+    EXPECT_EQ(ring.take(), -1);
+    for (int i = 0; i < 1100; ++i) ring.put(static_cast<unsigned char>(i % 251));
+    EXPECT_EQ(ring.count(), DosInputRing::kSize - 1);
+    // The first 77 bytes made room for the last ones.
+    EXPECT_EQ(ring.take(), (1100 - 1023) % 251);
+    int last = -1;
+    while (!ring.empty()) last = ring.take();
+    EXPECT_EQ(last, 1099 % 251);
+}
+
+} // namespace
