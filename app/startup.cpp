@@ -152,7 +152,9 @@ int run_editor(const Profile& profile, const std::vector<std::string>& arguments
     read_caller(s);
 
     open_link(s);
-    if (!s.options.no_local) open_console(s);
+    // The terminal the caller is on is not the sysop's: the shell escape
+    // and the batch macros must not reach the caller as a console.
+    if (!s.options.no_local && !s.link.on_controlling_terminal()) open_console(s);
     if (!s.remote_present && !s.console_present) {
         write_stdout("Scrivlet: no console and no caller connection (see -h:, -stdio).\r\n");
         return 2;

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "app/cmdline.h"
+#include "support/pty_program.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
@@ -167,6 +168,31 @@ TEST(Program, AFunctionKeyNoBindingNamesIsSkippedWholeOverTheCallersLink) {
         ProgramResult result = finish_program(running);
         EXPECT_EQ(result.exit_code, 0);
         EXPECT_EQ(dir.read("MSGTMP"), c.saved + "\r\n");
+    }
+}
+
+TEST(Program, AStdioCallerOnTheBoardsPseudoTerminalIsTheCallerNotTheConsole) {
+    // Boards that run doors on a pseudo-terminal start the editor with its
+    // standard streams and controlling terminal on it.
+    for (bool no_local : {false, true}) {
+        SCOPED_TRACE(no_local ? "-nolocal" : "console allowed");
+        TempDir dir;
+        std::string message = dir.write("MSGTMP", "Hello\r\n");
+        std::vector<std::string> arguments{message, "80", "24", "-stdio"};
+        if (no_local) arguments.push_back("-nolocal");
+        InstallRun caller(dir.path(), false, editor_program(), arguments);
+        ASSERT_TRUE(caller.wait_for("Max Lines")) << caller.raw();
+        caller.send("abc"); // shown at once: the terminal holds back no line
+        ASSERT_TRUE(caller.wait_for("abc"));
+        caller.send("\x1b");
+        usleep(500000);
+        caller.send("S");
+        EXPECT_EQ(caller.finish(), 0);
+        EXPECT_EQ(dir.read("MSGTMP"), "Hello\r\nabc\r\n");
+        // Drawn as for a caller: not the sysop's console, which takes the
+        // terminal's alternate screen and sets the window title.
+        EXPECT_EQ(caller.raw().find("\x1b[?1049h"), std::string::npos);
+        EXPECT_EQ(caller.raw().find("\x1b]2;"), std::string::npos);
     }
 }
 
