@@ -64,7 +64,11 @@ int run_macro(HandOver& h, const Macros& macros, const char* name, bool local_ke
     if (!h.console || !h.console->active()) return kMacroRan; // nothing to run it on
     const std::string path = join_path(program_dir, kMacroBatchName);
     char command[2048];
-    if (!write_batch(path.c_str(), macro->text) || !batch_command(path.c_str(), command, sizeof command)) {
+    if (!write_batch(path.c_str(), macro->text)) {
+        remove_file(path.c_str());
+        return kMacroNotWritten;
+    }
+    if (!batch_command(path.c_str(), command, sizeof command)) {
         remove_file(path.c_str());
         return kMacroRan;
     }

@@ -210,7 +210,11 @@ Step ask_about(WordTable& table, const SpellContext& ctx, std::vector<std::strin
                 }
                 continue;
             }
-            add_word(table, ctx, word);
+            if (!add_word(table, ctx, word)) {
+                // Not in the list, so not known either: asked about again.
+                if (show_and_wait(prompts, kTextWordNotAdded) == -1) return Step::quit;
+                continue;
+            }
             doc.set_cursor(line, span.column + span.length);
             return Step::next;
         case 'E': {
@@ -566,14 +570,17 @@ static bool ends_inside_line(const char* path) {
 }
 
 bool add_word(WordTable& table, const SpellContext& ctx, std::string_view word) {
-    table.word_table_add(word);
     const std::string path = added_words_path(ctx);
     std::string line = ends_inside_line(path.c_str()) ? "\r\n" : "";
     File file = File::open_append(path.c_str());
     if (!file) return false;
     line += std::string(word) + "\r\n";
     const bool written = std::fwrite(line.data(), 1, line.size(), file.get()) == line.size();
-    return file.close() && written;
+    if (!file.close() || !written) return false;
+    // Known only once it is kept: a word lost at the end of the run must
+    // not pass the check now.
+    table.word_table_add(word);
+    return true;
 }
 
 bool load_dictionaries(WordTable& table, const SpellContext& ctx) {

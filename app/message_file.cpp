@@ -188,10 +188,11 @@ bool message_file_save(const char* path, const Document& doc, const Settings& se
         return false;
     }
 
-    if (options.final) {
-        // The board may not want a result file, and one that can't be
-        // written does not undo the saved message.
-        write_result_file(*options.profile, options.exchange_dir, settings.RESULT, options.title, options.anonymous);
+    // One that can't be written does not undo the saved message, but the
+    // caller is told: the board may miss the title and the anonymity.
+    if (options.final && (settings.RESULT == 1 || settings.RESULT == 2) &&
+        !write_result_file(*options.profile, options.exchange_dir, settings.RESULT, options.title, options.anonymous)) {
+        copy_text(status_message, kTextResultNotWritten, status_size);
     }
     return true;
 }

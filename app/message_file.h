@@ -62,7 +62,7 @@ struct SaveOptions {
 // Writes the document to `path`.  The old file is replaced only once the new
 // text is completely on disk, so a failed save never costs the caller the
 // message.  On failure the status message becomes "Could not open" and the
-// path, and false is returned.  A result file that can't be written is
-// skipped silently.
+// path, and false is returned.  A result file that can't be written does not
+// fail the save; the status message then says so.
 bool message_file_save(const char* path, const Document& doc, const Settings& settings, const SaveOptions& options,
                        char* status_message, int status_size);
