@@ -20,9 +20,18 @@ void out_of_memory() {
 
 int main(int argc, char** argv) {
     std::set_new_handler(out_of_memory);
-    // The system has split the command line already; keep the same limit
-    // on the number of arguments as a board's raw command line gets.
-    if (argc > kMaxArguments) argc = kMaxArguments;
-    std::vector<std::string> arguments(argv + 1, argv + argc);
+    std::vector<std::string> arguments;
+    std::string raw;
+    if (platform_command_line(raw)) {
+        // The system hands over one string: split by the editor's own rules,
+        // whatever the C runtime made of it.
+        arguments = split_command_line(raw);
+        if (!arguments.empty()) arguments.erase(arguments.begin());
+    } else {
+        // The system has split the command line already; keep the same
+        // limit on the number of arguments as a board's raw command line gets.
+        if (argc > kMaxArguments) argc = kMaxArguments;
+        arguments.assign(argv + 1, argv + argc);
+    }
     return run_editor(kWin32Profile, arguments);
 }

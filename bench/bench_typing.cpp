@@ -7,7 +7,8 @@
 // - One paragraph of about 1200 characters of ordinary words, wrapped at 79
 //   in an 80x24 screen: Scrivlet over a caller's socket beside vim (tw=79)
 //   and nano (--breaklonglines --fill=79) in an 80x24 pseudo-terminal with
-//   TERM=ansi, when those are installed.
+//   TERM=ansi, when those are installed, and the DOS program (scrivlet-dos)
+//   with the caller on COM1.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -95,6 +96,21 @@ void BM_ParagraphScrivlet(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ParagraphScrivlet)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The same paragraph into the DOS program: its line-copy update through the
+// colour layer instead of the cell renderer.
+void BM_ParagraphScrivletDos(benchmark::State& state) {
+    const std::string text = paragraph();
+    for (auto _ : state) {
+        std::string dir = scratch_dir();
+        Editor e = bench_editor::start_scrivlet_dos(dir);
+        type_text(e, text);
+        report(state, e, text.size());
+        e.stop();
+        fs::remove_all(dir);
+    }
+}
+BENCHMARK(BM_ParagraphScrivletDos)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_ParagraphVim(benchmark::State& state) {
     if (!installed("vim")) {

@@ -5,6 +5,7 @@
 #include "dos/stamp.h"
 #include "platform/platform.h"
 #include "util/files.h"
+#include "util/text.h"
 
 namespace {
 
@@ -178,6 +179,17 @@ bool DosStringFile::read_string(int number, bool& beyond) {
 }
 
 const char* DosStringFile::text(int number) {
+    const char* read = read_text(number);
+    if (number < 0 || number > kLastString) return "";
+    // Each number keeps its own copy, so that a text stays as it was while
+    // another is looked up (a prompt drawn over a status line that needs
+    // texts of its own).
+    std::array<char, 256>& slot = slots_[static_cast<size_t>(number)];
+    copy_text(slot.data(), read, static_cast<int>(slot.size()));
+    return slot.data();
+}
+
+const char* DosStringFile::read_text(int number) {
     text_[0] = 0;
     if (number < 0 || number > kLastString || failed_) return text_;
     if (!opened_ && !open_files()) return text_;

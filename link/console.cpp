@@ -173,7 +173,7 @@ int Console::console_run_command(const char* command, const char* banner) {
         terminal_.restore_modes();
         was_foreground = terminal_.is_foreground();
     }
-    int status = process_run_command(command, active_ ? terminal_.fd() : -1);
+    int status = process_run_command(command, active_ ? terminal_.fd() : kNoHandle);
     if (active_) {
         if (was_foreground) terminal_.take_foreground();
         take_terminal();

@@ -87,7 +87,7 @@ public:
 
     // Descriptor to wait on for keys; -1 while not active or once the
     // terminal has failed (hung up), so that nobody waits on it in vain.
-    int input_fd() const { return active_ && !input_failed_ ? terminal_.fd() : -1; }
+    IoHandle input_fd() const { return active_ && !input_failed_ ? terminal_.fd() : kNoHandle; }
 
     // Puts the terminal back the quickest way, for a signal handler or an
     // exit path: only writes and a mode change from data made at open, no

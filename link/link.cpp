@@ -20,7 +20,7 @@ Link::~Link() { close(); }
 int Link::open_socket(int32_t handle, bool telnet) {
     if (kind_ != LinkKind::none || handle < 0) return 0;
     linkio_guard_broken_pipe();
-    socket_ = handle;
+    socket_ = linkio_adopt_socket(handle);
     kind_ = LinkKind::socket;
     telnet_ = telnet;
     lost_ = false;

@@ -9,10 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-// A descriptor or handle as the system knows it: a socket, a pipe, a serial
-// device, the console's input.  Nothing outside platform/ looks inside it.
-using IoHandle = intptr_t;
-constexpr IoHandle kNoHandle = -1;
+#include "platform/handle.h"
 
 // Results of the transfer calls besides a byte count.
 constexpr long kIoAgain = -2;  // nothing can move right now; try again later
@@ -48,6 +45,12 @@ void linkio_restore_modes(IoHandle handle, TerminalModes& saved);
 // signal when none is set (a handler, unlike ignoring the signal, is reset for
 // programs the editor starts later).
 void linkio_guard_broken_pipe();
+
+// Makes a socket handle the board left open for this process its own, for
+// the transfers below, and returns the handle to use from then on: the same
+// one where the system needs nothing more, else a new handle on the same
+// connection (the board's own handle stays open in the board).
+IoHandle linkio_adopt_socket(IoHandle handle);
 
 // Socket transfers.  recv: count, 0 when the peer closed the connection,
 // kIoAgain, kIoFailed.  send: count above 0, kIoAgain, kIoFailed (never raises

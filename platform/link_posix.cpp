@@ -123,6 +123,8 @@ void linkio_guard_broken_pipe() {
     sigaction(SIGPIPE, &quiet, nullptr);
 }
 
+IoHandle linkio_adopt_socket(IoHandle handle) { return handle; }
+
 long linkio_recv(IoHandle handle, void* buffer, size_t size) {
     const int fd = fd_of(handle);
     for (;;) {

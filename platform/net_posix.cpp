@@ -9,7 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-int net_listen_local(int port, int& port_out) {
+IoHandle net_listen_local(int port, int& port_out) {
     if (port < 0 || port > 65535) return -1;
     int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return -1;
@@ -32,22 +32,23 @@ int net_listen_local(int port, int& port_out) {
     return fd;
 }
 
-int net_accept(int listen_fd) {
-    if (net_wait_readable(listen_fd, 0) != 1) return -1;
+IoHandle net_accept(IoHandle listener) {
+    if (net_wait_readable(listener, 0) != 1) return kNoHandle;
     for (;;) {
-        int fd = accept4(listen_fd, nullptr, nullptr, SOCK_CLOEXEC);
+        int fd = accept4(static_cast<int>(listener), nullptr, nullptr, SOCK_CLOEXEC);
         if (fd >= 0 || errno != EINTR) return fd;
     }
 }
 
-int net_wait_readable(int fd, int ms) {
-    if (fd < 0) return 0;
-    pollfd entry{fd, POLLIN, 0};
+int net_wait_readable(IoHandle connection, int ms) {
+    if (connection < 0) return 0;
+    pollfd entry{static_cast<int>(connection), POLLIN, 0};
     int result = poll(&entry, 1, ms < 0 ? 0 : ms);
     return result > 0 ? 1 : 0;
 }
 
-bool net_send_all(int fd, const void* data, size_t length) {
+bool net_send_all(IoHandle connection, const void* data, size_t length) {
+    const int fd = static_cast<int>(connection);
     const auto* bytes = static_cast<const unsigned char*>(data);
     int stalls = 0;
     while (length > 0) {
@@ -69,9 +70,9 @@ bool net_send_all(int fd, const void* data, size_t length) {
     return true;
 }
 
-long net_receive(int fd, void* buffer, size_t size) {
+long net_receive(IoHandle connection, void* buffer, size_t size) {
     for (;;) {
-        ssize_t n = recv(fd, buffer, size, MSG_DONTWAIT);
+        ssize_t n = recv(static_cast<int>(connection), buffer, size, MSG_DONTWAIT);
         if (n > 0) return static_cast<long>(n);
         if (n == 0) return -1;
         if (errno == EINTR) continue;
@@ -80,10 +81,10 @@ long net_receive(int fd, void* buffer, size_t size) {
     }
 }
 
-void net_close(int fd) {
-    if (fd >= 0) close(fd);
+void net_close(IoHandle connection) {
+    if (connection >= 0) close(static_cast<int>(connection));
 }
 
-void net_shutdown_send(int fd) {
-    if (fd >= 0) shutdown(fd, SHUT_WR);
+void net_shutdown_send(IoHandle connection) {
+    if (connection >= 0) shutdown(static_cast<int>(connection), SHUT_WR);
 }

@@ -10,6 +10,11 @@
 // Full path of the running executable; empty when it cannot be had.
 std::string program_path();
 
+// The command line as one raw string, on a system that hands programs their
+// command line unsplit (the program splits it by its own rules); false where
+// the system has split it already and main's arguments are the ones to use.
+bool platform_command_line(std::string& out);
+
 // Milliseconds from an arbitrary start; wraps around like a 32-bit counter.
 uint32_t tick_ms();
 void sleep_ms(int milliseconds);

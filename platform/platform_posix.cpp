@@ -55,6 +55,8 @@ void platform_run_restore() {
     if (hook != nullptr) hook(g_restore_context);
 }
 
+bool platform_command_line(std::string&) { return false; }
+
 std::string program_path() {
     char buffer[PATH_MAX];
     ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);

@@ -5,21 +5,23 @@
 #include <string>
 #include <vector>
 
+#include "platform/handle.h"
+
 // Runs `command` through the command interpreter (the one COMSPEC names when
 // it is set and not empty, else /bin/sh) and waits for it to end.  With a
 // null or empty command the interpreter runs alone, interactively.  A
-// `terminal_fd` of 0 or more becomes the command's standard input, output and
-// error (the process's own streams may be a caller's pipes); -1 keeps the
-// process's streams.  Descriptors above 2 are not passed on.  While the
+// `terminal` other than kNoHandle becomes the command's standard input, output
+// and error (the process's own streams may be a caller's pipes); kNoHandle
+// keeps the process's streams.  No other descriptor or handle is passed on.  While the
 // command runs, the terminal's interrupt and quit keys reach only the
 // command.  Returns its exit status 0-255, 128 + the signal number when a
 // signal ended it, or -1 when it could not be started.
-int process_run_command(const char* command, int terminal_fd);
+int process_run_command(const char* command, IoHandle terminal);
 
 // Starts arguments[0] with those arguments (no search of PATH), with the
-// process's standard streams and `keep_fd` (-1: none) under its own number;
-// every other descriptor is closed for it.  Returns the process id, or -1.
-long process_spawn(const std::vector<std::string>& arguments, int keep_fd);
+// process's standard streams and `keep` (kNoHandle: none) under its own
+// number or value; no other descriptor or handle is passed on.  Returns the process id, or -1.
+long process_spawn(const std::vector<std::string>& arguments, IoHandle keep);
 
 // Whether the process started by process_spawn has ended: 1 ended, with its
 // exit status in `exit_status` (128 + the signal number when a signal ended

@@ -48,7 +48,8 @@ int decode_status(int status) {
 
 } // namespace
 
-int process_run_command(const char* command, int terminal_fd) {
+int process_run_command(const char* command, IoHandle terminal) {
+    const int terminal_fd = terminal >= 0 && terminal <= 1 << 30 ? static_cast<int>(terminal) : -1;
     const char* interpreter = std::getenv("COMSPEC");
     if (!interpreter || !interpreter[0]) interpreter = "/bin/sh";
     bool interactive = !command || !command[0];
@@ -94,7 +95,8 @@ int process_run_command(const char* command, int terminal_fd) {
     return result;
 }
 
-long process_spawn(const std::vector<std::string>& arguments, int keep_fd) {
+long process_spawn(const std::vector<std::string>& arguments, IoHandle keep) {
+    const int keep_fd = keep >= 0 && keep <= 1 << 30 ? static_cast<int>(keep) : -1;
     if (arguments.empty()) return -1;
     // Everything exec needs is made before the fork.
     std::vector<char*> argv;

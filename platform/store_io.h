@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/handle.h"
+
 class StoreFile {
 public:
     StoreFile() = default;
@@ -23,7 +25,7 @@ public:
     // Opens an existing file for reading only.
     bool open_read(const char* path);
     void close();
-    explicit operator bool() const { return fd_ >= 0; }
+    explicit operator bool() const { return fd_ != kNoHandle; }
 
     // Waits for the exclusive lock on the whole file; it is released by
     // unlock() or when the file is closed.  Every process that changes the
@@ -42,6 +44,6 @@ public:
     bool sync();
 
 private:
-    int fd_ = -1;
+    IoHandle fd_ = kNoHandle;
     bool locked_ = false;
 };

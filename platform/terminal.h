@@ -6,6 +6,8 @@
 
 #include <cstddef>
 
+#include "platform/handle.h"
+
 class TerminalDevice {
 public:
     TerminalDevice() = default;
@@ -19,8 +21,9 @@ public:
     bool open();
     // Puts the remembered modes back and closes the terminal.
     void close();
-    bool is_open() const { return fd_ >= 0; }
-    int fd() const { return fd_; }
+    bool is_open() const { return fd_ != kNoHandle; }
+    // The terminal's input, to wait on beside the caller's link.
+    IoHandle fd() const { return fd_; }
 
     // Raw mode: no line editing, no echo, no signal keys (Ctrl-C arrives as
     // a key), no flow control, no output processing, reads that never wait.
@@ -52,10 +55,12 @@ public:
 
 private:
     static constexpr size_t kModesSize = 128;
-    int fd_ = -1;
+    IoHandle fd_ = kNoHandle;
     bool modes_saved_ = false;
     alignas(8) unsigned char saved_modes_[kModesSize] = {};
     unsigned long resize_seen_ = 0;
     bool handler_installed_ = false;
     alignas(8) unsigned char saved_action_[256] = {};
+    // What a system whose terminal is no byte stream keeps of the open one.
+    void* system_ = nullptr;
 };

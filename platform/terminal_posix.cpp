@@ -117,7 +117,7 @@ bool TerminalDevice::write_all(const void* data, size_t length) {
         }
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && ++stalls < 100) {
-            pollfd entry{fd_, POLLOUT, 0};
+            pollfd entry{static_cast<int>(fd_), POLLOUT, 0};
             poll(&entry, 1, 50);
             continue;
         }
@@ -134,7 +134,7 @@ long TerminalDevice::read_some(void* buffer, size_t size) {
         if (n == 0) {
             // Nothing to read, or a terminal that was hung up: that one
             // reads as empty for ever, and only poll tells.
-            pollfd entry{fd_, POLLIN, 0};
+            pollfd entry{static_cast<int>(fd_), POLLIN, 0};
             if (poll(&entry, 1, 0) > 0 && (entry.revents & (POLLHUP | POLLERR | POLLNVAL))) return -1;
             return 0;
         }
@@ -150,7 +150,7 @@ void TerminalDevice::discard_input() {
 
 int TerminalDevice::wait_input(int ms) {
     if (fd_ < 0) return 0;
-    pollfd entry{fd_, POLLIN, 0};
+    pollfd entry{static_cast<int>(fd_), POLLIN, 0};
     int result = poll(&entry, 1, ms < 0 ? 0 : ms);
     return result > 0 ? 1 : 0;
 }

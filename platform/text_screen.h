@@ -5,6 +5,8 @@
 
 #include <cstddef>
 
+#include "platform/handle.h"
+
 class TextScreen {
 public:
     TextScreen() = default;
@@ -21,7 +23,7 @@ public:
     // Restores and lets the terminal go.
     void close();
 
-    bool is_open() const { return fd_ >= 0; }
+    bool is_open() const { return fd_ != kNoHandle; }
     // The terminal takes UTF-8 (from the locale's environment variables).
     bool utf8() const { return utf8_; }
 
@@ -42,6 +44,6 @@ public:
     static void end_by_pending_signal();
 
 private:
-    int fd_ = -1;
+    IoHandle fd_ = kNoHandle;
     bool utf8_ = false;
 };

@@ -132,7 +132,7 @@ void TextScreen::write(const char* data, size_t length) {
 
 int TextScreen::read_byte(int timeout_ms) {
     if (fd_ < 0 || g_saved.stop_signal != 0) return -2;
-    pollfd wait{fd_, POLLIN, 0};
+    pollfd wait{static_cast<int>(fd_), POLLIN, 0};
     for (;;) {
         int ready = poll(&wait, 1, timeout_ms);
         if (g_saved.stop_signal != 0) return -2;

@@ -181,9 +181,14 @@ TestBoard::~TestBoard() {
 
 int TestBoard::start() {
     if (options_.editor.empty()) {
+        // Beside the board, with the board's own extension (".exe" where
+        // programs have one).
         std::string self = program_path();
-        size_t slash = self.find_last_of('/');
-        options_.editor = (slash == std::string::npos ? std::string() : self.substr(0, slash + 1)) + "scrivlet";
+        size_t slash = self.find_last_of("\\/");
+        std::string name = slash == std::string::npos ? self : self.substr(slash + 1);
+        size_t dot = name.find_last_of('.');
+        options_.editor = (slash == std::string::npos ? std::string() : self.substr(0, slash + 1)) + "scrivlet" +
+                          (dot == std::string::npos ? std::string() : name.substr(dot));
     }
     for (const std::string* file : {&options_.message, &options_.quotes}) {
         if (!file->empty() && !file_exists(file->c_str())) {
@@ -197,7 +202,7 @@ int TestBoard::start() {
     }
     int port = 0;
     listener_ = net_listen_local(options_.port, port);
-    if (listener_ < 0) {
+    if (listener_ == kNoHandle) {
         write_stdout("scrivlet-testboard: cannot listen on 127.0.0.1 port " + std::to_string(options_.port) + "\n");
         return -1;
     }
@@ -210,7 +215,7 @@ bool TestBoard::done() const {
     return options_.sessions > 0 && started_ >= options_.sessions && sessions_.empty() && closing_.empty();
 }
 
-void TestBoard::close_connection(int connection) {
+void TestBoard::close_connection(IoHandle connection) {
     net_shutdown_send(connection);
     closing_.push_back(Closing{connection, tick_ms()});
     look_after_closing();
@@ -251,8 +256,8 @@ void TestBoard::step(int ms) {
         return;
     }
     if (net_wait_readable(listener_, wait) != 1) return;
-    for (int connection; (options_.sessions == 0 || started_ < options_.sessions) &&
-                         (connection = net_accept(listener_)) >= 0;) {
+    for (IoHandle connection; (options_.sessions == 0 || started_ < options_.sessions) &&
+                         (connection = net_accept(listener_)) != kNoHandle;) {
         start_session(connection);
     }
 }
@@ -286,7 +291,7 @@ std::vector<std::string> TestBoard::editor_command(const Session& session) const
     return command;
 }
 
-void TestBoard::start_session(int connection) {
+void TestBoard::start_session(IoHandle connection) {
     ++started_;
     Session session;
     session.connection = connection;
@@ -347,7 +352,7 @@ void TestBoard::finish_session(Session& session, int exit_status) {
     std::string to_caller = "\x1b[0m\r\n" + telnet_escaped(report);
     net_send_all(session.connection, to_caller.data(), to_caller.size());
     close_connection(session.connection);
-    session.connection = -1;
+    session.connection = kNoHandle;
 
     std::string to_sysop;
     for (char c : report)

@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/handle.h"
+
 struct BoardOptions {
     int port = 0;                  // 0: any free port
     std::string nodes = "nodes";   // node directories are made below this one
@@ -61,27 +63,27 @@ private:
     struct Session {
         int node = 0;
         std::string directory;
-        int connection = -1;
+        IoHandle connection = kNoHandle;
         long pid = -1;
     };
 
-    void start_session(int connection);
+    void start_session(IoHandle connection);
     // Ends a connection so that what was sent still arrives: closing over
     // input not yet read would reset it, so the board shuts its sending side
     // and reads on until the caller closes or a few seconds pass.
-    void close_connection(int connection);
+    void close_connection(IoHandle connection);
     void look_after_closing();
     void finish_session(Session& session, int exit_status);
     bool make_node(Session& session);
     std::vector<std::string> editor_command(const Session& session) const;
 
     BoardOptions options_;
-    int listener_ = -1;
+    IoHandle listener_ = kNoHandle;
     int next_node_ = 1;
     int started_ = 0;
     std::vector<Session> sessions_;
     struct Closing {
-        int connection;
+        IoHandle connection;
         uint32_t since;
     };
     std::vector<Closing> closing_;

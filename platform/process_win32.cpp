@@ -1,0 +1,201 @@
+// Starting programs on Windows.
+#include "platform/process.h"
+
+#include <windows.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <atomic>
+#include <map>
+
+#include "platform/win32_text.h"
+
+namespace {
+
+// Processes started by process_spawn, by id, until they have been waited
+// for: the id alone could name another process once the child is gone.
+std::map<long, HANDLE>& children() {
+    static std::map<long, HANDLE> table;
+    return table;
+}
+
+// One argument as the C runtime of the started program splits it back.
+void append_quoted(std::wstring& line, const std::wstring& argument) {
+    if (!argument.empty() && argument.find_first_of(L" \t\"") == std::wstring::npos) {
+        line += argument;
+        return;
+    }
+    line += L'"';
+    size_t backslashes = 0;
+    for (wchar_t ch : argument) {
+        if (ch == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        if (ch == L'"') line.append(backslashes * 2 + 1, L'\\');
+        else line.append(backslashes, L'\\');
+        backslashes = 0;
+        line += ch;
+    }
+    line.append(backslashes * 2, L'\\');
+    line += L'"';
+}
+
+// Starts `line` with only `inherited` handles passed on (none when empty).
+HANDLE start(const std::wstring& application, std::wstring line, HANDLE* inherited, DWORD count,
+             const STARTUPINFOW& base) {
+    STARTUPINFOEXW info{};
+    info.StartupInfo = base;
+    info.StartupInfo.cb = sizeof info;
+    PROCESS_INFORMATION process{};
+    DWORD flags = 0;
+    LPPROC_THREAD_ATTRIBUTE_LIST attributes = nullptr;
+    std::string attribute_space;
+    if (count > 0) {
+        SIZE_T size = 0;
+        InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+        attribute_space.resize(size);
+        attributes = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attribute_space.data());
+        if (InitializeProcThreadAttributeList(attributes, 1, 0, &size) &&
+            UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited,
+                                      count * sizeof(HANDLE), nullptr, nullptr)) {
+            info.lpAttributeList = attributes;
+            flags |= EXTENDED_STARTUPINFO_PRESENT;
+        } else {
+            attributes = nullptr;
+        }
+    }
+    BOOL started = CreateProcessW(application.empty() ? nullptr : application.c_str(), line.data(), nullptr, nullptr,
+                                  count > 0 ? TRUE : FALSE, flags, nullptr, nullptr, &info.StartupInfo, &process);
+    if (attributes) DeleteProcThreadAttributeList(attributes);
+    if (!started) return nullptr;
+    CloseHandle(process.hThread);
+    return process.hProcess;
+}
+
+// Makes `handle` inheritable and adds it to the list once; standard
+// handles that are none are left out.
+void pass_on(HANDLE handle, HANDLE* list, DWORD& count) {
+    if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return;
+    for (DWORD i = 0; i < count; ++i)
+        if (list[i] == handle) return;
+    if (!SetHandleInformation(handle, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT)) return;
+    list[count++] = handle;
+}
+
+std::atomic<int> g_commands_running{0};
+
+} // namespace
+
+bool process_command_running() { return g_commands_running.load() > 0; }
+
+int process_run_command(const char* command, IoHandle terminal) {
+    const char* interpreter = std::getenv("COMSPEC");
+    std::wstring program = interpreter && *interpreter ? win32_wide(interpreter) : std::wstring(L"cmd.exe");
+    std::wstring line = L"\"" + program + L"\"";
+    if (command && *command) line += L" /C " + win32_wide(command);
+
+    STARTUPINFOW base{};
+    base.cb = sizeof base;
+    HANDLE list[3];
+    DWORD count = 0;
+    HANDLE console_in = INVALID_HANDLE_VALUE;
+    HANDLE console_out = INVALID_HANDLE_VALUE;
+    if (terminal != kNoHandle) {
+        // The command gets the console itself as its standard streams (the
+        // editor's own may be a caller's pipes).
+        SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+        console_in = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                                 OPEN_EXISTING, 0, nullptr);
+        console_out = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  &inherit, OPEN_EXISTING, 0, nullptr);
+        base.dwFlags = STARTF_USESTDHANDLES;
+        base.hStdInput = console_in;
+        base.hStdOutput = console_out;
+        base.hStdError = console_out;
+        pass_on(console_in, list, count);
+        pass_on(console_out, list, count);
+    } else {
+        base.dwFlags = STARTF_USESTDHANDLES;
+        base.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+        base.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+        base.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+        pass_on(base.hStdInput, list, count);
+        pass_on(base.hStdOutput, list, count);
+        pass_on(base.hStdError, list, count);
+    }
+    // While the command runs, Ctrl-C and Ctrl-Break at the console are the
+    // command's business (the control handler lets them pass).
+    ++g_commands_running;
+    HANDLE process = start(std::wstring(), line, list, count, base);
+    int result = -1;
+    if (process) {
+        WaitForSingleObject(process, INFINITE);
+        DWORD code = 0;
+        if (GetExitCodeProcess(process, &code)) result = static_cast<int>(code & 0xFF);
+        CloseHandle(process);
+    }
+    --g_commands_running;
+    if (console_in != INVALID_HANDLE_VALUE) CloseHandle(console_in);
+    if (console_out != INVALID_HANDLE_VALUE) CloseHandle(console_out);
+    return result;
+}
+
+long process_spawn(const std::vector<std::string>& arguments, IoHandle keep) {
+    if (arguments.empty()) return -1;
+    std::wstring line;
+    for (const std::string& argument : arguments) {
+        if (!line.empty()) line += L' ';
+        append_quoted(line, win32_wide(argument));
+    }
+    STARTUPINFOW base{};
+    base.cb = sizeof base;
+    base.dwFlags = STARTF_USESTDHANDLES;
+    base.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    base.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+    base.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    HANDLE list[4];
+    DWORD count = 0;
+    pass_on(base.hStdInput, list, count);
+    pass_on(base.hStdOutput, list, count);
+    pass_on(base.hStdError, list, count);
+    HANDLE kept = reinterpret_cast<HANDLE>(keep);
+    if (keep != kNoHandle) pass_on(kept, list, count);
+    HANDLE process = start(win32_wide(arguments[0]), line, list, count, base);
+    // The handle goes to that child only; later children must not get it.
+    if (keep != kNoHandle) SetHandleInformation(kept, HANDLE_FLAG_INHERIT, 0);
+    if (!process) return -1;
+    const long id = static_cast<long>(GetProcessId(process));
+    children()[id] = process;
+    return id;
+}
+
+int process_wait(long pid, bool block, int& exit_status) {
+    auto found = children().find(pid);
+    if (found == children().end()) return -1;
+    if (WaitForSingleObject(found->second, block ? INFINITE : 0) != WAIT_OBJECT_0) return 0;
+    DWORD code = 0;
+    GetExitCodeProcess(found->second, &code);
+    exit_status = static_cast<int>(code & 0xFF);
+    CloseHandle(found->second);
+    children().erase(found);
+    return 1;
+}
+
+// The command interpreter's batch: CR LF lines after "@echo off", run by
+// its quoted path.
+const char* batch_prologue() { return "@echo off\r\n"; }
+const char* batch_line_end() { return "\r\n"; }
+
+bool batch_command(const char* path, char* out, size_t size) {
+    if (!out || size == 0) return false;
+    std::string command = "\"";
+    command += path ? path : "";
+    command += '"';
+    if (command.size() >= size) {
+        out[0] = '\0';
+        return false;
+    }
+    std::memcpy(out, command.data(), command.size() + 1);
+    return true;
+}
