@@ -34,11 +34,12 @@ int Link::open_stdio() {
     IoHandle input = linkio_stdin();
     IoHandle output = linkio_stdout();
     if (!linkio_valid(input) || !linkio_valid(output)) return 0;
-    linkio_guard_broken_pipe();
     // A board that runs its doors on a pseudo-terminal: the caller's bytes
     // must reach the editor as typed, not echoed, edited or turned into
-    // signals, and the editor's must reach the caller as sent.
-    if (linkio_is_terminal(input)) linkio_make_raw(input, terminal_modes_);
+    // signals, and the editor's must reach the caller as sent.  A terminal
+    // that can't be set so (a Windows console, the sysop's) is no link.
+    if (linkio_is_terminal(input) && !linkio_make_raw(input, terminal_modes_)) return 0;
+    linkio_guard_broken_pipe();
     input_ = input;
     output_ = output;
     kind_ = LinkKind::stdio;

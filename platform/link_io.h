@@ -35,7 +35,8 @@ struct TerminalModes {
 // Sets a terminal that a caller is on to pass bytes through unchanged both
 // ways: no echo, no line editing, no keys turned into signals, no output
 // processing.  Its modes are kept in `saved` first.  False when it is no
-// terminal or its modes can't be read or set.
+// terminal, its modes can't be read or set, or the system's terminals are
+// never a caller's (a Windows console).
 bool linkio_make_raw(IoHandle handle, TerminalModes& saved);
 // Gives the terminal back the modes kept by linkio_make_raw, once.
 void linkio_restore_modes(IoHandle handle, TerminalModes& saved);
