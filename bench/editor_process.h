@@ -73,8 +73,10 @@ inline std::string scratch_dir() {
     return dir.string();
 }
 
-// Scrivlet as a board starts it, with the caller on a socket.
-inline Editor start_scrivlet(const std::string& dir) {
+// Scrivlet as a board starts it, with the caller on a socket; `program` is
+// the editor to start (the built one unless given), whose directory holds
+// its CONFIG.
+inline Editor start_scrivlet(const std::string& dir, const std::string& program = SCRIVLET_PROGRAM) {
     Editor e;
     int pair[2];
     if (socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0) return e;
@@ -87,7 +89,7 @@ inline Editor start_scrivlet(const std::string& dir) {
         dup2(null_fd, 0);
         dup2(null_fd, 1);
         dup2(null_fd, 2);
-        execl(SCRIVLET_PROGRAM, "scrivlet", message.c_str(), "80", "24", "9999", "-nolocal", handle.c_str(),
+        execl(program.c_str(), "scrivlet", message.c_str(), "80", "24", "9999", "-nolocal", handle.c_str(),
               ("-dir:" + dir).c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }

@@ -96,21 +96,6 @@ bool DosStringFile::rebuild() {
     return true;
 }
 
-namespace {
-
-// Up to `limit` bytes and one more of a file; false when it can't be read.
-bool read_all(const std::string& path, size_t limit, std::string& out) {
-    out.clear();
-    File file = File::open_read(path.c_str());
-    if (!file) return false;
-    char chunk[4096];
-    size_t got;
-    while (out.size() <= limit && (got = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) out.append(chunk, got);
-    return !std::ferror(file.get());
-}
-
-} // namespace
-
 bool DosStringFile::open_files() {
     bool rebuilt = false;
     if (is_stale(idx_path_.c_str(), str_path_.c_str()) || !file_exists(idx_path_.c_str())) {
@@ -122,8 +107,8 @@ bool DosStringFile::open_files() {
         // an index that does not describe the string file as it is now is
         // made again before any text is read through it.
         std::string text, expected, stored;
-        if (read_all(str_path_, kMostRead, text) && build_string_index(text, expected) &&
-            (!read_all(idx_path_, expected.size(), stored) || stored != expected)) {
+        if (read_file(str_path_, text, kMostRead) && build_string_index(text, expected) &&
+            (!read_file(idx_path_, stored, expected.size()) || stored != expected)) {
             if (!rebuild()) return false;
         }
     }
