@@ -328,10 +328,10 @@ TEST(DecodeReport, CursorReportIsTakenOutOfTheInput) {
         {"late", {{1500, "\x1b[1;3R"}, {1600, "y"}}, false, 0, 0, {"'y'@1600", "LOST@30000"}},
         {"late and in pieces", {{1500, "\x1b[1;"}, {1550, "3R"}}, false, 0, 0, {"LOST@30000"}},
         {"Escape key while a late one may come", {{1500, "\x1b"}}, false, 0, 0, {"NORMAL EXIT@2200", "LOST@30000"}},
-        {"too late", {{12000, "\x1b[1;3R"}}, false, 0, 0,
-         {"NORMAL EXIT@12000", "'['@12000", "'1'@12000", "';'@12000", "'3'@12000", "'R'@12000", "LOST@30000"}},
-        {"only one is taken", {{1500, "\x1b[1;3R\x1b[1;3R"}}, false, 0, 0,
-         {"NORMAL EXIT@1500", "'['@1500", "'1'@1500", "';'@1500", "'3'@1500", "'R'@1500", "LOST@30000"}},
+        // Past the time a late report is looked for, it is an escape
+        // sequence no binding names, skipped whole like any other.
+        {"too late", {{12000, "\x1b[1;3R"}}, false, 0, 0, {"LOST@30000"}},
+        {"only one is taken", {{1500, "\x1b[1;3R\x1b[1;3Rz"}}, false, 0, 0, {"'z'@1500", "LOST@30000"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
