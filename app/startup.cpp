@@ -143,7 +143,6 @@ int stop_unreadable(Session& s) {
 } // namespace
 
 int run_editor(const Profile& profile, const std::vector<std::string>& arguments) {
-    std::srand(tick_ms());
     platform_catch_stop_signals();
     Session s(profile);
     s.dirs = make_directories(program_path());
