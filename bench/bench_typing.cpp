@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "bench/editor_process.h"
+#include "bench/typing_text.h"
 
 namespace {
 
@@ -58,21 +59,6 @@ bool installed(const char* program) {
     return false;
 }
 
-// About 1200 characters of ordinary prose, one paragraph.
-std::string paragraph() {
-    static const char* const words[] = {"the", "board", "meeting", "is", "on", "Friday", "evening", "and", "everyone",
-                                        "who", "wants", "to", "help", "with", "the", "new", "message", "areas",
-                                        "should", "bring", "ideas", "for", "better", "names,", "because", "we",
-                                        "have", "far", "too", "many", "of", "them", "already."};
-    std::string text;
-    for (size_t i = 0; text.size() < 1200; ++i) {
-        text += words[i % (sizeof words / sizeof words[0])];
-        text += ' ';
-    }
-    text.pop_back();
-    return text;
-}
-
 void type_text(Editor& e, const std::string& text) {
     for (char c : text) e.key(std::string(1, c));
 }
@@ -84,7 +70,7 @@ void report(benchmark::State& state, const Editor& e, size_t keys) {
 }
 
 void BM_ParagraphScrivlet(benchmark::State& state) {
-    const std::string text = paragraph();
+    const std::string text = typing_paragraph();
     for (auto _ : state) {
         std::string dir = scratch_dir();
         Editor e = start_scrivlet(dir);
@@ -101,7 +87,7 @@ void BM_ParagraphVim(benchmark::State& state) {
         state.SkipWithError("vim is not installed");
         return;
     }
-    const std::string text = paragraph();
+    const std::string text = typing_paragraph();
     for (auto _ : state) {
         std::string dir = scratch_dir();
         Editor e = start_in_pty({"vim", "-u", "NONE", "-i", "NONE", "-N", "-n", "-c", "set tw=79", "-c", "startinsert",
@@ -119,7 +105,7 @@ void BM_ParagraphNano(benchmark::State& state) {
         state.SkipWithError("nano is not installed");
         return;
     }
-    const std::string text = paragraph();
+    const std::string text = typing_paragraph();
     for (auto _ : state) {
         std::string dir = scratch_dir();
         Editor e = start_in_pty({"nano", "--ignorercfiles", "--breaklonglines", "--fill=79", dir + "/nano.txt"});
@@ -135,7 +121,7 @@ BENCHMARK(BM_ParagraphNano)->Iterations(1)->Unit(benchmark::kMillisecond);
 // and along the line, backspaces.
 void BM_ScriptedSession1000Keys(benchmark::State& state) {
     std::vector<std::string> keys;
-    const std::string words = paragraph();
+    const std::string words = typing_paragraph();
     size_t next = 0;
     while (keys.size() < 1000) {
         for (int i = 0; i < 60 && keys.size() < 1000; ++i) keys.push_back(std::string(1, words[next++ % words.size()]));

@@ -41,11 +41,16 @@ fi
 launcher=()
 if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
 
-cmake -S "$root" -B "$root/build/host" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSCRIVLET_TESTS=OFF "${launcher[@]}" >/dev/null
-ninja -C "$root/build/host" scrivlet-system-files scrivlet-make-dictionary scrivlet-dos-pack
+# A native build that has these programs already may stand in for build/host
+# (SCRIVLET_HOST_BUILD=<dir>; the test command passes its own).
+host=${SCRIVLET_HOST_BUILD:-$root/build/host}
+if [ -z "${SCRIVLET_HOST_BUILD:-}" ]; then
+  cmake -S "$root" -B "$host" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSCRIVLET_TESTS=OFF "${launcher[@]}" >/dev/null
+fi
+ninja -C "$host" scrivlet-system-files scrivlet-make-dictionary scrivlet-dos-pack
 
 cmake -S "$root" -B "$root/build/win" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" -DSCRIVLET_HOST_BUILD="$root/build/host" \
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" -DSCRIVLET_HOST_BUILD="$host" \
   -DSCRIVLET_TESTS="$tests" "${launcher[@]}" >/dev/null
 ninja -C "$root/build/win"
 
