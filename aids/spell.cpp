@@ -1,6 +1,7 @@
 #include "aids/spell.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 
@@ -68,9 +69,18 @@ uint32_t hash_on(uint32_t h, char c) {
     return h * 16777619u;
 }
 
-// edits1 with each candidate's hash: the same candidates in the same order,
-// but a candidate's hash goes on from the hash of the prefix it shares with
-// the word, so that only the changed tail is hashed again.
+// What one edit did to the typed word, for the ranking: the kind, the place
+// (for a transposition the second of the two), the character it brought in.
+enum class EditKind : uint8_t { transpose, remove, replace, insert };
+struct Edit {
+    EditKind kind;
+    uint8_t at;
+    char ch;
+};
+
+// edits1 with each candidate's hash and edit: the same candidates in the
+// same order, but a candidate's hash goes on from the hash of the prefix it
+// shares with the word, so that only the changed tail is hashed again.
 template <typename Visit>
 void edits1_hashed(std::string_view word, Visit&& visit) {
     static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyz'";
@@ -84,21 +94,24 @@ void edits1_hashed(std::string_view word, Visit&& visit) {
     for (size_t i = 0; i < n; ++i) buffer[i] = word[i];
     for (size_t i = 1; i < n; ++i) {
         std::swap(buffer[i - 1], buffer[i]);
-        visit(std::string_view(buffer, n), hash_on(prefix[i - 1], std::string_view(buffer + i - 1, n - i + 1)));
+        visit(std::string_view(buffer, n), hash_on(prefix[i - 1], std::string_view(buffer + i - 1, n - i + 1)),
+              Edit{EditKind::transpose, static_cast<uint8_t>(i), buffer[i]});
         std::swap(buffer[i - 1], buffer[i]);
     }
     char deleted[kCheckedWordMax + 1];
     for (size_t i = 0; i < n; ++i) {
         for (size_t j = 0; j < i; ++j) deleted[j] = buffer[j];
         for (size_t j = i + 1; j < n; ++j) deleted[j - 1] = buffer[j];
-        visit(std::string_view(deleted, n - 1), hash_on(prefix[i], word.substr(i + 1)));
+        visit(std::string_view(deleted, n - 1), hash_on(prefix[i], word.substr(i + 1)),
+              Edit{EditKind::remove, static_cast<uint8_t>(i), word[i]});
     }
     for (size_t i = 0; i < n; ++i) {
         const char kept = buffer[i];
         const std::string_view tail = word.substr(i + 1);
         for (size_t a = 0; a + 1 < sizeof kAlphabet; ++a) {
             buffer[i] = kAlphabet[a];
-            visit(std::string_view(buffer, n), hash_on(hash_on(prefix[i], kAlphabet[a]), tail));
+            visit(std::string_view(buffer, n), hash_on(hash_on(prefix[i], kAlphabet[a]), tail),
+                  Edit{EditKind::replace, static_cast<uint8_t>(i), kAlphabet[a]});
         }
         buffer[i] = kept;
     }
@@ -109,7 +122,8 @@ void edits1_hashed(std::string_view word, Visit&& visit) {
         const std::string_view tail = word.substr(i);
         for (size_t a = 0; a + 1 < sizeof kAlphabet; ++a) {
             inserted[i] = kAlphabet[a];
-            visit(std::string_view(inserted, n + 1), hash_on(hash_on(prefix[i], kAlphabet[a]), tail));
+            visit(std::string_view(inserted, n + 1), hash_on(hash_on(prefix[i], kAlphabet[a]), tail),
+                  Edit{EditKind::insert, static_cast<uint8_t>(i), kAlphabet[a]});
         }
     }
 }
@@ -144,7 +158,8 @@ Step suggest(WordTable& table, const SpellContext& ctx, int line, const WordSpan
     PromptContext& prompts = *ctx.prompts;
     Document& doc = *ctx.doc;
     show_working(ctx);
-    std::vector<std::string> found = spell_suggestions(table, word);
+    std::vector<std::string> found =
+        ctx.settings->SPELLRANK != 0 ? spell_suggestions_ranked(table, word) : spell_suggestions(table, word);
     std::vector<std::string> shown;
     for (const std::string& s : found) shown.push_back(suggestion_in_case(s, word));
 
@@ -451,15 +466,214 @@ int load_dictionary_file(WordTable& table, const char* path) {
 std::vector<std::string> spell_suggestions(const WordTable& table, std::string_view word) {
     const std::string w = lower_ascii(word);
     Suggestions list{table, {}};
-    auto add = [&](std::string_view c, uint32_t hash) { list.add(c, hash); };
+    auto add = [&](std::string_view c, uint32_t hash, Edit) { list.add(c, hash); };
     edits1_hashed(w, add);
     if (list.entries.size() <= kSecondLevelIfAtMost && w.size() <= kSecondLevelWordMax) {
-        edits1_hashed(w, [&](std::string_view c, uint32_t) {
+        edits1_hashed(w, [&](std::string_view c, uint32_t, Edit) {
             if (c.size() < 2 || list.entries.size() > kSecondLevelWhileAtMost) return;
             edits1_hashed(c, add);
         });
     }
     return std::move(list.entries);
+}
+
+namespace {
+
+// ------------------------------------------------------ ranked suggestions
+//
+// Each dictionary word within two edits of the typed word gets a cost, in
+// tenths of a plain slip; the cheapest come first.  The costs say how
+// people mistype: two letters swapped, a letter doubled or not, a
+// neighbouring key, a vowel for a vowel are common; a wrong first letter is
+// rare; a common word is likelier than a rare one, and a name (a stored
+// capital) unlikely when the caller typed none.
+
+// Row and column of a letter on the usual keyboard; -1: not a letter.
+struct KeyPlace {
+    int row = -1;
+    int column = 0;
+};
+KeyPlace key_place(char c) {
+    static constexpr const char* kRows[3] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
+    for (int r = 0; r < 3; ++r) {
+        for (int k = 0; kRows[r][k] != '\0'; ++k) {
+            if (kRows[r][k] == c) return KeyPlace{r, k};
+        }
+    }
+    return {};
+}
+
+// Whether two letters are neighbouring keys: side by side in a row, or
+// touching in the row above or below (each row starts a little to the right
+// of the one above it).
+bool keys_touch(char a, char b) {
+    const KeyPlace p = key_place(a);
+    const KeyPlace q = key_place(b);
+    if (p.row < 0 || q.row < 0 || a == b) return false;
+    if (p.row == q.row) return q.column == p.column - 1 || q.column == p.column + 1;
+    if (q.row == p.row + 1) return q.column == p.column || q.column == p.column - 1;
+    if (q.row == p.row - 1) return q.column == p.column || q.column == p.column + 1;
+    return false;
+}
+
+constexpr bool is_vowel(char c) { return c == 'a' || c == 'e' || c == 'i' || c == 'o' || c == 'u' || c == 'y'; }
+
+constexpr int kCostSwap = 9;
+constexpr int kCostDoubling = 6;       // a doubled letter typed once, or a single one twice
+constexpr int kCostExtraNearKey = 8;   // an extra letter next to its neighbour's key
+constexpr int kCostExtra = 10;
+constexpr int kCostMissingVowel = 9;
+constexpr int kCostMissing = 10;
+constexpr int kCostApostrophe = 5;     // "dont" for "don't"
+constexpr int kCostNearKey = 10;
+constexpr int kCostVowelForVowel = 11;
+constexpr int kCostWrongLetter = 16;
+constexpr int kCostFirstLetter = 7;    // added when the edit touches the first letter
+constexpr int kCostSecondEdit = 3;     // added for a word two edits away
+constexpr int kCostName = 6;           // a stored capital the caller did not type
+constexpr int kCostTier[10] = {5, 0, 2, 4, 6, 8, 9, 9, 9, 10};
+// The cheapest an edit can be: a second round that could only find words
+// dearer than the twelfth found so far is not run.
+constexpr int kCostCheapest = kCostApostrophe;
+// The second round's budget, in candidates looked up: every word of up to
+// about 11 letters gets the whole round, a longer one the likeliest part of
+// it.  Counted in work, so the same typo always gets the same list.
+constexpr long kSecondRoundBudget = 100000;
+
+// The cost of one edit made to `w` (the word as it stood before the edit).
+int edit_cost(std::string_view w, Edit e) {
+    const size_t n = w.size();
+    const size_t i = e.at;
+    auto at = [&](size_t k) { return k < n ? w[k] : '\0'; };
+    int cost = 0;
+    switch (e.kind) {
+    case EditKind::transpose:
+        cost = kCostSwap + (i == 1 ? kCostFirstLetter : 0);
+        break;
+    case EditKind::remove: {
+        const char c = w[i];
+        const char before = i > 0 ? w[i - 1] : '\0';
+        const char after = at(i + 1);
+        if (c == before || c == after) {
+            cost = kCostDoubling;
+        } else if (c == '\'') {
+            cost = kCostApostrophe;
+        } else {
+            cost = keys_touch(c, before) || keys_touch(c, after) ? kCostExtraNearKey : kCostExtra;
+        }
+        if (i == 0) cost += kCostFirstLetter;
+        break;
+    }
+    case EditKind::replace: {
+        const char c = w[i];
+        if (keys_touch(c, e.ch)) {
+            cost = kCostNearKey;
+        } else if (is_vowel(c) && is_vowel(e.ch)) {
+            cost = kCostVowelForVowel;
+        } else {
+            cost = kCostWrongLetter;
+        }
+        if (i == 0) cost += kCostFirstLetter;
+        break;
+    }
+    case EditKind::insert: {
+        const char before = i > 0 ? w[i - 1] : '\0';
+        if (e.ch == before || e.ch == at(i)) {
+            cost = kCostDoubling;
+        } else if (e.ch == '\'') {
+            cost = kCostApostrophe;
+        } else {
+            cost = is_vowel(e.ch) ? kCostMissingVowel : kCostMissing;
+        }
+        if (i == 0) cost += kCostFirstLetter;
+        break;
+    }
+    }
+    return cost;
+}
+
+bool has_capital(std::string_view text) {
+    return std::any_of(text.begin(), text.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+}
+
+// The dictionary words found, each once with its lowest cost, in the order
+// first found.
+struct RankedFinds {
+    const WordTable& table;
+    bool typed_capital = false;
+    struct Find {
+        std::string word;
+        int cost;
+    };
+    std::vector<Find> finds;
+    long lookups = 0;
+
+    // edits_cost() is asked only for a word the table has: most candidates
+    // are not words, and their cost would be wasted work.
+    template <typename Cost>
+    void consider(std::string_view candidate, uint32_t hash, Cost&& edits_cost) {
+        ++lookups;
+        const WordTable::Entry entry = table.word_table_entry(candidate, hash);
+        if (entry.text.empty()) return;
+        int cost = edits_cost() + kCostTier[std::clamp(entry.tier, 0, 9)];
+        if (!typed_capital && has_capital(entry.text)) cost += kCostName;
+        for (Find& f : finds) {
+            if (same_nocase(f.word, candidate)) {
+                f.cost = std::min(f.cost, cost);
+                return;
+            }
+        }
+        finds.push_back(Find{std::string(candidate.substr(0, static_cast<size_t>(kSuggestionLengthMax))), cost});
+    }
+    // The cost a word must beat to be among the first 12.
+    int twelfth_cost() const {
+        std::array<int, kSuggestionsMax> lowest;
+        lowest.fill(INT32_MAX);
+        for (const Find& f : finds) {
+            if (f.cost >= lowest.back()) continue;
+            size_t k = lowest.size() - 1;
+            for (; k > 0 && lowest[k - 1] > f.cost; --k) lowest[k] = lowest[k - 1];
+            lowest[k] = f.cost;
+        }
+        return lowest.back();
+    }
+};
+
+} // namespace
+
+std::vector<std::string> spell_suggestions_ranked(const WordTable& table, std::string_view word) {
+    const std::string w = lower_ascii(word);
+    RankedFinds found{table, has_capital(word), {}, 0};
+    // The first round, keeping every candidate and its cost for the second.
+    struct Step {
+        std::string text;
+        int cost;
+    };
+    std::vector<Step> steps;
+    edits1_hashed(w, [&](std::string_view c, uint32_t hash, Edit e) {
+        if (c == w) return;
+        const int cost = edit_cost(w, e);
+        found.consider(c, hash, [&] { return cost; });
+        if (c.size() >= 2) steps.push_back(Step{std::string(c), cost});
+    });
+    // The second round from the likeliest first steps on, within its budget.
+    std::stable_sort(steps.begin(), steps.end(), [](const Step& a, const Step& b) { return a.cost < b.cost; });
+    for (const Step& step : steps) {
+        if (found.lookups >= kSecondRoundBudget) break;
+        if (step.cost + kCostSecondEdit + kCostCheapest >= found.twelfth_cost()) break;
+        edits1_hashed(step.text, [&](std::string_view c, uint32_t hash, Edit e) {
+            if (c == w) return;
+            found.consider(c, hash, [&] { return step.cost + kCostSecondEdit + edit_cost(step.text, e); });
+        });
+    }
+    std::stable_sort(found.finds.begin(), found.finds.end(),
+                     [](const RankedFinds::Find& a, const RankedFinds::Find& b) { return a.cost < b.cost; });
+    std::vector<std::string> out;
+    for (const RankedFinds::Find& f : found.finds) {
+        if (out.size() == static_cast<size_t>(kSuggestionsMax)) break;
+        out.push_back(lower_ascii(f.word));
+    }
+    return out;
 }
 
 std::string suggestion_in_case(std::string_view suggestion, std::string_view typed) {

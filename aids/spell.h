@@ -168,6 +168,13 @@ void edits1(std::string_view word, Visit&& visit) {
 // The suggestions for a word, at most 12 of at most 39 characters, in the
 // search order, in lower case.
 std::vector<std::string> spell_suggestions(const WordTable& table, std::string_view word);
+// The same, likeliest first (SPELLRANK): every dictionary word one edit
+// away, and two edits away within a fixed amount of work, ordered by what
+// the edits were (two letters swapped, a doubled letter, a neighbouring key,
+// a vowel for a vowel are likely; a changed first letter is not), how
+// common the word is (its tier), and whether it has a capital the caller
+// did not type.  At most 12, in lower case.
+std::vector<std::string> spell_suggestions_ranked(const WordTable& table, std::string_view word);
 
 // A suggestion in the case of the typed word: all upper case when every
 // letter of it is (and it has at least 2), first letter upper case when its

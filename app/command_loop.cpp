@@ -201,7 +201,7 @@ void insert_file(Session& s) {
     EditStatus status = ::insert_file(s.document, path, s.max_lines, load_file, &s);
     if (status == EditStatus::could_not_open) {
         char message[kStatusMessageMax + 1];
-        format_text(message, sizeof message, CC "6%s %s" CC "0", numbered_string(&s.strings, kStringCouldNotOpen),
+        format_text(message, sizeof message, CC "6%s %s" CC "0", numbered_string(s.prompts.strings, kStringCouldNotOpen),
                     name);
         set_status_message(s.prompts, message);
         return;
@@ -238,7 +238,7 @@ void enter(Session& s) {
 void time_out(Session& s) {
     s.exit_state = 2;
     if (s.link.lost()) return;
-    set_status_message(s.prompts, numbered_string(&s.strings, kStringTimeOut));
+    set_status_message(s.prompts, numbered_string(s.prompts.strings, kStringTimeOut));
     redraw(s);
     beep(s);
     s.clock.sleep_ms(kTimeOutPauseMs);

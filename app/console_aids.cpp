@@ -14,7 +14,7 @@ HandOver session_hand_over(Session& s) {
 
 void install_console_hooks(Session& s) {
     DecoderHooks hooks;
-    hooks.run_chat = [&s] { chat(s.screen, s.input, s.decoder, &s.strings); };
+    hooks.run_chat = [&s] { chat(s.screen, s.input, s.decoder, s.prompts.strings); };
     hooks.run_shell = [&s] {
         HandOver h = session_hand_over(s);
         shell_escape(h, nullptr);

@@ -9,6 +9,7 @@
 #include "app/spell_check.h"
 #include "aids/setup_menu.h"
 #include "aids/taglines.h"
+#include "config/functions.h"
 #include "platform/platform.h"
 #include "term/colour.h"
 #include "util/files.h"
@@ -28,11 +29,7 @@ constexpr int kStringReplyHelp = 135;
 constexpr int kEsc = 27;
 constexpr int kSecurityForSaveAs = 90;
 
-const char* text(Session& s, int number) { return numbered_string(&s.strings, number); }
-
-bool is_email(const char* destination) {
-    return std::strchr(destination, '#') != nullptr || std::strchr(destination, '@') != nullptr;
-}
+const char* text(Session& s, int number) { return numbered_string(s.prompts.strings, number); }
 
 // Whether a save of kinds 0 to 2 asks about a reply: never when the board or
 // the caller says never; with the board's 1 only on e-mail; otherwise as the
@@ -45,27 +42,9 @@ bool asks_reply(const Session& s) {
     return caller == 2 || is_email(s.caller.destination);
 }
 
-// The reply question; false when the caller went back to the editor.
-bool ask_reply(Session& s, ReplyChoice& reply) {
-    int prompt = kStringReplyQuestion;
-    for (;;) {
-        int k = ask_choice(s.prompts, text(s, prompt), prompt == kStringReplyQuestion ? "YNMD?Q" : "YNMDQ");
-        switch (k) {
-        case 'Y': reply = ReplyChoice::yes; return true;
-        case 'N': reply = ReplyChoice::no; return true;
-        case 'M': reply = ReplyChoice::maybe; return true;
-        case 'D': reply = ReplyChoice::none; return true;
-        case 'Q':
-        case kEsc: return false;
-        case '?': prompt = kStringReplyHelp; break;
-        default: prompt = kStringReplyQuestion; break;
-        }
-    }
-}
-
 SaveOptions base_options(Session& s) {
     SaveOptions options;
-    options.strings = &s.strings;
+    options.strings = s.prompts.strings;
     options.profile = &s.profile;
     options.exchange_dir = s.exchange_dir.c_str();
     options.title = s.caller.title;
@@ -79,8 +58,6 @@ void write_text_only(Session& s, const char* path) {
         set_status_message(s.prompts, CC "5Saved." CC "0");
     }
 }
-
-bool confirmed(Session& s) { return ask_choice(s.prompts, text(s, kStringAreYouSure), "YN\r") == 'Y'; }
 
 // "/LI": the whole message, page by page, each line with its colour codes.
 void list_message(Session& s) {
@@ -136,6 +113,32 @@ TaglineContext tagline_context(Session& s) {
     return c;
 }
 
+} // namespace
+
+bool is_email(const char* destination) {
+    return std::strchr(destination, '#') != nullptr || std::strchr(destination, '@') != nullptr;
+}
+
+// The reply question; false when the caller went back to the editor.
+bool ask_reply(Session& s, ReplyChoice& reply) {
+    int prompt = kStringReplyQuestion;
+    for (;;) {
+        int k = ask_choice(s.prompts, text(s, prompt), prompt == kStringReplyQuestion ? "YNMD?Q" : "YNMDQ");
+        switch (k) {
+        case 'Y': reply = ReplyChoice::yes; return true;
+        case 'N': reply = ReplyChoice::no; return true;
+        case 'M': reply = ReplyChoice::maybe; return true;
+        case 'D': reply = ReplyChoice::none; return true;
+        case 'Q':
+        case kEsc: return false;
+        case '?': prompt = kStringReplyHelp; break;
+        default: prompt = kStringReplyQuestion; break;
+        }
+    }
+}
+
+bool confirmed(Session& s) { return ask_choice(s.prompts, text(s, kStringAreYouSure), "YN\r") == 'Y'; }
+
 // The header mode follows a changed HEADER at once; a new height has
 // re-allocated the screen.
 void run_setup_menu(Session& s) {
@@ -157,9 +160,13 @@ void run_setup_menu(Session& s) {
     s.screen_size.height = s.screen.height;
 }
 
-} // namespace
 
 int save_message(Session& s, SaveKind kind) {
+    if (s.leave != nullptr) {
+        static constexpr int kCodes[] = {FN_EXIT_AND_SAVE, FN_SAVE_ANONYMOUSLY, FN_SAVE_NON_ANONYMOUSLY,
+                                         FN_QUIET_EXIT_AND_SAVE};
+        return s.leave(s, kCodes[static_cast<int>(kind)], s.leave_context);
+    }
     ReplyChoice reply = ReplyChoice::none;
     if (kind != SaveKind::quiet && asks_reply(s) && !ask_reply(s, reply)) return 0;
 
@@ -183,6 +190,10 @@ int save_message(Session& s, SaveKind kind) {
 }
 
 void exit_menu(Session& s) {
+    if (s.leave != nullptr) {
+        s.leave(s, FN_NORMAL_EXIT, s.leave_context);
+        return;
+    }
     const bool taglines = s.settings.TAG == 0;
     std::string prompt = text(s, kStringExitMenu);
     if (taglines) prompt += text(s, kStringTaglinesChoice);
@@ -211,6 +222,10 @@ void exit_menu(Session& s) {
 }
 
 void abort_document(Session& s) {
+    if (s.leave != nullptr) {
+        s.leave(s, FN_ABORT_DOCUMENT, s.leave_context);
+        return;
+    }
     if (confirmed(s)) s.exit_state = 2;
 }
 

@@ -3,7 +3,17 @@
 // change, and the two writes that go on editing.
 #pragma once
 
+#include "app/message_file.h"
+
 struct Session;
+
+// Whether the destination is an e-mail address (it holds "#" or "@").
+bool is_email(const char* destination);
+// The reply question ("?" shows the longer one); false when the caller went
+// back to the editor (Q, Escape).
+bool ask_reply(Session& s, ReplyChoice& reply);
+// "Are you sure?": true for Y.
+bool confirmed(Session& s);
 
 enum class SaveKind : int { normal = 0, anonymous = 1, named = 2, quiet = 3 };
 
@@ -23,6 +33,8 @@ void abort_document(Session& s);
 void save_and_continue(Session& s);
 void save_as(Session& s);
 
+// The exit menu's D: the caller's own settings, which take effect at once.
+void run_setup_menu(Session& s);
 // "/TI": edits the title in place, where the board lets it change.
 void change_title(Session& s);
 

@@ -60,6 +60,9 @@ struct Session {
     ScreenSize screen_size{80, 24};
     int32_t max_lines = 9999;
     KeyBindings keys;
+    // The editor's numbered texts.  Everything reads them through
+    // prompts.strings, which a program with a string file of its own (the
+    // DOS build's) points there instead.
     StringTable strings;
     KeyNames key_names;
     Macros macros;
@@ -82,6 +85,14 @@ struct Session {
     LinkInputSource input{link};
     KeyDecoder decoder{input, clock, keys, settings, user};
     PromptContext prompts;
+
+    // A program whose ways out differ from the editor's (the DOS build: its
+    // exit decision and message writer) sets this: every ending function
+    // and every save then goes to leave(s, code, leave_context), with code
+    // the editor function asked for; it returns 1 when the run ends.  Null:
+    // the editor's own.
+    int (*leave)(Session& s, int code, void* context) = nullptr;
+    void* leave_context = nullptr;
 
     // The writing aids' run state.
     TaglineState taglines;

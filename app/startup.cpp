@@ -94,6 +94,20 @@ void close_console(Session& s) {
     s.console_present = false;
 }
 
+// A UTF-8 terminal shows the two bytes of "\xC3\xA9" as one character (an
+// e with an acute accent), any other terminal as two, and a terminal says
+// where its cursor then stands when asked.  The first screen update clears
+// what the question left on the caller's screen.
+constexpr char kUtf8Question[] = "\r\xC3\xA9\x1b[6n";
+constexpr int kUtf8AnswerWaitMs = 1000;
+
+bool caller_speaks_utf8(Session& s) {
+    send_raw(s, kUtf8Question);
+    int row = 0;
+    int col = 0;
+    return s.decoder.take_position_report(kUtf8AnswerWaitMs, row, col) && col == 2;
+}
+
 void load_message(Session& s) {
     const char* path = s.options.message_file;
     if (!file_exists(path)) return; // a new message starts empty
@@ -163,6 +177,7 @@ int run_editor(const Profile& profile, const std::vector<std::string>& arguments
     if (s.remote_present) {
         screen_set_remote(s.screen, screen_send_to_link, &s.link);
         screen_set_ansi_extensions(s.screen, choose_ansi_extensions(s.settings.ANSIEXT, s.user.ANSIEXT));
+        s.link.set_utf8(s.settings.UTF8 == kUtf8On || (s.settings.UTF8 == kUtf8Detect && caller_speaks_utf8(s)));
         if (s.caller.alias[0] || s.caller.real_name[0]) {
             // The sysop's copy of the screen says whose message it is.
             char caption[160];

@@ -7,7 +7,12 @@
 // - One paragraph of about 1200 characters of ordinary words, wrapped at 79
 //   in an 80x24 screen: Scrivlet over a caller's socket beside vim (tw=79)
 //   and nano (--breaklonglines --fill=79) in an 80x24 pseudo-terminal with
-//   TERM=ansi, when those are installed.
+//   TERM=ansi, when those are installed, and the DOS program (scrivlet-dos)
+//   with the caller on COM1.
+// - A mixed editing session on a 200-line message (typing at line ends,
+//   typing and deleting in the middle of lines, new and deleted lines,
+//   paging through the whole message): Scrivlet with ANSIEXT off and on,
+//   vim and nano, each driven with its own keys for the same moves.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -18,7 +23,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -82,6 +89,21 @@ void BM_ParagraphScrivlet(benchmark::State& state) {
 }
 BENCHMARK(BM_ParagraphScrivlet)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// The same paragraph into the DOS program: its line-copy update through the
+// colour layer instead of the cell renderer.
+void BM_ParagraphScrivletDos(benchmark::State& state) {
+    const std::string text = paragraph();
+    for (auto _ : state) {
+        std::string dir = scratch_dir();
+        Editor e = bench_editor::start_scrivlet_dos(dir);
+        type_text(e, text);
+        report(state, e, text.size());
+        e.stop();
+        fs::remove_all(dir);
+    }
+}
+BENCHMARK(BM_ParagraphScrivletDos)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 void BM_ParagraphVim(benchmark::State& state) {
     if (!installed("vim")) {
         state.SkipWithError("vim is not installed");
@@ -116,6 +138,142 @@ void BM_ParagraphNano(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ParagraphNano)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------- mixed editing
+
+// One editor's keys for the moves of the mixed session.  vim types in
+// insert mode and reaches its normal-mode commands through Ctrl-O; the
+// "ansi" terminal description has no End, Page or Delete keys, so vim and
+// nano get their own control keys for those.
+struct MoveKeys {
+    std::string home, end, up, down, right, del, backspace, enter, delete_line, page_down, page_up;
+};
+const MoveKeys kScrivletKeys{"\x1b[H", "\x1b[K", "\x1b[A", "\x1b[B", "\x1b[C", "\x7f",
+                             "\x08", "\r", "\x19", "\x02", "\x14"};
+const MoveKeys kVimKeys{"\x1b[H", "\x0f$", "\x1b[A", "\x1b[B", "\x1b[C", "\x0fx",
+                        "\x08", "\r", "\x0f" "dd", "\x0f\x06", "\x0f\x02"};
+const MoveKeys kNanoKeys{"\x01", "\x05", "\x1b[A", "\x1b[B", "\x1b[C", "\x04", "\x08", "\r", "\x0b", "\x16", "\x19"};
+
+// 200 lines of prose, each well inside 79 columns even after the session
+// has added to it, so that no editor wraps.
+std::string long_message() {
+    const std::string words = paragraph();
+    std::string text;
+    size_t at = 0;
+    for (int line = 0; line < 200; ++line) {
+        size_t length = 40 + static_cast<size_t>(line * 7 % 15);
+        std::string piece = words.substr(at % (words.size() - 60), length);
+        while (!piece.empty() && piece.back() == ' ') piece.pop_back();
+        text += piece + "\r\n";
+        at += length + 3;
+    }
+    return text;
+}
+
+// The same moves for every editor: five rounds of typing at the ends of
+// three lines, typing and deleting in the middle of one, a new line typed
+// above another, two lines deleted and two pages down; then pages up and
+// down through the whole message.
+std::vector<std::string> mixed_session(const MoveKeys& k) {
+    std::vector<std::string> keys;
+    auto type = [&](const std::string& text) {
+        for (char c : text) keys.emplace_back(1, c);
+    };
+    for (int round = 0; round < 5; ++round) {
+        for (int i = 0; i < 3; ++i) {
+            keys.push_back(k.end);
+            type(" and then some more.");
+            keys.push_back(k.down);
+        }
+        keys.push_back(k.home);
+        for (int i = 0; i < 12; ++i) keys.push_back(k.right);
+        type("really ");
+        for (int i = 0; i < 4; ++i) keys.push_back(k.del);
+        for (int i = 0; i < 2; ++i) keys.push_back(k.backspace);
+        keys.push_back(k.down);
+        keys.push_back(k.home);
+        keys.push_back(k.enter);
+        keys.push_back(k.up);
+        type("A new line typed here.");
+        keys.push_back(k.down);
+        keys.push_back(k.delete_line);
+        keys.push_back(k.delete_line);
+        keys.push_back(k.page_down);
+        keys.push_back(k.page_down);
+    }
+    for (int i = 0; i < 8; ++i) keys.push_back(k.page_up);
+    for (int i = 0; i < 10; ++i) keys.push_back(k.page_down);
+    return keys;
+}
+
+// Scrivlet from a program directory of its own, whose DEFAULT.DEF switches
+// ANSIEXT on or off.
+void mixed_scrivlet(benchmark::State& state, bool ansiext) {
+    const std::vector<std::string> keys = mixed_session(kScrivletKeys);
+    for (auto _ : state) {
+        std::string dir = scratch_dir();
+        fs::create_directories(dir + "/program/CONFIG");
+        fs::copy_file(SCRIVLET_PROGRAM, dir + "/program/scrivlet");
+        {
+            std::ofstream settings(dir + "/program/CONFIG/DEFAULT.DEF", std::ios::binary);
+            settings << (ansiext ? "ANSIEXT: [Yes]\r\n" : "ANSIEXT: [No]\r\n");
+            std::ofstream message(dir + "/MSGTMP", std::ios::binary);
+            message << long_message();
+        }
+        Editor e = start_scrivlet(dir, dir + "/program/scrivlet");
+        e.key(std::string("\0\x77", 2)); // top of the message, where the others start
+        e.received = 0;
+        for (const std::string& k : keys) e.key(k);
+        report(state, e, keys.size());
+        e.stop();
+        fs::remove_all(dir);
+    }
+}
+
+void BM_MixedScrivletPlain(benchmark::State& state) { mixed_scrivlet(state, false); }
+BENCHMARK(BM_MixedScrivletPlain)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_MixedScrivletAnsiExt(benchmark::State& state) { mixed_scrivlet(state, true); }
+BENCHMARK(BM_MixedScrivletAnsiExt)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void mixed_other(benchmark::State& state, const char* program, const MoveKeys& move_keys,
+                 const std::vector<std::string>& command) {
+    if (!installed(program)) {
+        state.SkipWithError((std::string(program) + " is not installed").c_str());
+        return;
+    }
+    const std::vector<std::string> keys = mixed_session(move_keys);
+    for (auto _ : state) {
+        std::string dir = scratch_dir();
+        {
+            std::ofstream message(dir + "/message.txt", std::ios::binary);
+            std::string text = long_message();
+            // Plain line ends, as these editors write them.
+            text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+            message << text;
+        }
+        std::vector<std::string> full = command;
+        full.push_back(dir + "/message.txt");
+        Editor e = start_in_pty(full);
+        e.received = 0;
+        for (const std::string& k : keys) e.key(k);
+        report(state, e, keys.size());
+        e.stop();
+        fs::remove_all(dir);
+    }
+}
+
+void BM_MixedVim(benchmark::State& state) {
+    mixed_other(state, "vim", kVimKeys,
+                {"vim", "-u", "NONE", "-i", "NONE", "-N", "-n", "-c", "set backspace=indent,eol,start", "-c",
+                 "startinsert"});
+}
+BENCHMARK(BM_MixedVim)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_MixedNano(benchmark::State& state) {
+    mixed_other(state, "nano", kNanoKeys, {"nano", "--ignorercfiles"});
+}
+BENCHMARK(BM_MixedNano)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // A session of 1000 keys: paragraphs typed, new lines, moves up and down
 // and along the line, backspaces.

@@ -10,6 +10,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -71,8 +73,10 @@ inline std::string scratch_dir() {
     return dir.string();
 }
 
-// Scrivlet as a board starts it, with the caller on a socket.
-inline Editor start_scrivlet(const std::string& dir) {
+// Scrivlet as a board starts it, with the caller on a socket; `program` is
+// the editor to start (the built one unless given), whose directory holds
+// its CONFIG.
+inline Editor start_scrivlet(const std::string& dir, const std::string& program = SCRIVLET_PROGRAM) {
     Editor e;
     int pair[2];
     if (socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0) return e;
@@ -85,7 +89,7 @@ inline Editor start_scrivlet(const std::string& dir) {
         dup2(null_fd, 0);
         dup2(null_fd, 1);
         dup2(null_fd, 2);
-        execl(SCRIVLET_PROGRAM, "scrivlet", message.c_str(), "80", "24", "9999", "-nolocal", handle.c_str(),
+        execl(program.c_str(), "scrivlet", message.c_str(), "80", "24", "9999", "-nolocal", handle.c_str(),
               ("-dir:" + dir).c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -94,5 +98,51 @@ inline Editor start_scrivlet(const std::string& dir) {
     e.drain(500); // the first screen
     return e;
 }
+
+#ifdef SCRIVLET_DOS_PROGRAM
+// The DOS program as a board on this system starts it: a program directory
+// of its own, the caller on a socket handed over as COM1.
+inline Editor start_scrivlet_dos(const std::string& dir) {
+    namespace fs = std::filesystem;
+    const std::string program = dir + "/dos";
+    const std::string dist = std::string(SCRIVLET_SOURCE_DIR) + "/dos/dist/";
+    fs::create_directories(program + "/CONFIG");
+    fs::copy_file(SCRIVLET_DOS_PROGRAM, program + "/scrivlet-dos", fs::copy_options::overwrite_existing);
+    fs::copy_file(dist + "SCRIVLET.STR", program + "/SCRIVLET.STR", fs::copy_options::overwrite_existing);
+    fs::copy_file(dist + "DEFAULT.KEY", program + "/CONFIG/DEFAULT.KEY", fs::copy_options::overwrite_existing);
+    {
+        std::FILE* f = std::fopen((program + "/CONFIG/DEFAULT.DEF").c_str(), "wb");
+        if (f == nullptr) return Editor{};
+        std::fputs("SETUP: [2]\r\nBBS: [0]\r\nCOMPORT: [1]\r\nDIRECTVIDEO: [N]\r\nCOLORS: [0-9]\r\nREPLY: [0]\r\n", f);
+        std::fclose(f);
+        f = std::fopen((dir + "/EDITOR.INF").c_str(), "wb");
+        if (f == nullptr) return Editor{};
+        std::fputs("Typing\r\nAll\r\n2\r\nTypist\r\nTypist\r\n50\r\n1\r\n", f);
+        std::fclose(f);
+    }
+    Editor e;
+    int pair[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0) return e;
+    fcntl(pair[0], F_SETFD, FD_CLOEXEC);
+    const std::string port = "fd:" + std::to_string(pair[1]);
+    e.pid = fork();
+    if (e.pid == 0) {
+        setsid(); // no terminal: the caller's screen is the only one
+        int null_fd = open("/dev/null", O_RDWR);
+        dup2(null_fd, 0);
+        dup2(null_fd, 1);
+        dup2(null_fd, 2);
+        if (chdir(dir.c_str()) != 0) _exit(127);
+        setenv("SCRIVLET_COM1", port.c_str(), 1);
+        const std::string path = program + "/scrivlet-dos";
+        execl(path.c_str(), "scrivlet-dos", "MSGTMP", "79", "24", "0", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(pair[1]);
+    e.fd = pair[0];
+    e.drain(500);
+    return e;
+}
+#endif
 
 }  // namespace bench_editor

@@ -94,6 +94,7 @@ constexpr Field kFields[] = {
     number_field("BAUD", Kind::Integer, &Settings::BAUD),
     number_field("ANSIEXT", Kind::YesNo, &Settings::ANSIEXT),
     number_field("UTF8", Kind::Integer, &Settings::UTF8),
+    number_field("SPELLRANK", Kind::YesNo, &Settings::SPELLRANK),
 };
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -278,6 +279,7 @@ void settings_reset(Settings& s) {
     s.BAUD = 0;
     s.ANSIEXT = 0;
     s.UTF8 = kUtf8Off;
+    s.SPELLRANK = 0;
     s.ctrl_a_input = 0;
 }
 

@@ -69,6 +69,7 @@ struct Settings {
     // The caller's terminal speaks UTF-8: 0 no, 1 yes, 2 ask it at start-up
     // (kUtf8* below).  Any other value is no.
     int32_t UTF8;
+    int32_t SPELLRANK;    // suggestions likeliest first, and a second round for long words
     int32_t ctrl_a_input; // not read from the file: start-up copies COLORFMT
 
     // Field by field, texts to their full size; two records that were reset

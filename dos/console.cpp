@@ -1,12 +1,13 @@
 #include "dos/console.h"
 
-#include <cstdlib>
-
 #include "platform/keyboard.h"
+#include "platform/platform.h"
 #include "util/files.h"
 
 void StdConsole::write(std::string_view text) { write_stdout(text); }
 
 int StdConsole::read_key() { return local_keyboard_read(); }
 
-void StdConsole::end_program(int code) { std::exit(code); }
+// A fault that ends the run in the middle of editing (the string file gone)
+// gives the terminals back first.
+void StdConsole::end_program(int code) { platform_exit(code); }

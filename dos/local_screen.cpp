@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
+#include "util/pc_colours.h"
+
 namespace {
 
 constexpr int kTabWidth = 8;
 constexpr int kParameterMax = 9999;
 constexpr uint8_t kBlankAttribute = 0x07;
-// ANSI colour numbers and PC colours map onto each other by one table.
-constexpr int kAnsiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 } // namespace
 
@@ -142,9 +142,9 @@ void DosLocalScreen::select_graphic_rendition() {
         } else if (p == 8) {
             concealed_ = true;
         } else if (p >= 30 && p <= 37) {
-            foreground_ = kAnsiToPc[p - 30];
+            foreground_ = pc_ansi_colour(p - 30);
         } else if (p >= 40 && p <= 47) {
-            background_ = kAnsiToPc[p - 40];
+            background_ = pc_ansi_colour(p - 40);
         }
     }
 }

@@ -5,6 +5,7 @@
 
 #include "dos/local_screen.h"
 #include "link/link.h"
+#include "util/pc_colours.h"
 #include "util/text.h"
 
 namespace {
@@ -32,9 +33,6 @@ constexpr ColourMapImage make_image() {
 }
 
 [[gnu::used]] const ColourMapImage kColourMapImage = make_image();
-
-// PC colours and ANSI colour numbers map onto each other by one table.
-constexpr int kPcToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 constexpr int kTabWidth = 8;
 // A centred line longer than any screen line is cut here.
@@ -256,8 +254,8 @@ void DosColourLayer::send_colour_sequence() {
     const int fg = attribute_ & 0x0F;
     const int bg = (attribute_ >> 4) & 7;
     char text[40];
-    const int n = format_text(text, static_cast<int>(sizeof text), "\x1b[0m\x1b[%s%d;%d%sm", (fg & 8) ? "1;" : "", 30 + kPcToAnsi[fg & 7],
-                              40 + kPcToAnsi[bg], (attribute_ & 0x80) ? ";5" : "");
+    const int n = format_text(text, static_cast<int>(sizeof text), "\x1b[0m\x1b[%s%d;%d%sm", (fg & 8) ? "1;" : "", 30 + pc_ansi_colour(fg),
+                              40 + pc_ansi_colour(bg), (attribute_ & 0x80) ? ";5" : "");
     emit(std::string_view(text, static_cast<size_t>(n)));
 }
 

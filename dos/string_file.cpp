@@ -5,6 +5,7 @@
 #include "dos/stamp.h"
 #include "platform/platform.h"
 #include "util/files.h"
+#include "util/text.h"
 
 namespace {
 
@@ -97,21 +98,6 @@ bool DosStringFile::rebuild() {
     return true;
 }
 
-namespace {
-
-// Up to `limit` bytes and one more of a file; false when it can't be read.
-bool read_all(const std::string& path, size_t limit, std::string& out) {
-    out.clear();
-    File file = File::open_read(path.c_str());
-    if (!file) return false;
-    char chunk[4096];
-    size_t got;
-    while (out.size() <= limit && (got = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) out.append(chunk, got);
-    return !std::ferror(file.get());
-}
-
-} // namespace
-
 bool DosStringFile::open_files() {
     bool rebuilt = false;
     if (is_stale(idx_path_.c_str(), str_path_.c_str()) || !file_exists(idx_path_.c_str())) {
@@ -123,8 +109,8 @@ bool DosStringFile::open_files() {
         // an index that does not describe the string file as it is now is
         // made again before any text is read through it.
         std::string text, expected, stored;
-        if (read_all(str_path_, kMostRead, text) && build_string_index(text, expected) &&
-            (!read_all(idx_path_, expected.size(), stored) || stored != expected)) {
+        if (read_file(str_path_, text, kMostRead) && build_string_index(text, expected) &&
+            (!read_file(idx_path_, stored, expected.size()) || stored != expected)) {
             if (!rebuild()) return false;
         }
     }
@@ -180,6 +166,17 @@ bool DosStringFile::read_string(int number, bool& beyond) {
 }
 
 const char* DosStringFile::text(int number) {
+    const char* read = read_text(number);
+    if (number < 0 || number > kLastString) return "";
+    // Each number keeps its own copy, so that a text stays as it was while
+    // another is looked up (a prompt drawn over a status line that needs
+    // texts of its own).
+    std::array<char, 256>& slot = slots_[static_cast<size_t>(number)];
+    copy_text(slot.data(), read, static_cast<int>(slot.size()));
+    return slot.data();
+}
+
+const char* DosStringFile::read_text(int number) {
     text_[0] = 0;
     if (number < 0 || number > kLastString || failed_) return text_;
     if (!opened_ && !open_files()) return text_;

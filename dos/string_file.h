@@ -5,6 +5,7 @@
 // file is newer.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -37,6 +38,7 @@ public:
     // index that does not match the string file, rebuilds the index once;
     // when the string still can't be had the sysop is told and the program
     // ends.
+    // The text stays in place until the same number is looked up again.
     const char* text(int number) override;
 
     const std::string& string_path() const { return str_path_; }
@@ -49,6 +51,7 @@ private:
     // or the record does not fit the string file.
     bool read_string(int number, bool& beyond);
     void fail(const std::string& first_line);
+    const char* read_text(int number);
 
     std::string str_path_;
     std::string idx_path_;
@@ -58,4 +61,5 @@ private:
     bool opened_ = false;
     bool failed_ = false;
     char text_[256] = {};
+    std::array<std::array<char, 256>, 149> slots_{};
 };

@@ -96,18 +96,6 @@ private:
     size_t pos_ = 0;
 };
 
-// Reads a whole file, up to `limit` bytes and one more (so that an over-long
-// file shows); false when it can't be opened.
-bool read_file(const std::string& path, size_t limit, std::string& out) {
-    out.clear();
-    File file = File::open_read(path.c_str());
-    if (!file) return false;
-    char chunk[4096];
-    size_t got;
-    while (out.size() <= limit && (got = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) out.append(chunk, got);
-    return !std::ferror(file.get());
-}
-
 enum class SettingId {
     Local, Tag, DirectVideo, Keyboard, Mouse, Fossil, ScrivletMacros, ColorTitle, Scroll, Cursor, BbsTag,
     PersonalDict, Colors, Mci, Lines, EscTicks, ChatKey, TabStop, BbsDisable, Mono, Bbs, DosKey, ComPort, ChatMode,
@@ -582,7 +570,7 @@ int DosTables::load_settings(const char* name, DosSettings& settings) {
             target = path_of(name, ".SET");
         }
         std::string bytes;
-        if (!read_file(target, kSetFileSize, bytes)) {
+        if (!read_file(target, bytes, kSetFileSize)) {
             line(target + " not found.");
             return end(1);
         }
@@ -619,7 +607,7 @@ int DosTables::load_keys(const char* name, DosKeyTable& table) {
                 target = path_of(wanted, ".KBD");
             }
             std::string bytes;
-            if (!read_file(target, kKbdHeaderSize + 65535, bytes)) break;
+            if (!read_file(target, bytes, kKbdHeaderSize + 65535)) break;
             loaded = decode_keys(bytes, table);
         }
         if (loaded) return 0;

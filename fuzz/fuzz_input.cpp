@@ -13,6 +13,8 @@
 #include "config/keys.h"
 #include "config/settings.h"
 #include "config/user_defaults.h"
+#include "dos/editor_config.h"
+#include "dos/tables.h"
 #include "link/telnet.h"
 #include "term/decoder.h"
 
@@ -154,10 +156,39 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     user_defaults_reset(user);
     user.KEYSPEED = data.ConsumeIntegralInRange(-10, 4000);
     KeyBindings bindings;
-    if (data.ConsumeBool()) {
-        keys_builtin(bindings);
-    } else {
-        keys_parse(data.ConsumeRandomLengthString(400), bindings, false);
+    switch (data.ConsumeIntegralInRange(0, 2)) {
+    case 0: keys_builtin(bindings); break;
+    case 1: keys_parse(data.ConsumeRandomLengthString(400), bindings, false); break;
+    default: {
+        // The DOS program's way: a compiled key table as NAME.KBD holds it,
+        // and its settings record, turned into the editor's.
+        DosKeyTable table;
+        table.escaped_count = data.ConsumeIntegralInRange<uint8_t>(0, kDosMaxEscapedKeys);
+        for (uint8_t& key : table.escaped) key = data.ConsumeIntegral<uint8_t>();
+        for (int i = data.ConsumeIntegralInRange(0, 40); i > 0; --i) {
+            const std::string sequence = data.ConsumeRandomLengthString(kDosMaxSequence);
+            if (sequence.empty()) continue;
+            table.area += static_cast<char>(data.ConsumeIntegralInRange(0, 62));
+            table.area += static_cast<char>(sequence.size());
+            table.area += sequence;
+            ++table.count;
+        }
+        DosKeyTable read;
+        if (decode_keys(encode_keys(table), read)) {
+            dos_keys_to_editor(read, bindings);
+            if (bindings.count() > table.count || bindings.escaped_count > kDosMaxEscapedKeys) __builtin_trap();
+        } else {
+            keys_builtin(bindings);
+        }
+        const std::string image = data.ConsumeBytesAsString(kSetFileSize);
+        DosSettings dos;
+        if (decode_settings(image, dos)) {
+            dos_settings_to_editor(dos, settings);
+            settings.WARNTIME = std::clamp(settings.WARNTIME, 0, 3);
+            settings.ABORTTIME = std::clamp(settings.ABORTTIME, 0, 6);
+        }
+        break;
+    }
     }
 
     SimClock clock;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "aids/spell.h"
 
@@ -39,6 +40,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (s.size() > static_cast<size_t>(kSuggestionLengthMax) || !table.word_table_has(s)) std::abort();
         }
         if (spell_suggestions(table, typo).size() > static_cast<size_t>(kSuggestionsMax)) std::abort();
+        const std::vector<std::string> ranked = spell_suggestions_ranked(table, typo);
+        if (ranked.size() > static_cast<size_t>(kSuggestionsMax)) std::abort();
+        for (const std::string& s : ranked) {
+            if (s.size() > static_cast<size_t>(kSuggestionLengthMax) || !table.word_table_has(s)) std::abort();
+        }
     }
     return 0;
 }

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "install/installer.h"
+#include "platform/platform.h"
 #include "platform/text_screen.h"
 #include "util/files.h"
 
@@ -34,6 +35,6 @@ int main() {
     Installer installer(terminal);
     int code = installer.run();
     screen.close();
-    TextScreen::end_by_pending_signal();
+    platform_end_by_stop_signal();
     return code;
 }

@@ -1,5 +1,6 @@
 #include "install/text_window.h"
 
+#include "util/pc_colours.h"
 #include "util/text.h"
 
 namespace {
@@ -56,11 +57,8 @@ void append_glyph(std::string& out, unsigned char byte, bool utf8) {
 }
 
 std::string attribute_sequence_for(uint8_t attr) {
-    static constexpr int kPcToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-    char buffer[32];
-    format_text(buffer, sizeof buffer, "\x1b[0%s%s;%d;%dm", (attr & 0x08) ? ";1" : "", (attr & 0x80) ? ";5" : "",
-                30 + kPcToAnsi[attr & 7], 40 + kPcToAnsi[(attr >> 4) & 7]);
-    return buffer;
+    char sequence[kAttributeSequenceMax];
+    return std::string(sequence, static_cast<size_t>(attribute_sequence(attr, sequence)));
 }
 
 void TextWindow::draw_frame(std::string_view title) {

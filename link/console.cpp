@@ -1,7 +1,6 @@
 #include "link/console.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "platform/platform.h"
 #include "platform/process.h"
@@ -21,19 +20,6 @@ constexpr char kMouseOff[] = "\x1b[?1006l\x1b[?1000l";
 // change and taken back from it at the end.
 constexpr char kTitlePush[] = "\x1b[22;0t";
 constexpr char kTitlePop[] = "\x1b[23;0t";
-
-bool locale_is_utf8() {
-    const char* value = nullptr;
-    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-        value = get_env(name);
-        if (value && value[0]) break;
-        value = nullptr;
-    }
-    if (!value) return false;
-    std::string lower;
-    for (const char* p = value; *p; ++p) lower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(*p))));
-    return lower.find("utf-8") != std::string::npos || lower.find("utf8") != std::string::npos;
-}
 
 } // namespace
 

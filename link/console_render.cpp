@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "link/cp437.h"
+#include "util/pc_colours.h"
 
 void ConsoleRenderer::append_move(int col, int row, std::string& out) {
     out += "\x1b[";
@@ -15,15 +16,8 @@ void ConsoleRenderer::append_move(int col, int row, std::string& out) {
 }
 
 void ConsoleRenderer::append_attribute(uint8_t attr, std::string& out) {
-    static constexpr char kAnsiOrder[] = "04261537";
-    out += "\x1b[0";
-    if (attr & 0x08) out += ";1";
-    if (attr & 0x80) out += ";5";
-    out += ";3";
-    out += kAnsiOrder[attr & 7];
-    out += ";4";
-    out += kAnsiOrder[(attr >> 4) & 7];
-    out += 'm';
+    char sequence[kAttributeSequenceMax];
+    out.append(sequence, static_cast<size_t>(attribute_sequence(attr, sequence)));
     term_attr_ = attr;
 }
 

@@ -1,5 +1,7 @@
 #include "link/cp437.h"
 
+#include <cstring>
+
 const uint16_t kCp437Glyphs[256] = {
     0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022, // 00
     0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,
@@ -40,6 +42,86 @@ int cp437_from_unicode(uint32_t code_point) {
     for (int b = 0x80; b < 0x100; ++b)
         if (kCp437Glyphs[b] == code_point) return b;
     return -1;
+}
+
+size_t utf8_from_cp437(const unsigned char* in, size_t length, size_t& used, unsigned char* out, size_t room) {
+    size_t written = 0;
+    used = 0;
+    for (; used < length; ++used) {
+        unsigned char b = in[used];
+        if (b < 0x80) {
+            if (written + 1 > room) break;
+            out[written++] = b;
+            continue;
+        }
+        char bytes[kUtf8MaxPerByte];
+        int n = utf8_encode(kCp437Glyphs[b], bytes);
+        if (written + static_cast<size_t>(n) > room) break;
+        std::memcpy(out + written, bytes, static_cast<size_t>(n));
+        written += static_cast<size_t>(n);
+    }
+    return written;
+}
+
+int Utf8Reader::take(unsigned char b, int& refused) {
+    if (need_ > 0) {
+        if ((b & 0xC0) == 0x80) {
+            code_ = (code_ << 6) | (b & 0x3F);
+            if (--need_ > 0) return kNothing;
+            // Overlong forms and UTF-16 halves are no characters.
+            bool valid = code_ >= least_ && (code_ < 0xD800 || code_ > 0xDFFF);
+            int byte = valid ? cp437_from_unicode(code_) : -1;
+            if (byte < 0x80) {
+                ++refused;
+                return kNothing;
+            }
+            return byte;
+        }
+        // Broken off: that character is lost, this byte starts afresh.
+        need_ = 0;
+        ++refused;
+    }
+    if (b < 0x80) return b;
+    if (b >= 0xC2 && b <= 0xDF) {
+        need_ = 1;
+        code_ = b & 0x1F;
+        least_ = 0x80;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+        need_ = 2;
+        code_ = b & 0x0F;
+        least_ = 0x800;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+        need_ = 3;
+        code_ = b & 0x07;
+        least_ = 0x10000;
+    } else {
+        ++refused; // a continuation byte on its own, or no UTF-8 at all
+    }
+    return kNothing;
+}
+
+int Utf8Input::decode(unsigned char* data, int count, int& refused) {
+    constexpr unsigned char kNul = 0x00;
+    constexpr unsigned char kCr = 0x0D;
+    int kept = 0;
+    for (int i = 0; i < count; ++i) {
+        unsigned char b = data[i];
+        bool after_cr = after_cr_;
+        after_cr_ = b == kCr;
+        if (scan_code_next_) {
+            scan_code_next_ = false;
+            data[kept++] = b;
+            continue;
+        }
+        if (b == kNul && !reader_.pending()) {
+            scan_code_next_ = !after_cr;
+            data[kept++] = b;
+            continue;
+        }
+        int ch = reader_.take(b, refused);
+        if (ch != Utf8Reader::kNothing) data[kept++] = static_cast<unsigned char>(ch);
+    }
+    return kept;
 }
 
 int utf8_encode(uint16_t code_point, char* out) {

@@ -75,6 +75,15 @@ int Link::read(void* buffer, int size) {
     if (lost_) return -1;
     if (buffer == nullptr || size <= 0) return 0;
     auto* bytes = static_cast<unsigned char*>(buffer);
+    int got = read_bytes(bytes, size);
+    if (got <= 0 || !utf8_) return got;
+    int refused = 0;
+    got = utf8_input_.decode(bytes, got, refused);
+    if (refused > 0) beep();
+    return got;
+}
+
+int Link::read_bytes(unsigned char* bytes, int size) {
     switch (kind_) {
     case LinkKind::socket: {
         int ready = linkio_poll_readable(socket_, 0);
@@ -111,6 +120,18 @@ int Link::write(const void* data, long length) {
     if (kind_ == LinkKind::none || length <= 0 || data == nullptr) return 0;
     const auto* bytes = static_cast<const unsigned char*>(data);
     size_t count = static_cast<size_t>(length);
+    if (!utf8_) return write_bytes(bytes, count);
+    while (count > 0) {
+        size_t used = 0;
+        size_t encoded = utf8_from_cp437(bytes, count, used, utf8_buffer_.data(), utf8_buffer_.size());
+        if (write_bytes(utf8_buffer_.data(), encoded) < 0) return -1;
+        bytes += used;
+        count -= used;
+    }
+    return 0;
+}
+
+int Link::write_bytes(const unsigned char* bytes, size_t count) {
     switch (kind_) {
     case LinkKind::socket:
         return write_socket(bytes, count);

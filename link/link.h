@@ -9,6 +9,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include <array>
+
+#include "link/cp437.h"
 #include "link/output_queue.h"
 #include "platform/link_io.h"
 #include "link/telnet.h"
@@ -55,6 +58,12 @@ public:
     // Input of the local console while it is present, kNoHandle when not:
     // wait wakes on its input and beep sounds there too.
     void set_console(IoHandle console) { console_ = console; }
+    // The caller's terminal speaks UTF-8: everything written from now on is
+    // code page 437 turned into UTF-8 on its way out, and what is read is
+    // UTF-8 turned into code page 437; a typed character that has no such
+    // form, or bytes that are no UTF-8, are refused with a beep.
+    void set_utf8(bool on) { utf8_ = on; }
+    bool utf8() const { return utf8_; }
     void mark_lost() { lost_ = true; }
     bool lost() const { return lost_; }
     bool telnet() const { return telnet_; }
@@ -65,6 +74,8 @@ public:
 
 private:
     int lose();
+    int read_bytes(unsigned char* bytes, int size);
+    int write_bytes(const unsigned char* data, size_t length);
     int write_socket(const unsigned char* data, size_t length);
     int write_stream(IoHandle handle, const unsigned char* data, size_t length, int limit_ms);
     int send_extra_iac();
@@ -77,9 +88,14 @@ private:
     IoHandle console_ = kNoHandle;
     bool telnet_ = false;
     bool lost_ = false;
+    bool utf8_ = false;
+    Utf8Input utf8_input_;
     int stall_limit_ms_ = kStallLimitMs;
     TelnetFilter filter_;
     OutputQueue queue_;
+    // A queue's worth of code page 437 in UTF-8, so that an update still
+    // leaves in one write.
+    std::array<unsigned char, OutputQueue::kCapacity * kUtf8MaxPerByte> utf8_buffer_{};
     SystemClock system_clock_;
     Clock& clock_;
 };

@@ -9,6 +9,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "platform/posix_io.h"
+
 IoHandle net_listen_local(int port, int& port_out) {
     if (port < 0 || port > 65535) return -1;
     int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -41,33 +43,14 @@ IoHandle net_accept(IoHandle listener) {
 }
 
 int net_wait_readable(IoHandle connection, int ms) {
-    if (connection < 0) return 0;
-    pollfd entry{static_cast<int>(connection), POLLIN, 0};
-    int result = poll(&entry, 1, ms < 0 ? 0 : ms);
-    return result > 0 ? 1 : 0;
+    return posix_io::wait_readable(static_cast<int>(connection), ms < 0 ? 0 : ms) > 0 ? 1 : 0;
 }
 
 bool net_send_all(IoHandle connection, const void* data, size_t length) {
     const int fd = static_cast<int>(connection);
-    const auto* bytes = static_cast<const unsigned char*>(data);
-    int stalls = 0;
-    while (length > 0) {
-        ssize_t n = send(fd, bytes, length, MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (n > 0) {
-            bytes += n;
-            length -= static_cast<size_t>(n);
-            stalls = 0;
-            continue;
-        }
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && ++stalls < 50) {
-            pollfd entry{fd, POLLOUT, 0};
-            poll(&entry, 1, 100);
-            continue;
-        }
-        return false;
-    }
-    return true;
+    return posix_io::put_every_byte(fd, data, length, [fd](const char* bytes, size_t count) {
+        return send(fd, bytes, count, MSG_NOSIGNAL | MSG_DONTWAIT);
+    });
 }
 
 long net_receive(IoHandle connection, void* buffer, size_t size) {

@@ -17,6 +17,8 @@ bool platform_command_line(std::string& out);
 
 // Milliseconds from an arbitrary start; wraps around like a 32-bit counter.
 uint32_t tick_ms();
+// Pauses; a stop asked for (see platform_stop_requested) ends the pause
+// within a second.
 void sleep_ms(int milliseconds);
 
 struct LocalTime {
@@ -32,6 +34,11 @@ LocalTime local_time();
 
 // Value of an environment variable, or nullptr when it is not set.
 const char* get_env(const char* name);
+
+// Whether text for the process's terminal is to be written in UTF-8, as the
+// locale's environment says (the first of LC_ALL, LC_CTYPE and LANG that is
+// set decides, as in the C library).
+bool locale_is_utf8();
 
 // Writes bytes to standard output; does nothing when there is none.
 void write_stdout_bytes(const char* data, size_t length);
@@ -79,11 +86,16 @@ extern const char kPathSeparator;
 // A stop asked for from outside: the termination, hang-up and interrupt
 // signals only set a flag, which every wait and retry loop of the editor
 // reads as a lost link, so that a run ends through its normal way out.  The
-// broken-pipe signal is ignored for the editor's own writes.
+// broken-pipe signal is ignored for the editor's own writes.  This one flag
+// serves every program and every wait of the platform layer.
 void platform_catch_stop_signals();
 bool platform_stop_requested();
 // Sets the flag as the signals do.
 void platform_request_stop();
+// Once a program has wound up after a stop: ends the process by the signal
+// that asked for it, as it would have ended had the signal not been caught.
+// Returns when no signal asked for a stop.
+void platform_end_by_stop_signal();
 
 // What puts the terminals back as they were found (the local console's
 // modes and screen).  One hook; every way out runs it, platform_exit and the

@@ -3,23 +3,28 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "platform/file.h"
+#include "platform/posix_io.h"
 
 const char kPathSeparator = '/';
 
 namespace {
 
-volatile sig_atomic_t g_stop_requested = 0;
+// The signal that asked for a stop; -1 for a stop asked for without one.
+volatile sig_atomic_t g_stop_signal = 0;
 
 // The restore hook is process-wide by nature: a signal or the out-of-memory
 // exit can come from anywhere, and only what is reachable from here can be
@@ -27,22 +32,75 @@ volatile sig_atomic_t g_stop_requested = 0;
 RestoreHook g_restore = nullptr;
 void* g_restore_context = nullptr;
 
-void on_stop_signal(int) { g_stop_requested = 1; }
+void on_stop_signal(int signal_number) {
+    if (g_stop_signal == 0) g_stop_signal = signal_number;
+}
+
+// A step of a longer wait: a signal that comes just before the step begins
+// interrupts nothing, so no step may be longer than the time a stop may take.
+constexpr int kLongestStepMs = 1000;
 
 } // namespace
 
-void platform_catch_stop_signals() {
+namespace posix_io {
+
+bool write_every_byte(int fd, const void* data, size_t length) {
+    return put_every_byte(fd, data, length, [fd](const char* bytes, size_t count) { return ::write(fd, bytes, count); });
+}
+
+void catch_stop_signals(SavedStopActions* saved) {
     struct sigaction action {};
     action.sa_handler = on_stop_signal;
     sigemptyset(&action.sa_mask);
     // No SA_RESTART: a blocked wait returns at once with EINTR and sees the flag.
     action.sa_flags = 0;
-    for (int signal_number : {SIGTERM, SIGHUP, SIGINT}) sigaction(signal_number, &action, nullptr);
+    for (size_t i = 0; i < std::size(kStopSignals); ++i) {
+        sigaction(kStopSignals[i], &action, saved != nullptr ? &(*saved)[i] : nullptr);
+    }
 }
 
-bool platform_stop_requested() { return g_stop_requested != 0; }
+void release_stop_signals(const SavedStopActions& saved) {
+    for (size_t i = 0; i < std::size(kStopSignals); ++i) sigaction(kStopSignals[i], &saved[i], nullptr);
+}
 
-void platform_request_stop() { g_stop_requested = 1; }
+int wait_readable(int fd, int ms) {
+    if (fd < 0) return -1;
+    const uint32_t start = tick_ms();
+    for (;;) {
+        if (platform_stop_requested()) return 0;
+        int step = kLongestStepMs;
+        if (ms >= 0) {
+            const uint32_t waited = tick_ms() - start;
+            const int left = waited >= static_cast<uint32_t>(ms) ? 0 : ms - static_cast<int>(waited);
+            step = std::min(step, left);
+        }
+        pollfd entry{fd, POLLIN, 0};
+        const int ready = poll(&entry, 1, step);
+        if (ready > 0) return (entry.revents & POLLNVAL) ? -1 : 1;
+        if (ready < 0 && errno != EINTR) return -1;
+        if (ready == 0 && step < kLongestStepMs) return 0;
+    }
+}
+
+} // namespace posix_io
+
+void platform_catch_stop_signals() { posix_io::catch_stop_signals(nullptr); }
+
+bool platform_stop_requested() { return g_stop_signal != 0; }
+
+void platform_request_stop() {
+    if (g_stop_signal == 0) g_stop_signal = -1;
+}
+
+void platform_end_by_stop_signal() {
+    const int signal_number = g_stop_signal;
+    if (signal_number <= 0) return;
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    sigaction(signal_number, &fallback, nullptr);
+    raise(signal_number);
+}
 
 void platform_set_restore(RestoreHook hook, void* context) {
     g_restore = hook;
@@ -72,9 +130,13 @@ uint32_t tick_ms() {
 }
 
 void sleep_ms(int milliseconds) {
-    if (milliseconds <= 0) return;
-    timespec wait{milliseconds / 1000, static_cast<long>(milliseconds % 1000) * 1000000L};
-    while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {
+    while (milliseconds > 0 && !platform_stop_requested()) {
+        const int step = std::min(milliseconds, kLongestStepMs);
+        milliseconds -= step;
+        timespec wait{step / 1000, static_cast<long>(step % 1000) * 1000000L};
+        // A signal ends the step early; the flag decides whether to go on.
+        while (nanosleep(&wait, &wait) != 0 && errno == EINTR && !platform_stop_requested()) {
+        }
     }
 }
 
@@ -88,15 +150,7 @@ LocalTime local_time() {
 
 const char* get_env(const char* name) { return std::getenv(name); }
 
-void write_stdout_bytes(const char* data, size_t length) {
-    while (length > 0) {
-        ssize_t n = write(STDOUT_FILENO, data, length);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        data += n;
-        length -= static_cast<size_t>(n);
-    }
-}
+void write_stdout_bytes(const char* data, size_t length) { posix_io::write_every_byte(STDOUT_FILENO, data, length); }
 
 bool path_is_file(const char* path) {
     struct stat info {};

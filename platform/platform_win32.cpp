@@ -19,6 +19,8 @@ const char kPathSeparator = '\\';
 namespace {
 
 std::atomic<bool> g_stop_requested{false};
+// The stop came from the console (Ctrl-C, Ctrl-Break, a closed window).
+std::atomic<bool> g_stop_by_console{false};
 
 // The restore hook is process-wide by nature: the console control handler
 // runs on a thread of its own, and the out-of-memory exit can come from
@@ -34,6 +36,7 @@ HANDLE stop_event() {
 
 BOOL WINAPI on_console_control(DWORD kind) {
     if ((kind == CTRL_C_EVENT || kind == CTRL_BREAK_EVENT) && process_command_running()) return TRUE;
+    g_stop_by_console = true;
     platform_request_stop();
     if (kind == CTRL_CLOSE_EVENT || kind == CTRL_LOGOFF_EVENT || kind == CTRL_SHUTDOWN_EVENT) {
         // The system ends the process soon after this returns; the console
@@ -103,6 +106,11 @@ bool platform_stop_requested() { return g_stop_requested.load(); }
 void platform_request_stop() {
     g_stop_requested = true;
     SetEvent(stop_event());
+}
+
+void platform_end_by_stop_signal() {
+    // As Windows ends a console program on Ctrl-C.
+    if (g_stop_by_console) ExitProcess(STATUS_CONTROL_C_EXIT);
 }
 
 void platform_set_restore(RestoreHook hook, void* context) {

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "platform/platform.h"
+#include "platform/posix_io.h"
 
 StoreFile::StoreFile(StoreFile&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)), locked_(std::exchange(other.locked_, false)) {}
@@ -90,16 +91,11 @@ bool StoreFile::read_at(int64_t offset, void* data, size_t length) const {
 
 bool StoreFile::write_at(int64_t offset, const void* data, size_t length) {
     if (fd_ < 0 || offset < 0) return false;
-    const auto* bytes = static_cast<const char*>(data);
-    while (length > 0) {
-        ssize_t n = pwrite(fd_, bytes, length, static_cast<off_t>(offset));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        bytes += n;
-        offset += n;
-        length -= static_cast<size_t>(n);
-    }
-    return true;
+    return posix_io::put_every_byte(fd_, data, length, [this, &offset](const char* bytes, size_t count) {
+        const ssize_t n = pwrite(fd_, bytes, count, static_cast<off_t>(offset));
+        if (n > 0) offset += n;
+        return n;
+    });
 }
 
 bool StoreFile::sync() { return fd_ >= 0 && fsync(fd_) == 0; }

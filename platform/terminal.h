@@ -44,7 +44,9 @@ public:
     long read_some(void* buffer, size_t size);
     // Throws away keys typed but not yet read.
     void discard_input();
-    // Waits at most ms for input: 1 ready, 0 not.
+    // Waits at most ms for input: 1 ready (or the terminal failed, which
+    // the read then tells), 0 not, or a stop was asked for (see
+    // platform_stop_requested).
     int wait_input(int ms);
 
     // Whether the process's group is the terminal's foreground group.

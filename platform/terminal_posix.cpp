@@ -11,6 +11,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "platform/posix_io.h"
+
 static_assert(sizeof(termios) <= 128, "saved terminal modes do not fit");
 static_assert(sizeof(struct sigaction) <= 256, "saved signal action does not fit");
 
@@ -104,26 +106,7 @@ bool TerminalDevice::resized() {
 }
 
 bool TerminalDevice::write_all(const void* data, size_t length) {
-    if (fd_ < 0) return false;
-    const auto* bytes = static_cast<const unsigned char*>(data);
-    int stalls = 0;
-    while (length > 0) {
-        ssize_t n = ::write(fd_, bytes, length);
-        if (n > 0) {
-            bytes += n;
-            length -= static_cast<size_t>(n);
-            stalls = 0;
-            continue;
-        }
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && ++stalls < 100) {
-            pollfd entry{static_cast<int>(fd_), POLLOUT, 0};
-            poll(&entry, 1, 50);
-            continue;
-        }
-        return false;
-    }
-    return true;
+    return fd_ >= 0 && posix_io::write_every_byte(static_cast<int>(fd_), data, length);
 }
 
 long TerminalDevice::read_some(void* buffer, size_t size) {
@@ -150,9 +133,8 @@ void TerminalDevice::discard_input() {
 
 int TerminalDevice::wait_input(int ms) {
     if (fd_ < 0) return 0;
-    pollfd entry{static_cast<int>(fd_), POLLIN, 0};
-    int result = poll(&entry, 1, ms < 0 ? 0 : ms);
-    return result > 0 ? 1 : 0;
+    // A descriptor that can't be waited on counts as ready: the read tells.
+    return posix_io::wait_readable(static_cast<int>(fd_), ms < 0 ? 0 : ms) != 0 ? 1 : 0;
 }
 
 bool TerminalDevice::is_foreground() { return fd_ >= 0 && tcgetpgrp(fd_) == getpgrp(); }

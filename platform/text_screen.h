@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-#include "platform/handle.h"
+#include "platform/terminal.h"
 
 class TextScreen {
 public:
@@ -23,7 +23,7 @@ public:
     // Restores and lets the terminal go.
     void close();
 
-    bool is_open() const { return fd_ != kNoHandle; }
+    bool is_open() const { return terminal_.is_open(); }
     // The terminal takes UTF-8 (from the locale's environment variables).
     bool utf8() const { return utf8_; }
 
@@ -35,15 +35,14 @@ public:
     void beep();
 
     // A termination, hang-up or interrupt signal came while the screen was
-    // open: the terminal has been given back at once, and the program is to
-    // wind up (removing what it was half-way through) and then call
-    // end_by_pending_signal().
+    // open (the platform's one stop flag): every wait of the screen ends at
+    // once, and the program is to wind up (removing what it was half-way
+    // through), close the screen and then call
+    // platform_end_by_stop_signal().
     static bool stop_requested();
-    // Ends the process by the signal that asked for the stop, as it would
-    // have ended without the screen; returns when there was none.
-    static void end_by_pending_signal();
 
 private:
-    IoHandle fd_ = kNoHandle;
+    TerminalDevice terminal_;
+    bool taken_ = false;
     bool utf8_ = false;
 };

@@ -2,17 +2,17 @@
 
 #include <algorithm>
 
+#include "util/pc_colours.h"
+
 namespace {
 
 constexpr unsigned char kCtrlA = 0x01;
 constexpr unsigned char kCtrlC = 0x03;
 constexpr unsigned char kCtrlZ = 0x1A;
 
-// Ctrl-A letters for the foregrounds 0..7, and the Ctrl-A digit for each PC
-// background; kAnsiToPc is the reverse of kBackgroundDigits.
+// Ctrl-A letters for the foregrounds 0..7; the Ctrl-A digit of a background
+// is its ANSI colour digit.
 constexpr char kForegroundLetters[] = "KBGCRMYW";
-constexpr char kBackgroundDigits[] = "04261537";
-constexpr uint8_t kAnsiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 void apply_ctrl_a(uint8_t& state, unsigned char x) {
     unsigned char upper = (x >= 'a' && x <= 'z') ? static_cast<unsigned char>(x - 'a' + 'A') : x;
@@ -29,7 +29,7 @@ void apply_ctrl_a(uint8_t& state, unsigned char x) {
     } else if (upper == 'N') {
         state = kCtrlAStart;
     } else if (x >= '0' && x <= '7') {
-        state = static_cast<uint8_t>((state & ~0x70) | (kAnsiToPc[x - '0'] << 4));
+        state = static_cast<uint8_t>((state & ~0x70) | (pc_ansi_colour(x - '0') << 4));
     }
     // Anything else is consumed without effect.
 }
@@ -151,7 +151,7 @@ int encode_colour_line(const Line& line, char* buffer, int size, bool ctrl_a) {
                 }
                 if (a & 0x70) {
                     put(static_cast<char>(kCtrlA));
-                    put(kBackgroundDigits[(a >> 4) & 0x07]);
+                    put(kPcAnsiDigits[(a >> 4) & 0x07]);
                 }
             }
         }

@@ -210,6 +210,56 @@ int KeyDecoder::append_link_bytes(unsigned char* data, int count) {
     return kept;
 }
 
+// A cursor position report from the link at queue position `index`: its
+// length when complete (row and column set), 0 when the bytes there are
+// none, -1 when they could still become one.
+int KeyDecoder::position_report_at(int index, int& row, int& col) const {
+    constexpr int kMost = 100000; // more digits than any screen has
+    const int count = queue_.count();
+    if (queue_.byte(index) != kEsc || queue_.origin(index) != InputOrigin::link) return 0;
+    int numbers[2] = {0, 0};
+    int which = 0;
+    int digits = 0;
+    for (int j = index + 1; j < count; ++j) {
+        unsigned char b = queue_.byte(j);
+        if (queue_.origin(j) != InputOrigin::link) return 0;
+        if (j == index + 1) {
+            if (b != '[') return 0;
+        } else if (b >= '0' && b <= '9') {
+            numbers[which] = std::min(numbers[which] * 10 + (b - '0'), kMost);
+            ++digits;
+        } else if (b == ';' && which == 0 && digits > 0) {
+            which = 1;
+            digits = 0;
+        } else if (b == 'R' && which == 1 && digits > 0) {
+            row = numbers[0];
+            col = numbers[1];
+            return j - index + 1;
+        } else {
+            return 0;
+        }
+    }
+    return -1;
+}
+
+bool KeyDecoder::take_position_report(int ms, int& row, int& col) {
+    uint32_t start = clock_.now_ms();
+    for (;;) {
+        for (int i = 0; i < queue_.count(); ++i) {
+            int length = position_report_at(i, row, col);
+            if (length > 0) {
+                queue_.erase(i, length);
+                return true;
+            }
+        }
+        int64_t elapsed = static_cast<uint32_t>(clock_.now_ms() - start);
+        if (elapsed >= ms || input_pump(static_cast<int>(ms - elapsed)) < 0) break;
+    }
+    late_report_ = true;
+    late_report_until_ = clock_.now_ms() + kLateReportMs;
+    return false;
+}
+
 // The sysop's hot keys: holding exactly the configured modifiers.  The latch
 // keeps one press from starting the chat or shell again and again; it is
 // released only when every modifier is up.
@@ -260,7 +310,10 @@ int KeyDecoder::input_pump(int ms) {
                 source_.mark_lost();
                 return -1;
             }
-            if (n > 0 && append_link_bytes(buffer, std::min(n, kReadChunk)) > 0) arrived = true;
+            if (n > 0) {
+                n = std::min(n, kReadChunk);
+                if (n > 0 && append_link_bytes(buffer, n) > 0) arrived = true;
+            }
         }
 
         uint32_t now = clock_.now_ms();
@@ -374,6 +427,29 @@ int KeyDecoder::read_key(unsigned char& ch) {
         InputOrigin origin = queue_.origin(0);
         int count = queue_.count();
         note_key(origin);
+
+        if (late_report_ && b == kEsc && origin == InputOrigin::link) {
+            // The terminal's answer to an earlier question, come late: it
+            // is no key.
+            int row = 0;
+            int col = 0;
+            int length = position_report_at(0, row, col);
+            if (static_cast<int32_t>(clock_.now_ms() - late_report_until_) >= 0) {
+                late_report_ = false;
+            } else if (length > 0) {
+                queue_.remove(length);
+                late_report_ = false;
+                continue;
+            } else if (length < 0) {
+                int result = input_pump(key_speed_ms());
+                if (result == 1) continue;
+                if (result < 0) return stop_code();
+                if (result == 2) {
+                    note_key(InputOrigin::console);
+                    return FN_REDISPLAY_SCREEN;
+                }
+            }
+        }
 
         if (origin == InputOrigin::text) {
             queue_.remove(1);

@@ -225,6 +225,14 @@ public:
     // taken.
     int queue_input(const void* data, int length, InputOrigin origin);
 
+    // Waits up to ms for the caller's terminal to say where its cursor
+    // stands (ESC [ row ; col R, both from 1) and takes that report out of
+    // the input; keys typed meanwhile stay queued.  false when none came in
+    // time (or the link went); a report that comes late after all is then
+    // still taken out, when it turns up within kLateReportMs.
+    bool take_position_report(int ms, int& row, int& col);
+    static constexpr int kLateReportMs = 10000;
+
     // While on, Ctrl-Z is returned as KEY_CTRL_Z whatever it is bound to.
     void set_end_mark_mode(bool on) { end_mark_mode_ = on; }
     bool end_mark_mode() const { return end_mark_mode_; }
@@ -258,6 +266,7 @@ private:
     int stop_code();
     void skip_unknown_escape();
     int append_link_bytes(unsigned char* data, int count);
+    int position_report_at(int index, int& row, int& col) const;
     int check_hot_keys();
 
     InputSource& source_;
@@ -281,6 +290,8 @@ private:
     bool timed_out_ = false;
     bool end_mark_mode_ = false;
     bool pushed_local_ = false; // queued macro bytes were all pushed for local keys
+    bool late_report_ = false;   // a cursor report may still come
+    uint32_t late_report_until_ = 0;
     InputOrigin last_origin_ = InputOrigin::link;
     bool last_local_ = false;
 

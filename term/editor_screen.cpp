@@ -55,17 +55,18 @@ int text_window_rows(int screen_height, int header_mode) {
     return std::max(screen_height - 1 - header_rows(header_mode), 1);
 }
 
-void draw_ruler(Screen& screen, int row, int line_width) {
+void draw_ruler(Screen& screen, int row, int line_width, bool dos) {
     int last = std::min(line_width - 2, screen.width - 2);
     screen_put(screen, 0, row, '[', kRulerMark);
     int i = 1;
     for (; i <= last; ++i) {
-        if (i % 10 == 0) {
-            screen_put(screen, i, row, static_cast<unsigned char>('0' + (i / 10) % 10), kRulerMark);
-        } else if (i % 5 == 0) {
-            screen_put(screen, i, row, '+', kRulerMark);
+        const int column = dos ? i + 1 : i;
+        if (column % 10 == 0) {
+            screen_put(screen, i, row, static_cast<unsigned char>('0' + (column / 10) % 10), kRulerMark);
+        } else if (column % 5 == 0) {
+            screen_put(screen, i, row, dos ? '|' : '+', kRulerMark);
         } else {
-            screen_put(screen, i, row, '-', kRulerDash);
+            screen_put(screen, i, row, dos ? '.' : '-', kRulerDash);
         }
     }
     screen_put(screen, i, row, ']', kRulerMark);
@@ -104,7 +105,7 @@ int draw_editor_screen(Screen& s, Document& doc, const EditorView& view) {
         if (view.draw_row != nullptr) view.draw_row(EditorRow::Destination, row, view.context);
         ++row;
     }
-    if (has_ruler(mode)) draw_ruler(s, row++, doc.line_width);
+    if (has_ruler(mode)) draw_ruler(s, row++, doc.line_width, view.dos_header);
     int h = row;
 
     int n = text_window_rows(s.height, mode);

@@ -25,14 +25,18 @@ struct EditorView {
     // between the cursor line and the edge it came from (SCROLL moves a
     // one-line step by one line); -1: the half-window jump.
     int margin = -1;
+    // The DOS build's header: its ruler (below) and a 12-hour clock.
+    bool dos_header = false;
     bool block_cursor = false;    // CURSOR: a block cursor on the console in overwrite mode
     EditorRowDraw draw_row = nullptr; // null: those rows stay blank
     void* context = nullptr;
 };
 
 // The ruler: "[" at column 0, marks up to min(line_width - 2, width - 2),
-// then "]".
-void draw_ruler(Screen& screen, int row, int line_width);
+// then "]".  The editor's marks are "-", "+" at every fifth column and the
+// tens digit at every tenth, counted from 0; the DOS build's are ".", "|"
+// and the digit, counted from 1 as its columns are.
+void draw_ruler(Screen& screen, int row, int line_width, bool dos = false);
 
 // Moves doc.top_line so that the cursor line lies inside a window of n rows:
 // just enough with scroll on, else the cursor line lands mid-window.  With a

@@ -44,6 +44,17 @@ void InputQueue::remove(int n) {
     if (count_ == 0) head_ = 0;
 }
 
+void InputQueue::erase(int index, int n) {
+    if (index < 0 || index >= count_ || n <= 0) return;
+    n = std::min(n, count_ - index);
+    size_t at = static_cast<size_t>(head_ + index);
+    size_t behind = static_cast<size_t>(count_ - index - n);
+    std::memmove(bytes_.data() + at, bytes_.data() + at + static_cast<size_t>(n), behind);
+    std::memmove(origins_.data() + at, origins_.data() + at + static_cast<size_t>(n), behind);
+    count_ -= n;
+    if (count_ == 0) head_ = 0;
+}
+
 void InputQueue::clear() {
     head_ = 0;
     count_ = 0;

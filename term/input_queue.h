@@ -37,6 +37,8 @@ public:
     int prepend(const unsigned char* data, int length, InputOrigin origin);
     // Removes up to `n` bytes from the front.
     void remove(int n);
+    // Removes up to `n` bytes from `index` on; those behind close up.
+    void erase(int index, int n);
     void clear();
 
 private:

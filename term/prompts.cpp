@@ -20,6 +20,8 @@ constexpr unsigned char kCtrlB = 0x02; // a listing line that starts with it is 
 constexpr uint8_t kNormalAttr = 0x07;
 constexpr uint8_t kInputAttr = 0x0B;   // plain line input
 
+constexpr int kStringInsertMode = 94;
+constexpr int kStringOverwriteMode = 95;
 constexpr int kStringTitle = 104;
 constexpr int kStringDestination = 105;
 constexpr int kStringTime = 106;
@@ -71,9 +73,10 @@ void draw_destination_row(const PromptContext& ctx, int row) {
     put_coloured(s, d, row, ctx.destination, width / 2 + 10 - d);
 
     LocalTime now = ctx.clock != nullptr ? ctx.clock() : local_time();
+    char time[16];
+    clock_text(now, ctx.view.dos_header, time, static_cast<int>(sizeof time));
     char clock[kTextBuffer];
-    format_text(clock, sizeof clock, "%s%02d:%02d", numbered_string(ctx.strings, kStringTime), std::clamp(now.hour, 0, 23),
-                std::clamp(now.minute, 0, 59));
+    format_text(clock, sizeof clock, "%s%s", numbered_string(ctx.strings, kStringTime), time);
     int start = width - 1 - visible_length(clock);
     put_coloured(s, start, row, clock, width - std::max(start, 0));
 }
@@ -85,6 +88,15 @@ void draw_status_row(const PromptContext& ctx, int row) {
         put_coloured(s, 0, row, ctx.status_message, width - 1);
         return;
     }
+    bool insert = ctx.doc == nullptr || ctx.doc->insert_mode;
+    if (ctx.view.dos_header) {
+        // The DOS build's status row: the line limit and the typing mode.
+        char text[kTextBuffer];
+        format_text(text, sizeof text, "%s %d  %s", numbered_string(ctx.strings, kStringMaxLines), ctx.max_lines,
+                    numbered_string(ctx.strings, insert ? kStringInsertMode : kStringOverwriteMode));
+        put_coloured(s, 0, row, text, width - 1);
+        return;
+    }
     char code = '0';
     int end = screen_put_coloured(s, 0, row, numbered_string(ctx.strings, kStringHelpHint), width, &code);
     if (ctx.show_position && ctx.doc != nullptr) {
@@ -93,7 +105,6 @@ void draw_status_row(const PromptContext& ctx, int row) {
                     ctx.doc->cursor_line + 1, ctx.doc->cursor_column + 1);
         end = screen_put_coloured(s, end, row, position, std::max(width - end, 0), &code);
     }
-    bool insert = ctx.doc == nullptr || ctx.doc->insert_mode;
     char limit[kTextBuffer];
     format_text(limit, sizeof limit, "%s %d %s", numbered_string(ctx.strings, kStringMaxLines), ctx.max_lines,
                 insert ? CC "3Ins" : CC "6Ovr");
@@ -320,4 +331,12 @@ int page_end(PromptContext& ctx, bool ask) {
     int answer = ask ? pause_prompt(ctx, numbered_string(ctx.strings, kStringReturnToEditor)) : 1;
     screen_fill(*ctx.screen, kNormalAttr);
     return answer;
+}
+
+int clock_text(const LocalTime& now, bool twelve_hour, char* out, int size) {
+    const int hour = std::clamp(now.hour, 0, 23);
+    const int minute = std::clamp(now.minute, 0, 59);
+    if (!twelve_hour) return format_text(out, size, "%02d:%02d", hour, minute);
+    return format_text(out, size, "%d:%02d:%02d %s", hour % 12 == 0 ? 12 : hour % 12, minute,
+                       std::clamp(now.second, 0, 59), hour < 12 ? "AM" : "PM");
 }

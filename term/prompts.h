@@ -53,6 +53,10 @@ void clear_status_message(PromptContext& ctx);
 // and clock rows and the status line or pending message.  Returns the
 // header rows; with no document nothing is drawn and 0 returned.
 int draw_editor_screen(PromptContext& ctx);
+// The header clock: "hh:mm" on the 24-hour clock, or the DOS build's
+// 12-hour one: the hour without a leading zero (midnight and noon are 12),
+// minutes and seconds, " AM" or " PM".  Returns the characters written.
+int clock_text(const LocalTime& now, bool twelve_hour, char* out, int size);
 // The EditorView hook that draws those rows; context is the PromptContext.
 void draw_editor_row(EditorRow which, int row, void* context);
 

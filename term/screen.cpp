@@ -599,30 +599,6 @@ void set_caption(Screen& s, const char* text) {
     copy_text(s.caption, text != nullptr ? text : "", sizeof s.caption);
 }
 
-int attribute_sequence(uint8_t attr, char* out) {
-    static constexpr char kAnsiOrder[] = "04261537"; // PC colour number -> ANSI colour digit
-    int n = 0;
-    out[n++] = '\x1b';
-    out[n++] = '[';
-    out[n++] = '0';
-    if (attr & 0x08) {
-        out[n++] = ';';
-        out[n++] = '1';
-    }
-    if (attr & 0x80) {
-        out[n++] = ';';
-        out[n++] = '5';
-    }
-    out[n++] = ';';
-    out[n++] = '3';
-    out[n++] = kAnsiOrder[attr & 7];
-    out[n++] = ';';
-    out[n++] = '4';
-    out[n++] = kAnsiOrder[(attr >> 4) & 7];
-    out[n++] = 'm';
-    return n;
-}
-
 size_t screen_render_remote(Screen& s, std::string& out) {
     size_t start = out.size();
     if (s.width <= 0 || s.height <= 0) return 0;

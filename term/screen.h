@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "util/pc_colours.h"
+
 // One character cell: a code page 437 byte and a PC text attribute (bits 0-2
 // foreground, bit 3 bright, bits 4-6 background, bit 7 blink).
 struct Cell {
@@ -139,8 +141,3 @@ const Cell* screen_console_picture(Screen& s);
 // Brings the caller's terminal (in one send) and the local console in line
 // with the desired screen.  Returns the bytes sent to the caller.
 size_t screen_update(Screen& s);
-
-// The attribute sequence for a PC attribute: ESC [0, ";1" when bright, ";5"
-// when blinking, then the foreground and background in ANSI order, "m".
-// Writes at most 15 bytes and returns the count.
-int attribute_sequence(uint8_t attr, char* out);

@@ -16,6 +16,7 @@ declare -A allowed=(
   [dos]="platform util core config link term aids dos"
   [install]="platform util core config link term dos install"
   [app]="platform util core config link term aids app"
+  [dosapp]="platform util core config link term aids dos app dosapp"
 )
 
 bad=0

@@ -14,6 +14,7 @@ command -v clang++ >/dev/null || need+=(clang)
 [ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
 [ -f /usr/include/vterm.h ] || need+=(libvterm-dev)
 [ -f /usr/share/dict/american-english ] || need+=(wamerican)
+[ -d /usr/share/dict/scowl ] || need+=(scowl)
 pkg-config --version >/dev/null 2>&1 || need+=(pkg-config)
 ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1 || need+=(libclang-rt-dev)
 # The Windows build: MinGW-w64 to cross-build it, Wine to test it.

@@ -54,6 +54,16 @@ int read_text_line(std::FILE* file, char* buffer, int size) {
     return kept;
 }
 
+bool read_file(const std::string& path, std::string& out, size_t limit) {
+    out.clear();
+    File file = File::open_read(path.c_str());
+    if (!file) return false;
+    char chunk[4096];
+    size_t got;
+    while (out.size() <= limit && (got = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) out.append(chunk, got);
+    return !std::ferror(file.get());
+}
+
 bool file_exists(const char* path) { return path_is_file(resolve_nocase(path ? path : "").c_str()); }
 
 bool dir_exists(const char* path) { return path_is_dir(resolve_nocase(path ? path : "").c_str()); }

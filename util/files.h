@@ -1,6 +1,7 @@
 // Path and file helpers shared by every room of the editor.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -21,6 +22,11 @@ void join_path(char* dest, int size, const char* dir, const char* name);
 // the rest of the line; drops one CR before the LF.  Returns the kept length,
 // or -1 when the file was already at its end.
 int read_text_line(std::FILE* file, char* buffer, int size);
+
+// Reads a whole file into `out`; false when it can't be opened or a read
+// fails.  A file longer than `limit` is read to just past it (so that an
+// over-long file shows by its size) and no further.
+bool read_file(const std::string& path, std::string& out, size_t limit = SIZE_MAX);
 
 bool file_exists(const char* path);
 bool dir_exists(const char* path);

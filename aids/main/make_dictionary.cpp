@@ -7,11 +7,26 @@
 // plain letters ("Bartók" becomes "Bartok"); a word with any other
 // character beyond ASCII could never match a typed word and is left out.
 //
-//   scrivlet-make-dictionary WORDLIST OUTPUT
+// Given the size-graded lists the word list was made from (Debian's scowl
+// package: english-words.10, american-words.35 and so on, the number
+// growing as the words get rarer), the words are written most common first,
+// each group after a "; tier N" line, so that the spell checker can put a
+// common word before a rare one among its suggestions.  A word the graded
+// lists lack (a possessive, mostly) goes with the word it is made from, or
+// last.
+//
+//   scrivlet-make-dictionary WORDLIST OUTPUT [GRADED-DIRECTORY VARIETY]
+//
+// reads from GRADED-DIRECTORY the files english-*.N, VARIETY-*.N (for
+// example american-*.N) and special-*.N.
+#include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "platform/file.h"
 #include "util/files.h"
@@ -52,12 +67,61 @@ bool plain_word(std::string_view word, std::string& out, bool& folded) {
     return !out.empty();
 }
 
+// Tier of a graded list's size number: 10 is 1, 20 is 2, 35 is 3, 40 is 4,
+// 50 is 5, 55 is 6, 60 is 7, 70 is 8, anything larger 9.
+int tier_of_size(int size) {
+    constexpr std::array<int, 8> kSizes = {10, 20, 35, 40, 50, 55, 60, 70};
+    for (size_t i = 0; i < kSizes.size(); ++i) {
+        if (size <= kSizes[i]) return static_cast<int>(i) + 1;
+    }
+    return 9;
+}
+
+// Each word of the graded lists with its lowest tier, in lower case.
+std::unordered_map<std::string, int> graded_words(const std::string& dir, const std::string& variety) {
+    std::unordered_map<std::string, int> tiers;
+    std::vector<std::string> names;
+    list_files((dir + "/*").c_str(), [](const char* name, bool is_dir, void* context) {
+        if (!is_dir) static_cast<std::vector<std::string>*>(context)->emplace_back(name);
+        return 0;
+    }, &names);
+    for (const std::string& name : names) {
+        const size_t dash = name.find('-');
+        const size_t dot = name.rfind('.');
+        if (dash == std::string::npos || dot == std::string::npos || dot + 1 >= name.size()) continue;
+        const std::string family = name.substr(0, dash);
+        if (family != "english" && family != variety && family != "special") continue;
+        const int tier = tier_of_size(std::atoi(name.c_str() + dot + 1));
+        File in = File::open_read((dir + "/" + name).c_str());
+        if (!in) continue;
+        std::string line(1024, '\0');
+        std::string word;
+        bool folded = false;
+        int n;
+        while ((n = read_text_line(in.get(), line.data(), static_cast<int>(line.size()))) >= 0) {
+            if (!plain_word(std::string_view(line.data(), static_cast<size_t>(n)), word, folded)) continue;
+            for (char& c : word) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+            auto [at, added] = tiers.emplace(word, tier);
+            if (!added && tier < at->second) at->second = tier;
+        }
+    }
+    return tiers;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fputs("usage: scrivlet-make-dictionary WORDLIST OUTPUT\n", stderr);
+    if (argc != 3 && argc != 5) {
+        std::fputs("usage: scrivlet-make-dictionary WORDLIST OUTPUT [GRADED-DIRECTORY VARIETY]\n", stderr);
         return 2;
+    }
+    std::unordered_map<std::string, int> graded;
+    if (argc == 5) {
+        graded = graded_words(argv[3], argv[4]);
+        if (graded.empty()) {
+            std::fprintf(stderr, "no graded word lists in %s\n", argv[3]);
+            return 1;
+        }
     }
     File in = File::open_read(argv[1]);
     if (!in) {
@@ -72,8 +136,24 @@ int main(int argc, char** argv) {
     std::string header = "; Scrivlet system dictionary, one word a line (made from ";
     header += argv[1];
     header += ").\r\n; Letter case does not matter. Words callers add go to COMMON.DIC or U<n>.DIC.\r\n";
+    if (!graded.empty()) {
+        header += "; The most common words come first: a \"; tier N\" line starts the words of\r\n"
+                  "; tier N, from 1 (the most common) to 9 (the rarest).\r\n";
+    }
     bool ok = out.write(header.data(), header.size());
 
+    // Tier of a word: its own, else that of the word it is made from by
+    // "'s", else the last.
+    auto tier_of = [&](const std::string& w) {
+        std::string key = w;
+        for (char& c : key) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+        auto at = graded.find(key);
+        if (at == graded.end() && key.size() > 2 && key.compare(key.size() - 2, 2, "'s") == 0) {
+            at = graded.find(key.substr(0, key.size() - 2));
+        }
+        return at != graded.end() ? at->second : 9;
+    };
+    std::array<std::string, 10> tiers; // the lines of each tier, in the list's order
     std::unordered_set<std::string> seen;
     std::string line(1024, '\0');
     std::string word;
@@ -92,9 +172,16 @@ int main(int argc, char** argv) {
         }
         if (!seen.insert(word).second) continue;
         if (folded) ++folded_count;
-        word += "\r\n";
-        ok = ok && out.write(word.data(), word.size());
+        tiers[graded.empty() ? 0 : static_cast<size_t>(tier_of(word))] += word + "\r\n";
         ++written;
+    }
+    for (size_t t = 0; t < tiers.size(); ++t) {
+        if (tiers[t].empty()) continue;
+        if (t > 0) {
+            const std::string mark = "; tier " + std::to_string(t) + "\r\n";
+            ok = ok && out.write(mark.data(), mark.size());
+        }
+        ok = ok && out.write(tiers[t].data(), tiers[t].size());
     }
     if (!ok || !out.commit()) {
         std::fprintf(stderr, "cannot write %s\n", argv[2]);

@@ -289,6 +289,75 @@ TEST(SpellSuggestions, EditsComeInTheirOrder) {
     EXPECT_TRUE(seen.empty());
 }
 
+// The ranked order on a small graded list: tier 1 the common words, tier 3
+// and 5 rarer ones, and a name.
+TEST(SpellSuggestions, RankedPutsTheLikelyWordFirst) {
+    WordTable table;
+    load_dictionary_text(table,
+                         "; tier 1\nthe\nsmall\njust\nword\nreceive\naddress\nhello\nhelp\nheld\nbrown\n"
+                         "don't\nthen\n; tier 3\nspelling\nassigned\nsigned\naligned\nrod\nhalo\ngist\n"
+                         "accommodation\nlord\n; tier 5\nspewing\nspieling\nsal\nseal\ntea\nten\neh\n"
+                         "dons\nBrow\nLoud\n");
+    struct Case {
+        const char* typed;
+        const char* first;
+        const char* plain_first; // what the plain search puts first
+    } cases[] = {
+        {"speling", "spelling", "spewing"},            // a doubled letter typed once
+        {"smal", "small", "sal"},
+        {"asigned", "assigned", "signed"},
+        {"teh", "the", "the"},                          // two letters swapped
+        {"recieve", "receive", "receive"},
+        {"adress", "address", "address"},
+        {"helo", "hello", "halo"},                      // doubling before a vowel for a vowel
+        {"dont", "don't", "dons"},                      // the apostrophe left out
+        {"jist", "just", "gist"},                       // a neighbouring key, and not the first letter
+        {"brwon", "brown", "brown"},
+        {"wrod", "word", "word"},
+        {"lourd", "lord", "lord"},                      // the name Loud (r beside d) comes later
+        {"acomodation", "accommodation", nullptr},      // two edits, 11 letters: the plain search finds none
+        {"thn", "then", "ten"},                         // a letter left out before a wrong one
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::string> ranked = spell_suggestions_ranked(table, c.typed);
+        ASSERT_FALSE(ranked.empty()) << c.typed;
+        EXPECT_EQ(ranked[0], c.first) << c.typed;
+        const std::vector<std::string> plain = spell_suggestions(table, c.typed);
+        if (c.plain_first == nullptr) {
+            EXPECT_TRUE(plain.empty()) << c.typed;
+        } else {
+            ASSERT_FALSE(plain.empty()) << c.typed;
+            EXPECT_EQ(plain[0], c.plain_first) << c.typed;
+        }
+        // Each word once, and every word the plain search finds among them
+        // (the list is small enough for all of them to fit).
+        std::vector<std::string> sorted = ranked;
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end()) << c.typed;
+        for (const std::string& p : plain) {
+            EXPECT_NE(std::find(ranked.begin(), ranked.end(), p), ranked.end()) << c.typed << " " << p;
+        }
+    }
+}
+
+TEST(SpellSuggestions, RankedSearchStaysWithinItsLimits) {
+    // Many words one and two edits away: at most 12, each a dictionary word,
+    // cheapest first, and a long word still gets its second round.
+    WordTable table;
+    for (char a = 'a'; a <= 'z'; ++a) {
+        for (char b = 'a'; b <= 'z'; ++b) table.word_table_add(std::string("ca") + a + b);
+    }
+    table.word_table_add("internationalization");
+    const std::vector<std::string> many = spell_suggestions_ranked(table, "caxx");
+    ASSERT_EQ(many.size(), 12u);
+    for (const std::string& w : many) EXPECT_TRUE(table.word_table_has(w)) << w;
+    EXPECT_EQ(spell_suggestions_ranked(table, "CAXX"), many);
+    EXPECT_EQ(spell_suggestions_ranked(table, "intrenationalizaton"),
+              (std::vector<std::string>{"internationalization"}));
+    EXPECT_TRUE(spell_suggestions_ranked(table, std::string(41, 'a')).empty());
+    EXPECT_TRUE(spell_suggestions_ranked(WordTable{}, "word").empty());
+}
+
 // ------------------------------------------------------------ replacing
 
 TEST(SpellReplace, SplicesInTheWordsColourAndReflows) {
@@ -459,6 +528,17 @@ TEST(SpellDialogue, SuggestionNumberOrOwnText) {
         d.run();
         EXPECT_EQ(text_of(d.doc.line(0)), c.result) << c.keys[0] << c.keys.back();
         EXPECT_STREQ(d.prompts.status_message, "\x03" "5Spell check complete (3 words checked).\x03" "0") << c.keys.back();
+    }
+}
+
+TEST(SpellDialogue, RankedSuggestionsWithSpellrank) {
+    // "Thn": the plain order lists "The" (a changed letter) before "Then" (a
+    // letter left out); ranked, "Then" comes first.
+    for (int ranked : {0, 1}) {
+        Dialogue d({"Thn cat sat"}, {"S", "1\r"});
+        d.settings.SPELLRANK = ranked;
+        d.run();
+        EXPECT_EQ(text_of(d.doc.line(0)), ranked ? "Then cat sat" : "The cat sat");
     }
 }
 

@@ -40,7 +40,13 @@ public:
         int port = board_->port();
         if (port <= 0) return false;
         caller_ = std::make_unique<TelnetCaller>(port);
+        caller_->terminal(utf8_, answers_);
         return caller_->connected() && caller_->wait_for("Max Lines");
+    }
+    // The caller's terminal for the next start (see TelnetCaller::terminal).
+    void terminal(bool utf8, bool answers) {
+        utf8_ = utf8;
+        answers_ = answers;
     }
     TelnetCaller& caller() { return *caller_; }
 
@@ -67,6 +73,8 @@ private:
     fs::path samples_;
     std::unique_ptr<Board> board_;
     std::unique_ptr<TelnetCaller> caller_;
+    bool utf8_ = false;
+    bool answers_ = true;
 };
 
 TEST(BoardSession, SpellCheckPicksASuggestionFromTheSystemDictionary) {
@@ -147,6 +155,52 @@ TEST(BoardSession, HelpViewerShowsATopicAndReturns) {
     ASSERT_TRUE(caller.wait_for("Max Lines"));
     caller.type("/ABT\r");
     EXPECT_EQ(run.editor_exit(), 1);
+}
+
+// Callers whose terminals speak UTF-8, and the board that asks each
+// terminal: accented letters typed in UTF-8 are saved in code page 437 and
+// shown as typed, one column each; a terminal that does not answer, or
+// answers as a code page 437 terminal, gets code page 437 both ways.
+TEST(BoardSession, Utf8TerminalsTypeAndSeeAccentedLetters) {
+    const std::string typed_utf8 = "Caf\xC3\xA9 cr\xC3\xA8me br\xC3\xBBl\xC3\xA9" "e";
+    const std::string typed_cp437 = "Caf\x82 cr\x8Ame br\x96l\x82" "e";
+    struct Case {
+        const char* name;
+        const char* setting;
+        bool utf8_terminal;
+        bool answers;
+    } cases[] = {
+        {"UTF-8 on", "UTF8: [1]\r\n", true, false},
+        {"asked, UTF-8 terminal", "UTF8: [2]\r\n", true, true},
+        {"asked, no answer", "UTF8: [2]\r\n", false, false},
+        {"asked, code page 437 terminal", "UTF8: [2]\r\n", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BoardRun run;
+        run.program().write("CONFIG/DEFAULT.DEF", c.setting);
+        run.terminal(c.utf8_terminal, c.answers);
+        ASSERT_TRUE(run.start({}));
+        TelnetCaller& caller = run.caller();
+        caller.type(c.utf8_terminal ? typed_utf8 : typed_cp437);
+        ASSERT_TRUE(caller.wait_for("br"));
+        // The message's first row is the fourth of the screen.
+        if (c.utf8_terminal) {
+            EXPECT_EQ(caller.row_utf8(3), typed_utf8) << run.screen();
+            EXPECT_EQ(caller.data_so_far().find(typed_cp437), std::string::npos);
+            // A character that code page 437 lacks is refused with a bell.
+            size_t before = caller.data_so_far().size();
+            caller.type("\xE2\x82\xAC");
+            ASSERT_TRUE(caller.read_until("\x07"));
+            EXPECT_NE(caller.data_so_far().find('\x07', before), std::string::npos);
+        } else {
+            EXPECT_EQ(caller.row(3), typed_cp437) << run.screen();
+        }
+        EXPECT_EQ(caller.cursor(), std::make_pair(17, 3));
+        ASSERT_TRUE(caller.leave("S"));
+        EXPECT_EQ(run.editor_exit(), 0);
+        EXPECT_EQ(run.saved(), typed_cp437 + "\r\n");
+    }
 }
 
 }  // namespace

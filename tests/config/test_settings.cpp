@@ -272,7 +272,7 @@ TEST(SettingsDefaults, Reset) {
     EXPECT_EQ(s.REPLY, 1);
     EXPECT_EQ(s.QUOTER, 2);
     EXPECT_EQ(s.BBS, 1);
-    EXPECT_EQ(s.BBSTAG | s.TAG | s.CHATKEY | s.DOSKEY | s.COLORFMT | s.MOUSE | s.BAUD | s.ctrl_a_input, 0);
+    EXPECT_EQ(s.BBSTAG | s.TAG | s.CHATKEY | s.DOSKEY | s.COLORFMT | s.MOUSE | s.BAUD | s.SPELLRANK | s.ctrl_a_input, 0);
     EXPECT_EQ(s.ANSIEXT, 0);
     EXPECT_EQ(s.UTF8, kUtf8Off);
 }

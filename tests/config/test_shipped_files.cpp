@@ -50,10 +50,16 @@ TEST(ShippedFiles, DefaultKeyFileIsTheBuiltinTable) {
     }
 }
 
-TEST(ShippedFiles, DefaultSettingsFileIsTheBuiltinDefaults) {
+// The one difference: the shipped file turns the ranked suggestions on,
+// the built-in defaults keep the plain order.
+TEST(ShippedFiles, DefaultSettingsFileIsTheBuiltinDefaultsButRankedSpelling) {
     Settings defaults;
     settings_reset(defaults);
-    EXPECT_TRUE(read_settings("CONFIG/DEFAULT.DEF") == defaults);
+    Settings shipped = read_settings("CONFIG/DEFAULT.DEF");
+    EXPECT_EQ(defaults.SPELLRANK, 0);
+    EXPECT_EQ(shipped.SPELLRANK, 1);
+    shipped.SPELLRANK = defaults.SPELLRANK;
+    EXPECT_TRUE(shipped == defaults);
 }
 
 TEST(ShippedFiles, PresetsSetWhatTheyPromise) {
@@ -66,6 +72,8 @@ TEST(ShippedFiles, PresetsSetWhatTheyPromise) {
     EXPECT_EQ(local.SCRIVLETMACROS, 1);
     EXPECT_EQ(local.LINES[0], -1);
     EXPECT_EQ(local.CHATKEY, kModCtrl | kModAlt);
+    EXPECT_EQ(sbbs.SPELLRANK, 1);
+    EXPECT_EQ(local.SPELLRANK, 1);
 
     KeyBindings builtin;
     keys_builtin(builtin);

@@ -125,16 +125,31 @@ TEST(DosProgram, FatalFaultEndsTheRunWithCode1) {
     EXPECT_FALSE(fs::exists(dir.file("CONFIG/BROKEN.SET")));
 }
 
-TEST(DosProgram, AnythingElseSaysTheEditorIsNotBuiltYet) {
+TEST(DosProgram, OtherCommandLinesStartTheEditor) {
     TempDir dir;
     install(dir);
-    for (const std::vector<std::string>& arguments :
-         {std::vector<std::string>{}, {"MSGTMP", "80", "24"}, {"-F", "-F"}, {"-FF"}, {"F"}}) {
-        ProgramResult result = run_program(arguments, dir.path(), dir.file("scrivlet-dos"));
-        EXPECT_EQ(result.exit_code, 2) << testing::PrintToString(arguments);
-        EXPECT_NE(result.output.find("the editing part of the DOS build is not built yet"), std::string::npos);
+    struct Case {
+        std::vector<std::string> arguments;
+        int exit_code;
+        const char* says;
+    };
+    // The shipped settings want EDITOR.INF, which this directory lacks: the
+    // run ends before anything is edited, and the board must not read that
+    // as a saved message.
+    const std::vector<Case> cases = {
+        {{}, 2, "Usage: scrivlet-dos <message file>"},
+        {{"-F", "-F"}, 2, "Usage: scrivlet-dos <message file>"},
+        {{"-FF"}, 2, "Usage: scrivlet-dos <message file>"},
+        {{"MSGTMP", "80", "24"}, 1,
+         "Could not find EDITOR.INF.\r\nEdit DEFAULT.DEF to make Scrivlet look for something else.\r\n"},
+        {{"F", "-set:default"}, 1, "Could not find EDITOR.INF."},
+    };
+    for (const Case& c : cases) {
+        ProgramResult result = run_program(c.arguments, dir.path(), dir.file("scrivlet-dos"));
+        EXPECT_EQ(result.exit_code, c.exit_code) << testing::PrintToString(c.arguments);
+        EXPECT_NE(result.output.find(c.says), std::string::npos) << result.output;
+        EXPECT_FALSE(fs::exists(dir.file("MSGTMP")));
     }
-    EXPECT_FALSE(fs::exists(dir.file("CONFIG/DEFAULT.SET")));
 }
 
 } // namespace

@@ -16,10 +16,10 @@
 #include "dos/input_ring.h"
 #include "dos/local_screen.h"
 #include "dos/output_chain.h"
-#include "dos/header.h"
 #include "dos/screen_copy.h"
 #include "link/link.h"
 #include "term/editor_screen.h"
+#include "term/prompts.h"
 #include "term/screen.h"
 #include "support/doc_lines.h"
 #include "support/vterm_terminal.h"
@@ -336,12 +336,49 @@ TEST(DosScreenCopy, ForgetWritesEverythingAgain) {
 }
 
 TEST(DosHeader, RulerAndClock) {
-    EXPECT_EQ(dos_ruler(79), "[...|....1....|....2....|....3....|....4....|....5....|....6....|....7....|...]");
-    EXPECT_EQ(dos_ruler(79).size(), 79u);
-    EXPECT_EQ(dos_ruler(12), "[...|....1.]");
+    Screen screen;
+    screen_alloc(screen, 80, 25);
+    draw_ruler(screen, 0, 79, true);
+    draw_ruler(screen, 1, 12, true);
+    std::string rows[2];
+    for (int r = 0; r < 2; ++r) {
+        for (int c = 0; c < 80; ++c) rows[r] += static_cast<char>(screen.at(c, r).ch);
+        rows[r].erase(rows[r].find_last_not_of(' ') + 1);
+    }
+    EXPECT_EQ(rows[0], "[...|....1....|....2....|....3....|....4....|....5....|....6....|....7....|...]");
+    EXPECT_EQ(rows[0].size(), 79u);
+    EXPECT_EQ(rows[1], "[...|....1.]");
     const std::vector<std::tuple<int, int, int, std::string>> times = {
         {0, 5, 9, "12:05:09 AM"}, {9, 30, 0, "9:30:00 AM"}, {12, 0, 0, "12:00:00 PM"}, {23, 59, 59, "11:59:59 PM"}};
-    for (const auto& [h, m, s, text] : times) EXPECT_EQ(dos_clock_text(h, m, s), text);
+    for (const auto& [h, m, s, text] : times) {
+        char out[16];
+        LocalTime t{2026, 1, 1, h, m, s, 0};
+        clock_text(t, true, out, static_cast<int>(sizeof out));
+        EXPECT_EQ(std::string(out), text);
+    }
+
+    // The whole header and status row as the DOS program composes them.
+    Document doc;
+    PromptContext ctx;
+    ctx.screen = &screen;
+    ctx.doc = &doc;
+    ctx.title = "A title";
+    ctx.destination = "All";
+    ctx.max_lines = 3999;
+    ctx.view.dos_header = true;
+    ctx.clock = [] { return LocalTime{2026, 12, 16, 13, 4, 5, 3}; };
+    for (const bool insert : {true, false}) {
+        doc.insert_mode = insert;
+        draw_editor_screen(ctx);
+        std::string rows_seen[25];
+        for (int r = 0; r < 25; ++r) {
+            for (int c = 0; c < 80; ++c) rows_seen[r] += static_cast<char>(screen.at(c, r).ch);
+            rows_seen[r].erase(rows_seen[r].find_last_not_of(' ') + 1);
+        }
+        EXPECT_NE(rows_seen[1].find("1:04:05 PM"), std::string::npos) << rows_seen[1];
+        EXPECT_EQ(rows_seen[2], rows[0]);
+        EXPECT_EQ(rows_seen[24], insert ? "Max Lines : 3999  Insert Mode" : "Max Lines : 3999  Overwrite Mode");
+    }
 }
 
 TEST(DosComPort, PlacesFromTheEnvironment) {

@@ -59,6 +59,22 @@ TEST(RealDistribution, InstallsATreeThatTheDosProgramCompilesWithoutFault) {
         ++compiled;
     }
     EXPECT_GE(compiled, 8);
+
+    // The installed program edits and saves a message at the sysop's
+    // terminal with the shipped settings (the local screen written directly).
+    fs::create_directories(root.file("node"));
+    const std::string node = root.file("node");
+    root.write("node/EDITOR.INF", "Installed\r\nAll\r\n1\r\nSysop\r\nSysop\r\n255\r\n1\r\n");
+    InstallRun edit(node, true, install + "/SCRIVLET.EXE", {"MSGTMP", "79", "25", "0"});
+    ASSERT_TRUE(edit.wait_for("Installed")) << edit.screen();
+    edit.send("It works.\r");
+    ASSERT_TRUE(edit.wait_for("It works.")) << edit.screen();
+    edit.send("\x1b");
+    ASSERT_TRUE(edit.wait_for("[ASRDCT] >")) << edit.screen();
+    edit.send("S");
+    EXPECT_EQ(edit.finish(), 0) << edit.screen();
+    EXPECT_EQ(TempDir::read_file(node + "/MSGTMP"), "It works.\r\n\r\n");
+    EXPECT_FALSE(fs::exists(node + "/EDITOR.INF"));
 }
 
 } // namespace

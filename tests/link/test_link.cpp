@@ -187,6 +187,67 @@ TEST(LinkSocket, FFIsDoubledOnOutputOnlyInTelnetMode) {
     }
 }
 
+// A caller's terminal in UTF-8: what it types comes out of the link as code
+// page 437, and what the editor writes goes to it as UTF-8.  Characters
+// that code page 437 lacks, and bytes that are no UTF-8, are refused with a
+// bell, whichever read they arrive in.
+TEST(LinkSocket, Utf8CallerTypesCodePage437AndReceivesUtf8) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> pieces; // each arrives in a read of its own
+        std::string kept;
+        int bells; // one for each read that refused anything
+    } cases[] = {
+        {"accented letters", {"caf\xC3\xA9 \xC3\xBC\xC3\x9F"}, "caf\x82 \x81\xE1", 0},
+        {"split over reads", {"\xC3", "\xA9\xE2\x94", "\x80"}, "\x82\xC4", 0},
+        {"no such character", {"a\xE2\x82\xAC" "b"}, "ab", 1},
+        {"four-byte character", {"\xF0\x9F\x98\x80" "!"}, "!", 1},
+        {"control-range glyph", {"\xE2\x98\xBA"}, "", 1},
+        {"overlong and surrogate", {"\xC0\xAF\xE0\x80\xAF\xED\xA0\x80"}, "", 1},
+        {"broken off by the next", {"\xC3" "A\xC3\x1b[A"}, "A\x1b[A", 1},
+        {"stray continuation", {"\x80\xBF" "x", "\xA9"}, "x", 2},
+        {"DOS key: NUL and scan code", {bytes({0, 0x84}), bytes({0}), bytes({0x8D})}, bytes({0, 0x84, 0, 0x8D}), 0},
+        {"telnet line end before a letter", {"\r", bytes({0, 0xC3, 0xA9})}, bytes({'\r', 0, 0x82}), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto [mine, peer] = socket_pair();
+        Link link;
+        ASSERT_EQ(link.open_socket(mine.get(), false), 1);
+        link.set_utf8(true);
+        std::string got;
+        for (const std::string& piece : c.pieces) {
+            write_fd(peer.get(), piece);
+            unsigned char buffer[256];
+            // A socket pair hands written bytes over at once.
+            int n = link.read(buffer, sizeof buffer);
+            ASSERT_GE(n, 0);
+            got.append(reinterpret_cast<char*>(buffer), static_cast<size_t>(n));
+        }
+        EXPECT_EQ(got, c.kept);
+        EXPECT_EQ(read_now(peer.get()), std::string(static_cast<size_t>(c.bells), '\x07'));
+    }
+
+    // Out: control bytes and escape sequences as they are, every glyph in
+    // UTF-8; 0xFF is no telnet byte any more, so nothing is doubled.
+    auto [mine, peer] = socket_pair();
+    Link link;
+    ASSERT_EQ(link.open_socket(mine.get(), true), 1);
+    link.set_utf8(true);
+    const std::string sent = "\x1b[0;1;37;40m\x82\xC4\xFF\r\n\x07z";
+    const std::string expected = "\x1b[0;1;37;40m\xC3\xA9\xE2\x94\x80\xC2\xA0\r\n\x07z";
+    link.send(sent.data(), sent.size());
+    link.flush();
+    EXPECT_EQ(read_fd(peer.get(), expected.size()), expected);
+    // A whole queue of glyphs still leaves in one piece of three times the size.
+    std::string screenful(OutputQueue::kCapacity, '\xDB');
+    link.send(screenful.data(), screenful.size());
+    link.flush();
+    std::string full;
+    for (size_t i = 0; i < OutputQueue::kCapacity; ++i) full += "\xE2\x96\x88";
+    EXPECT_EQ(read_fd(peer.get(), full.size()), full);
+}
+
 TEST(LinkSocket, LargeWriteToASlowReaderCompletes) {
     auto [mine, peer] = socket_pair();
     int small = 4096;

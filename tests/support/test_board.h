@@ -118,6 +118,17 @@ public:
     }
     bool connected() const { return connected_; }
 
+    // The caller's terminal: code page 437 (the default) or UTF-8, and
+    // whether it answers the questions the editor asks it (a terminal that
+    // does not stands for one that knows no such question).
+    void terminal(bool utf8, bool answers) {
+        utf8_ = utf8;
+        answers_ = answers;
+    }
+    // One row of a UTF-8 terminal's screen.
+    std::string row_utf8(int r) const { return screen_.row_utf8(r); }
+    std::pair<int, int> cursor() const { return screen_.cursor(); }
+
     // Everything the board sends up to its close (at most 20 s), without the
     // telnet commands; the options offered are noted.
     std::string read_all() {
@@ -171,7 +182,14 @@ private:
         if (n <= 0) return -1;
         size_t before = data_.size();
         for (ssize_t i = 0; i < n; ++i) take(buffer[i]);
-        screen_.feed(std::string_view(data_).substr(before));
+        std::string_view arrived = std::string_view(data_).substr(before);
+        if (utf8_) {
+            screen_.feed_utf8(arrived);
+        } else {
+            screen_.feed(arrived);
+        }
+        std::string answers = screen_.take_answers();
+        if (answers_ && !answers.empty()) type(answers);
         return 1;
     }
 
@@ -200,6 +218,8 @@ private:
 
     int fd_ = -1;
     bool connected_ = false;
+    bool utf8_ = false;
+    bool answers_ = true;
     int state_ = 0;
     unsigned char command_ = 0;
     std::string data_;

@@ -62,6 +62,33 @@ public:
     // For a terminal that speaks UTF-8 (the sysop's own): the bytes go in as
     // they are, and code_point() reads back what a cell shows.
     void feed_utf8(std::string_view bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
+    // One row as UTF-8, trailing blanks removed.
+    std::string row_utf8(int row) const {
+        std::string text;
+        for (int c = 0; c < cols_; ++c) {
+            uint32_t cp = code_point(c, row);
+            if (cp == 0) cp = ' ';
+            if (cp < 0x80) {
+                text.push_back(static_cast<char>(cp));
+            } else if (cp < 0x800) {
+                text.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+                text.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+            } else {
+                text.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+                text.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+                text.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+            }
+        }
+        return text.substr(0, text.find_last_not_of(' ') + 1);
+    }
+    // What the terminal itself has to say back (answers to questions such as
+    // where its cursor stands), taken once.
+    std::string take_answers() {
+        std::string out;
+        char buffer[256];
+        while (size_t n = vterm_output_read(vt_, buffer, sizeof buffer)) out.append(buffer, n);
+        return out;
+    }
     uint32_t code_point(int col, int row) const {
         VTermScreenCell c{};
         if (!vterm_screen_get_cell(screen_, VTermPos{row, col}, &c)) return 0;

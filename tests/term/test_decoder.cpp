@@ -294,6 +294,44 @@ TEST(DecodeBindings, EndMarkModeTakesCtrlZ) {
     }
 }
 
+// ---------------------------------------------------------------- asking the caller's terminal
+
+// A question to the caller's terminal waits a second for the cursor report.
+// The report never becomes keys, also when it comes late or in pieces; what
+// the caller types around it does.
+TEST(DecodeReport, CursorReportIsTakenOutOfTheInput) {
+    struct Case {
+        const char* name;
+        std::vector<Arrival> script;
+        bool answered;
+        int row;
+        int col;
+        std::vector<std::string> keys; // decoded afterwards
+    } cases[] = {
+        {"between typed keys", {{0, "ab"}, {50, "\x1b[3;2Rc"}}, true, 3, 2, {"'a'@50", "'b'@50", "'c'@50", "LOST@30000"}},
+        {"in pieces", {{0, "\x1b[1"}, {30, "2;4"}, {60, "0R"}}, true, 12, 40, {"LOST@30000"}},
+        {"none", {{1500, "x"}}, false, 0, 0, {"'x'@1500", "LOST@30000"}},
+        {"late", {{1500, "\x1b[1;3R"}, {1600, "y"}}, false, 0, 0, {"'y'@1600", "LOST@30000"}},
+        {"late and in pieces", {{1500, "\x1b[1;"}, {1550, "3R"}}, false, 0, 0, {"LOST@30000"}},
+        {"Escape key while a late one may come", {{1500, "\x1b"}}, false, 0, 0, {"NORMAL EXIT@2200", "LOST@30000"}},
+        {"too late", {{12000, "\x1b[1;3R"}}, false, 0, 0,
+         {"NORMAL EXIT@12000", "'['@12000", "'1'@12000", "';'@12000", "'3'@12000", "'R'@12000", "LOST@30000"}},
+        {"only one is taken", {{1500, "\x1b[1;3R\x1b[1;3R"}}, false, 0, 0,
+         {"NORMAL EXIT@1500", "'['@1500", "'1'@1500", "';'@1500", "'3'@1500", "'R'@1500", "LOST@30000"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig(c.script, 30000);
+        int row = 0;
+        int col = 0;
+        EXPECT_EQ(rig.decoder().take_position_report(1000, row, col), c.answered);
+        EXPECT_EQ(row, c.row);
+        EXPECT_EQ(col, c.col);
+        EXPECT_LE(rig.source.elapsed(), 1000u);
+        EXPECT_EQ(rig.decode_all(), c.keys);
+    }
+}
+
 // ---------------------------------------------------------------- macros and the local console
 
 TEST(DecodeMacros, PushedKeysAndTextGoInFrontAndDecodeByOrigin) {

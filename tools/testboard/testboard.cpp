@@ -57,15 +57,6 @@ std::string one_line(const std::string& text) {
     return line.substr(0, 127);
 }
 
-bool read_file(const std::string& path, std::string& bytes) {
-    File file = File::open_read(path.c_str());
-    if (!file) return false;
-    bytes.clear();
-    char buffer[4096];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0;) bytes.append(buffer, n);
-    return !std::ferror(file.get());
-}
-
 bool write_file(const std::string& path, std::string_view bytes) {
     File file = File::create(path.c_str());
     if (!file) return false;

@@ -1,0 +1,37 @@
+#include "dos/display.h"
+
+#include <algorithm>
+
+#include "link/console.h"
+
+DosDisplay::DosDisplay(DosDevice device, Link* link, int rows, bool pass_through)
+    : local_(rows), chain_(device, local_, link),
+      layer_(chain_, local_.rows(), device == DosDevice::direct_video, pass_through && device != DosDevice::direct_video) {}
+
+void DosDisplay::show(const Cell* cells, int width, int height, int col, int row, bool, void* display) {
+    static_cast<DosDisplay*>(display)->show(cells, width, height, col, row);
+}
+
+void DosDisplay::show(const Cell* cells, int width, int height, int col, int row) {
+    if (screen_ != nullptr && !screen_->remote_known) {
+        copy_.forget();
+        screen_->remote_known = true;
+    }
+    copy_.update(cells, width, std::min(height, local_.rows()), col, row, layer_);
+    chain_.flush();
+    draw_local();
+}
+
+void DosDisplay::write(std::string_view text) {
+    layer_.write(text);
+    chain_.flush();
+    copy_.forget();
+    draw_local();
+}
+
+void DosDisplay::draw_local() {
+    if (console_ == nullptr || !console_->active()) return;
+    const int col = std::min(local_.cursor_column(), DosLocalScreen::kColumns - 1);
+    console_->console_write_cells(local_.cells().data(), DosLocalScreen::kColumns, local_.rows(), col,
+                                  local_.cursor_row(), false);
+}

@@ -1,0 +1,53 @@
+// The DOS build's two screens as one display: every picture the editor
+// composes goes out as the DOS program's text stream (the colour layer over
+// the chosen device filter), which reaches the caller and the local screen;
+// the local screen is then drawn on the controlling terminal when there is
+// one.
+#pragma once
+
+#include "dos/local_screen.h"
+#include "dos/output_chain.h"
+#include "dos/screen_copy.h"
+#include "term/screen.h"
+
+class Console;
+class Link;
+
+class DosDisplay {
+public:
+    // device: direct video (the local screen only, in local mode), port
+    // (the caller's link, copied to the local screen) or none.
+    // pass_through: colour codes go to the caller as the board's codes.
+    DosDisplay(DosDevice device, Link* link, int rows, bool pass_through);
+    DosDisplay(const DosDisplay&) = delete;
+    DosDisplay& operator=(const DosDisplay&) = delete;
+
+    // The terminal the local screen is drawn on (null: kept in memory).
+    void set_console(Console* console) { console_ = console; }
+    // The screen model whose pictures come here: a full redraw it asks for
+    // (its caller's screen marked unknown) writes every row again.
+    void set_screen(Screen* screen) { screen_ = screen; }
+
+    // The screen model's picture hook: brings both screens up to the picture.
+    static void show(const Cell* cells, int width, int height, int col, int row, bool block, void* display);
+    void show(const Cell* cells, int width, int height, int col, int row);
+
+    // Writes a text to the stream as it stands (colour codes, Ctrl-L and the
+    // rest act), e.g. the closing words; the next picture is written whole.
+    void write(std::string_view text);
+    // Draws the local screen on the terminal.
+    void draw_local();
+
+    DosLocalScreen& local() { return local_; }
+    DosOutputChain& chain() { return chain_; }
+    DosColourLayer& layer() { return layer_; }
+    DosScreenCopy& copy() { return copy_; }
+
+private:
+    DosLocalScreen local_;
+    DosOutputChain chain_;
+    DosColourLayer layer_;
+    DosScreenCopy copy_;
+    Console* console_ = nullptr;
+    Screen* screen_ = nullptr;
+};

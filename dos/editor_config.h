@@ -1,0 +1,26 @@
+// The DOS build's compiled tables as the editor's own records: the settings
+// record and the key binding table the command loop, the decoder and the
+// writing aids read.
+#pragma once
+
+#include "config/keys.h"
+#include "config/settings.h"
+#include "dos/tables.h"
+
+// Fills the editor's settings from the DOS record.  What the DOS record does
+// not hold keeps the editor's default (settings_reset): the Ctrl-A colour
+// form, SOFTCR, OPTLINES and the speed, which the DOS build has no use for.
+void dos_settings_to_editor(const DosSettings& dos, Settings& out);
+
+// Fills the editor's key table from the compiled one, in file order; a
+// sequence bound twice keeps its first binding.
+void dos_keys_to_editor(const DosKeyTable& dos, KeyBindings& out);
+
+struct UserDefaults;
+struct TagRecord;
+
+// The caller's choices as the DOS build keeps them in the tagline store's
+// record, and back: the key speed is kept in hundreds of milliseconds, a
+// personal tagline as one line.
+void tag_record_to_user(const TagRecord& record, UserDefaults& out);
+void user_to_tag_record(const UserDefaults& user, TagRecord& record);

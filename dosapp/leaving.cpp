@@ -1,0 +1,132 @@
+// The DOS program's ways out: ABORT DOCUMENT and SAVE ANONYMOUSLY leave at
+// once, every other ending function goes through the exit menu (EXIT AND
+// SAVE answering S itself); a save asks about a reply and puts the reply
+// line at the top, and writes the message with the DOS message writer.
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "aids/taglines.h"
+#include "app/exchange.h"
+#include "app/leaving.h"
+#include "app/spell_check.h"
+#include "config/functions.h"
+#include "dos/message_writer.h"
+#include "dosapp/run.h"
+#include "platform/platform.h"
+#include "term/colour.h"
+#include "util/text.h"
+
+namespace {
+
+#define CC "\x03"
+
+constexpr int kStringTaglinesChoice = 96;
+constexpr int kStringExitMenu = 97;
+constexpr int kStringCouldNotOpen = 109;
+constexpr int kStringReplyLabel = 136;
+constexpr int kStringReplyRequested = 137; // 138 not needed, 139 if you want to
+
+const char* text(Session& s, int number) { return numbered_string(s.prompts.strings, number); }
+
+// The smaller of the board's and the caller's REPLY: 2 always asks, 1 asks
+// on e-mail.
+bool asks_reply(const Session& s) {
+    if (s.settings.REPLY == 0) return false;
+    const int32_t choice = std::min(s.settings.REPLY, s.user.REPLY);
+    return choice == 2 || (choice == 1 && is_email(s.caller.destination));
+}
+
+// The reply line and an empty line go in front of the message.
+void put_reply_line(Session& s, int choice) {
+    std::string reply = text(s, kStringReplyLabel);
+    reply += text(s, kStringReplyRequested + choice - 1);
+    Line line = new_line();
+    uint8_t state = kCtrlAStart;
+    CharSet every_code;
+    for (int c = 0; c < 256; ++c) every_code.add(static_cast<unsigned char>(c));
+    decode_colour_line(reply, line, false, every_code, state);
+    s.document.insert_line(0, new_line());
+    s.document.insert_line(0, line);
+}
+
+// The result file tells the board only what changed: it is written when
+// the message is anonymous or the title was changed, and an older one goes
+// otherwise.
+void result_file(DosRun& run, bool anonymous) {
+    Session& s = run.session;
+    if (anonymous || run.first_title != s.caller.title) {
+        write_result_file(s.profile, "", s.settings.RESULT, s.caller.title, anonymous);
+        return;
+    }
+    if (s.settings.RESULT == 1) remove_file("RESULT.ED");
+    if (s.settings.RESULT == 2) remove_file("FEDIT.INF");
+}
+
+int save(DosRun& run, int code) {
+    Session& s = run.session;
+    if ((code == FN_EXIT_AND_SAVE || code == FN_SAVE_ANONYMOUSLY) && asks_reply(s)) {
+        ReplyChoice reply = ReplyChoice::none;
+        if (!ask_reply(s, reply)) return 0;
+        if (reply != ReplyChoice::none) put_reply_line(s, static_cast<int>(reply));
+    }
+    const DosMessageEnding ending = dos_message_ending(s.document);
+    const bool anonymous = code == FN_SAVE_ANONYMOUSLY || ending.anonymous == 1;
+    const std::string bytes =
+        dos_message_bytes(s.document, static_cast<int>(s.settings.BBS), ending.left_out, std::string());
+    if (!dos_write_message(s.options.message_file, bytes)) {
+        char message[kStatusMessageMax + 1];
+        format_text(message, static_cast<int>(sizeof message), CC "6%s %s" CC "0", text(s, kStringCouldNotOpen),
+                    s.options.message_file);
+        show_and_wait(s.prompts, message);
+        request_full_redraw(s.screen);
+        return 0;
+    }
+    result_file(run, anonymous);
+    s.exit_state = 1;
+    return 1;
+}
+
+std::string exit_menu_prompt(Session& s) {
+    const bool taglines = s.settings.TAG == 0;
+    std::string prompt = text(s, kStringExitMenu);
+    if (taglines) prompt += text(s, kStringTaglinesChoice);
+    prompt += taglines ? " [ASRDCT" : " [ASRDC";
+    prompt += "] > ";
+    return prompt;
+}
+
+} // namespace
+
+int dos_leave(Session& s, int code, void* context) {
+    DosRun& run = *static_cast<DosRun*>(context);
+    if (code == FN_ABORT_DOCUMENT) {
+        run.cleared = true;
+        s.exit_state = 2;
+        return 1;
+    }
+    if (code == FN_SAVE_ANONYMOUSLY) return save(run, code);
+
+    const bool taglines = s.settings.TAG == 0;
+    const int k = code == FN_EXIT_AND_SAVE
+                      ? 'S'
+                      : ask_choice(s.prompts, exit_menu_prompt(s).c_str(), taglines ? "ASRDCT" : "ASRDC");
+    if (s.link.lost() || s.decoder.timed_out()) return 0;
+    switch (k) {
+    case 'A':
+        if (confirmed(s)) {
+            s.exit_state = 2;
+            return 1;
+        }
+        return 0;
+    case 'S': return save(run, FN_EXIT_AND_SAVE);
+    case 'T':
+        tagline_menu(s.prompts, s.user, s.taglines, s.profile, s.dirs.users.c_str(), s.caller.user_number);
+        return 0;
+    case 'D': run_setup_menu(s); return 0;
+    case 'C': check_spelling(s); return 0;
+    default: // R and Escape
+        request_full_redraw(s.screen);
+        return 0;
+    }
+}

@@ -1,0 +1,37 @@
+// One run of the DOS program's editor: the editor's session with the DOS
+// build's own parts beside it (its string file, its display over the DOS
+// output chain), owned in one place.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/session.h"
+#include "dos/command_line.h"
+#include "dos/console.h"
+#include "dos/display.h"
+#include "dos/string_file.h"
+#include "dos/tagline_store.h"
+
+struct DosRun {
+    DosRun(const std::string& program_dir, DosConsole& host)
+        : session(kDosProfile), strings(program_dir, host), console(host) {}
+
+    Session session;
+    DosStringFile strings;
+    DosConsole& console;
+    DosCommandLine command_line;
+    std::unique_ptr<DosDisplay> display;
+    TagStore tag_store;      // the caller's record of choices and taglines
+    std::string first_title; // the title as the run found it
+    bool cleared = false;    // the run ended by ABORT DOCUMENT
+};
+
+// Edits the message the arguments name; returns the exit code (0 saved,
+// 1 not saved, 2 usage).
+int run_dos_editor(const std::vector<std::string>& arguments, DosConsole& console);
+
+// The DOS build's ways out: the exit decision with its own menu, the reply
+// line at the top, and the DOS message writer.  The Session's leave hook.
+int dos_leave(Session& s, int code, void* run);

@@ -1,0 +1,232 @@
+// The DOS program's run order: its string file and compiled tables, the
+// command line, the caller from the current directory (or guessed from the
+// board's screen), the COM port or the local screen alone, the message, the
+// editing, and the finishing every run ends with.
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "app/command_loop.h"
+#include "app/message_file.h"
+#include "app/startup_rules.h"
+#include "dos/board_screen.h"
+#include "dos/com_port.h"
+#include "dos/editor_config.h"
+#include "dos/tagline_store.h"
+#include "dos/tables.h"
+#include "dosapp/run.h"
+#include "platform/platform.h"
+#include "util/files.h"
+#include "util/text.h"
+
+namespace {
+
+// The rows the local screen has when the board gives none: the video
+// mode's 25.
+constexpr int kScreenRows = 25;
+// The DOS window keeps three lines between the cursor and the edge it
+// crossed.
+constexpr int kWindowMargin = 3;
+
+void say(DosConsole& console, const std::string& text) { console.write(text + "\r\n"); }
+
+std::string usage(const Profile& profile) {
+    return std::string("Scrivlet ") + profile.version + "\r\n" +
+           "Usage: scrivlet-dos <message file> [width] [height] [max lines] [-SET:name] [-KEY:name]\r\n"
+           "       scrivlet-dos -F   (check and compile the configuration files)";
+}
+
+// The caller's record by the SETUP setting: CHAIN.TXT (1), EDITOR.INF (2)
+// from the current directory, or the command line (3).  A missing file
+// ends the run: nothing was edited, so the board must not read "saved".
+bool read_caller(DosRun& run) {
+    Session& s = run.session;
+    const int32_t setup = s.settings.SETUP;
+    const char* file = setup == 1 ? "CHAIN.TXT" : setup == 2 ? "EDITOR.INF" : nullptr;
+    std::string dir;
+    if (file != nullptr && !file_exists(file)) {
+        // CHAIN.TXT may also wait in the program directory.
+        if (setup == 1 && file_exists((s.dirs.program + file).c_str())) {
+            dir = s.dirs.program;
+        } else {
+            say(run.console, std::string("Could not find ") + (setup == 1 ? "CHAIN.TXT" : "EDITOR.INF."));
+            say(run.console, "Edit " + run.command_line.set_name + ".DEF to make Scrivlet look for something else.");
+            return false;
+        }
+    }
+    int32_t no_socket = -1;
+    read_caller_record(setup, dir, nullptr, s.caller, no_socket);
+    if (setup == 3) {
+        const std::string& handle = run.command_line.handle;
+        const size_t hash = handle.find('#');
+        copy_text(s.caller.alias, handle.substr(0, hash), static_cast<int>(sizeof s.caller.alias));
+        if (hash != std::string::npos) s.caller.user_number = std::max(parse_int(handle.substr(hash + 1)), 1);
+        copy_text(s.caller.real_name, run.command_line.name, static_cast<int>(sizeof s.caller.real_name));
+    }
+    if (setup == 1 || setup == 3) {
+        // No EDITOR.INF, so no title or destination: the board's screen
+        // may tell them.
+        GuessedHeader guessed;
+        if (guess_header(static_cast<int>(s.settings.BBS), read_board_screen(get_env("SCRIVLET_SCREEN")), guessed)) {
+            copy_text(s.caller.title, guessed.title, static_cast<int>(sizeof s.caller.title));
+            copy_text(s.caller.destination, guessed.destination, static_cast<int>(sizeof s.caller.destination));
+        }
+    }
+    run.first_title = s.caller.title;
+    return true;
+}
+
+// The caller's port when the settings name one and the local screen is
+// not written directly.  False when the port named can't be had.
+bool open_port(DosRun& run, DosDevice& device) {
+    Session& s = run.session;
+    device = DosDevice::none;
+    if (s.settings.DIRECTVIDEO != 0) {
+        // Direct video writes only the local screen: nothing goes to a port.
+        device = DosDevice::direct_video;
+        return true;
+    }
+    if (s.settings.COMPORT <= 0) return true;
+    const int port = static_cast<int>(s.settings.COMPORT);
+    ComPortPlace place;
+    if (!com_port_place(port, get_env(com_port_variable(port).c_str()), place) || com_port_open(s.link, place) != 1) {
+        say(run.console, s.settings.FOSSIL != 0 ? "Fossil Driver failed initialization."
+                                                 : "Could not open COM" + std::to_string(port) + ".");
+        return false;
+    }
+    device = DosDevice::port;
+    s.remote_present = true;
+    return true;
+}
+
+void open_console(DosRun& run) {
+    Session& s = run.session;
+    if (s.console.console_open() != 1) return;
+    s.console_present = true;
+    platform_set_restore(Console::restore_hook, &s.console);
+    s.link.set_console(s.console.input_fd());
+    s.input.set_console(&s.local);
+    run.display->set_console(&s.console);
+}
+
+void load_message(Session& s) {
+    const char* path = s.options.message_file;
+    if (!file_exists(path)) return;
+    s.message_existed = true;
+    message_file_load_document(path, s.document, s.settings);
+    // The caller starts typing below what the board gave.
+    const int last = s.document.line_count() - 1;
+    if (s.document.line(last).length != 0) s.document.insert_line(s.document.line_count(), new_line());
+    s.document.set_cursor(s.document.line_count() - 1, 0);
+}
+
+// The caller's record in the tagline store (record 0 for a run that knows
+// no caller) gives the caller's own choices.
+void read_user_record(DosRun& run) {
+    Session& s = run.session;
+    run.tag_store.directory = s.dirs.program;
+    TagRecord record;
+    if (tag_store_create(run.tag_store.directory.c_str()) == 0) {
+        if (s.caller.information_present || s.caller.alias[0] != '\0') {
+            tag_store_open_caller(run.tag_store, s.caller.alias, s.caller.user_number);
+        } else {
+            tag_store_read_record_zero(run.tag_store);
+        }
+    }
+    tag_record_decode(run.tag_store.record, record);
+    tag_record_to_user(record, s.user);
+}
+
+// Whatever way the run ended: the caller's record is stored, the words
+// ignored in this run and the board's caller file go.
+void finish(DosRun& run) {
+    Session& s = run.session;
+    TagRecord record;
+    tag_record_decode(run.tag_store.record, record);
+    user_to_tag_record(s.user, record);
+    tag_record_encode(record, run.tag_store.record);
+    tag_store_write_back(run.tag_store);
+    remove_file((s.dirs.dict + "IGNORE.DIC").c_str());
+    remove_file("EDITOR.INF");
+}
+
+} // namespace
+
+int run_dos_editor(const std::vector<std::string>& arguments, DosConsole& console) {
+    std::srand(tick_ms());
+    platform_catch_stop_signals();
+    auto run_owner = std::make_unique<DosRun>(make_directories(program_path()).program, console);
+    DosRun& run = *run_owner;
+    Session& s = run.session;
+    s.dirs = make_directories(program_path());
+
+    if (!parse_dos_command_line(arguments, run.command_line)) {
+        say(console, usage(s.profile));
+        return 2;
+    }
+    copy_text(s.options.message_file, run.command_line.message_file, static_cast<int>(sizeof s.options.message_file));
+    copy_text(s.options.set_name, run.command_line.set_name, static_cast<int>(sizeof s.options.set_name));
+    copy_text(s.options.key_name, run.command_line.key_name, static_cast<int>(sizeof s.options.key_name));
+    s.prompts.strings = &run.strings;
+
+    DosTables tables(s.dirs.config, run.strings, console);
+    DosSettings dos_settings;
+    dos_settings_defaults(dos_settings);
+    if (const int code = tables.load_settings(run.command_line.set_name.c_str(), dos_settings); code != 0) return code;
+    dos_settings_to_editor(dos_settings, s.settings);
+    if (s.settings.DICTDIR[0]) {
+        char dict[512];
+        copy_text(dict, s.settings.DICTDIR, static_cast<int>(sizeof dict));
+        add_backslash(dict, static_cast<int>(sizeof dict));
+        s.dirs.dict = dict;
+    }
+
+    if (!read_caller(run)) return 1;
+    read_user_record(run);
+    // The caller's own key file, when the caller chose one.
+    DosKeyTable dos_keys;
+    const std::string key_name = s.user.KEYFILE[0] != '\0' ? s.user.KEYFILE : run.command_line.key_name;
+    if (const int code = tables.load_keys(key_name.c_str(), dos_keys); code != 0) return code;
+    dos_keys_to_editor(dos_keys, s.keys);
+    DosDevice device = DosDevice::none;
+    if (!open_port(run, device)) return 1;
+
+    // The caller's own height overrides the board's.
+    const int rows = dos_screen_rows(s.user.HEIGHT > 0 ? s.user.HEIGHT : run.command_line.height, kScreenRows);
+    run.display = std::make_unique<DosDisplay>(device, &s.link, rows, s.settings.BBS == 1);
+    // A caller gone is seen at the next output; the loop then abandons.
+    run.display->chain().on_carrier_lost([](void* link) { static_cast<Link*>(link)->mark_lost(); }, &s.link);
+    open_console(run);
+    if (!s.remote_present && !s.console_present) {
+        say(console, "Scrivlet: no terminal and no caller port (see COMPORT and SCRIVLET_COM<n>).");
+        return 2;
+    }
+    s.document.set_beep([](void* link) { static_cast<Link*>(link)->beep(); }, &s.link);
+
+    s.screen_size = {dos_line_width(run.command_line.width) + 1, rows};
+    s.max_lines = std::min(dos_max_lines(s.settings.LINES[static_cast<size_t>(lines_slot(s.caller.security_level))],
+                                         run.command_line.max_lines),
+                           s.profile.max_lines);
+    screen_alloc(s.screen, s.screen_size.width, s.screen_size.height);
+    screen_set_console(s.screen, DosDisplay::show, run.display.get());
+    run.display->set_screen(&s.screen);
+    s.prompts.view.margin = kWindowMargin;
+    s.prompts.view.dos_header = true;
+
+    load_message(s);
+    if (s.document.line_count() > s.max_lines) s.max_lines = s.document.line_count();
+    s.prompts.max_lines = s.max_lines;
+    s.leave = dos_leave;
+    s.leave_context = &run;
+
+    const int exit_code = command_loop(s);
+
+    if (!s.link.lost()) run.display->write("\x03" "0\x0c");
+    finish(run);
+    if (s.console_present) {
+        s.console.console_close();
+        platform_set_restore(nullptr, nullptr);
+    }
+    link_close(s.link);
+    return exit_code;
+}
