@@ -92,7 +92,7 @@ BENCHMARK(BM_ParagraphScrivlet)->Iterations(1)->Unit(benchmark::kMillisecond);
 // The same paragraph into the DOS program: its line-copy update through the
 // colour layer instead of the cell renderer.
 void BM_ParagraphScrivletDos(benchmark::State& state) {
-    const std::string text = paragraph();
+    const std::string text = typing_paragraph();
     for (auto _ : state) {
         std::string dir = scratch_dir();
         Editor e = bench_editor::start_scrivlet_dos(dir);
@@ -157,7 +157,7 @@ const MoveKeys kNanoKeys{"\x01", "\x05", "\x1b[A", "\x1b[B", "\x1b[C", "\x04", "
 // 200 lines of prose, each well inside 79 columns even after the session
 // has added to it, so that no editor wraps.
 std::string long_message() {
-    const std::string words = paragraph();
+    const std::string words = typing_paragraph();
     std::string text;
     size_t at = 0;
     for (int line = 0; line < 200; ++line) {

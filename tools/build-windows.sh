@@ -29,7 +29,6 @@ command -v x86_64-w64-mingw32-g++-posix >/dev/null || need+=(mingw-w64)
 command -v cmake >/dev/null || need+=(cmake)
 command -v ninja >/dev/null || need+=(ninja-build)
 [ -f /usr/share/dict/american-english ] || need+=(wamerican)
-[ "$zip" = 0 ] || command -v zip >/dev/null || need+=(zip)
 [ "$tests" = OFF ] || [ -d /usr/src/googletest ] || need+=(googletest)
 if [ ${#need[@]} -gt 0 ]; then
   echo "installing: ${need[*]}"
