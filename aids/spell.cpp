@@ -154,12 +154,12 @@ enum class Step { next, again, quit };
 
 // The suggestion dialogue for the word at (line, span); moves the cursor
 // where the walk goes on.
-Step suggest(WordTable& table, const SpellContext& ctx, int line, const WordSpan& span, const std::string& word) {
+Step suggest(SpellWords& words, const SpellContext& ctx, int line, const WordSpan& span, const std::string& word) {
     PromptContext& prompts = *ctx.prompts;
     Document& doc = *ctx.doc;
     show_working(ctx);
-    std::vector<std::string> found =
-        ctx.settings->SPELLRANK != 0 ? spell_suggestions_ranked(table, word) : spell_suggestions(table, word);
+    std::vector<std::string> found = words.suggestions(word);
+    if (found.size() > static_cast<size_t>(kSuggestionsMax)) found.resize(static_cast<size_t>(kSuggestionsMax));
     std::vector<std::string> shown;
     for (const std::string& s : found) shown.push_back(suggestion_in_case(s, word));
 
@@ -198,7 +198,7 @@ Step suggest(WordTable& table, const SpellContext& ctx, int line, const WordSpan
 }
 
 // Asks about one unknown word until the caller has dealt with it.
-Step ask_about(WordTable& table, const SpellContext& ctx, std::vector<std::string>& ignored, int line,
+Step ask_about(SpellWords& words, const SpellContext& ctx, std::vector<std::string>& ignored, int line,
                const WordSpan& span) {
     PromptContext& prompts = *ctx.prompts;
     Document& doc = *ctx.doc;
@@ -225,7 +225,7 @@ Step ask_about(WordTable& table, const SpellContext& ctx, std::vector<std::strin
                 }
                 continue;
             }
-            add_word(table, ctx, word);
+            words.add(ctx, word);
             doc.set_cursor(line, span.column + span.length);
             return Step::next;
         case 'E': {
@@ -247,7 +247,7 @@ Step ask_about(WordTable& table, const SpellContext& ctx, std::vector<std::strin
             doc.set_cursor(line, span.column + span.length);
             return Step::next;
         case 'S': {
-            Step step = suggest(table, ctx, line, span, word);
+            Step step = suggest(words, ctx, line, span, word);
             if (step == Step::again) continue;
             return step;
         }
@@ -257,23 +257,41 @@ Step ask_about(WordTable& table, const SpellContext& ctx, std::vector<std::strin
     }
 }
 
-bool known_word(const WordTable& table, const std::vector<std::string>& ignored, std::string_view word) {
+bool table_knows(const WordTable& table, std::string_view word) {
     if (table.word_table_has(word)) return true;
     const size_t n = word.size();
-    if (n >= 3 && word[n - 2] == '\'' && fold(static_cast<unsigned char>(word[n - 1])) == 's' &&
-        table.word_table_has(word.substr(0, n - 2))) {
-        return true;
-    }
+    return n >= 3 && word[n - 2] == '\'' && fold(static_cast<unsigned char>(word[n - 1])) == 's' &&
+           table.word_table_has(word.substr(0, n - 2));
+}
+
+bool was_ignored(const std::vector<std::string>& ignored, std::string_view word) {
     for (const std::string& w : ignored) {
         if (same_nocase(w, word)) return true;
     }
     return false;
 }
 
+// The editor's own dictionaries: the word table, read at the first check.
+class TableWords final : public SpellWords {
+public:
+    // ranked: SPELLRANK, the nearest suggestions first.
+    TableWords(WordTable& table, bool ranked) : table_(table), ranked_(ranked) {}
+    bool open(const SpellContext& ctx) override { return load_dictionaries(table_, ctx); }
+    bool known(std::string_view word) override { return table_knows(table_, word); }
+    std::vector<std::string> suggestions(std::string_view word) override {
+        return ranked_ ? spell_suggestions_ranked(table_, word) : spell_suggestions(table_, word);
+    }
+    bool add(const SpellContext& ctx, std::string_view word) override { return add_word(table_, ctx, word); }
+
+private:
+    WordTable& table_;
+    bool ranked_;
+};
+
 } // namespace
 
 bool spell_word_known(const WordTable& table, const std::vector<std::string>& ignored, std::string_view word) {
-    return known_word(table, ignored, word);
+    return table_knows(table, word) || was_ignored(ignored, word);
 }
 
 std::string_view dictionary_word(std::string_view line) {
@@ -808,6 +826,11 @@ bool load_dictionaries(WordTable& table, const SpellContext& ctx) {
 }
 
 void spell_check(WordTable& table, const SpellContext& ctx) {
+    TableWords words(table, ctx.settings != nullptr && ctx.settings->SPELLRANK != 0);
+    spell_check(words, ctx);
+}
+
+void spell_check(SpellWords& words, const SpellContext& ctx) {
     if (ctx.prompts == nullptr || ctx.doc == nullptr || ctx.settings == nullptr) return;
     PromptContext& prompts = *ctx.prompts;
     Document& doc = *ctx.doc;
@@ -818,7 +841,7 @@ void spell_check(WordTable& table, const SpellContext& ctx) {
     set_status_message(prompts, text(ctx, kStringWorking));
     draw_editor_screen(prompts);
     if (prompts.screen != nullptr) screen_update(*prompts.screen);
-    const bool usable = load_dictionaries(table, ctx);
+    const bool usable = words.open(ctx);
     clear_status_message(prompts);
     if (!usable) {
         char message[kStatusMessageMax + 1];
@@ -846,8 +869,8 @@ void spell_check(WordTable& table, const SpellContext& ctx) {
         ++checked;
         const Line& l = doc.line(line);
         const std::string_view word(l.text.data() + span.column, static_cast<size_t>(span.length));
-        if (spell_word_known(table, ignored, word)) continue;
-        const Step step = ask_about(table, ctx, ignored, line, span);
+        if (words.known(word) || was_ignored(ignored, word)) continue;
+        const Step step = ask_about(words, ctx, ignored, line, span);
         if (step == Step::quit) {
             finished = false;
             break;

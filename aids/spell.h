@@ -237,5 +237,22 @@ bool may_add_words(const SpellContext& ctx);
 // word is still known for the rest of the run).
 bool add_word(WordTable& table, const SpellContext& ctx, std::string_view word);
 
+// Where a check looks words up, finds suggestions and adds words: the
+// editor's word table, or another dictionary (the DOS build's packed one).
+class SpellWords {
+public:
+    virtual ~SpellWords() = default;
+    // Made ready at the start of a check; false when there is no dictionary.
+    virtual bool open(const SpellContext& ctx) = 0;
+    virtual bool known(std::string_view word) = 0;
+    // At most 12, each once.
+    virtual std::vector<std::string> suggestions(std::string_view word) = 0;
+    // A word the caller approved; false when its list could not be written
+    // (the word is still known for the rest of the run).
+    virtual bool add(const SpellContext& ctx, std::string_view word) = 0;
+};
+
 // The whole check of the message, from the first line to the last.
+void spell_check(SpellWords& words, const SpellContext& ctx);
+// The same with the editor's word table.
 void spell_check(WordTable& table, const SpellContext& ctx);

@@ -42,14 +42,13 @@ void BM_DosKeyIn3999Lines(benchmark::State& state) {
     DosScreenCopy copy;
     Settings settings;
     settings_reset(settings);
-    const char keys[] = "abcdefgh ";
     size_t next = 0;
     for (auto _ : state) {
-        // Typing stays on one line: a backspace after every eighth key.
-        if (next % 9 == 8) {
+        // A key, then a backspace: the line and the message keep their size.
+        if (next % 2 == 1) {
             backspace(doc);
         } else {
-            type_byte(doc, static_cast<unsigned char>(keys[next % 9]), settings.COLORS.member);
+            type_byte(doc, static_cast<unsigned char>('a' + next % 26), settings.COLORS.member);
         }
         ++next;
         draw_editor_screen(screen, doc, view);

@@ -140,10 +140,16 @@ void DosColourLayer::advance(unsigned char b) {
     case '\b':
         if (column_ > 1) --column_;
         break;
+    case '\t': known_ = false; break;
+    case 0x07: break;
     default:
+        if (b < 0x20) known_ = false;
         if (++column_ > kWidth) {
+            // Terminals differ in when they wrap; the next move is sent
+            // whatever the count says.
             column_ = 1;
             row_ = std::min(row_ + 1, rows_);
+            known_ = false;
         }
         break;
     }
@@ -208,8 +214,14 @@ void DosColourLayer::write(std::string_view text) {
 }
 
 void DosColourLayer::move_to(int column, int row) {
-    column_ = std::clamp(column, 1, kWidth);
-    row_ = std::clamp(row, 1, rows_);
+    column = std::clamp(column, 1, kWidth);
+    row = std::clamp(row, 1, rows_);
+    // Where the stream already stands, a move would only cost the caller
+    // bytes.
+    if (!local_ && known_ && column == column_ && row == row_) return;
+    column_ = column;
+    row_ = row;
+    known_ = true;
     if (local_) {
         chain_.screen().set_cursor(column_ - 1, row_ - 1);
         return;

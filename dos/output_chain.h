@@ -76,7 +76,8 @@ public:
     // is shown and moves the column on, wrapping past the line width.
     void write(std::string_view text);
 
-    void move_to(int column, int row); // 1-based
+    // 1-based; nothing is sent when the stream's cursor is known to be there.
+    void move_to(int column, int row);
     void clear_screen();
     void clear_to_end_of_line();
     void cursor_left(int count);
@@ -111,6 +112,7 @@ private:
     bool pass_through_;
     int column_ = 1;
     int row_ = 1;
+    bool known_ = false; // the caller's cursor is where column_ and row_ say
     unsigned char colour_ = '0';
     uint8_t attribute_ = 0x07;
     bool after_ctrl_c_ = false;

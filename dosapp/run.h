@@ -11,6 +11,7 @@
 #include "dos/command_line.h"
 #include "dos/console.h"
 #include "dos/display.h"
+#include "dos/spell_words.h"
 #include "dos/string_file.h"
 #include "dos/tagline_store.h"
 
@@ -23,6 +24,7 @@ struct DosRun {
     DosConsole& console;
     DosCommandLine command_line;
     std::unique_ptr<DosDisplay> display;
+    DosSpellWords spell_words; // the packed dictionary, opened at the first check
     TagStore tag_store;      // the caller's record of choices and taglines
     std::string first_title; // the title as the run found it
     bool cleared = false;    // the run ended by ABORT DOCUMENT

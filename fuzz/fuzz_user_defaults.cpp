@@ -17,7 +17,7 @@ namespace {
 bool same(const UserDefaults& a, const UserDefaults& b) {
     if (a.HEADER != b.HEADER || a.HEIGHT != b.HEIGHT || a.INSERT != b.INSERT || a.KEYSPEED != b.KEYSPEED ||
         std::strcmp(a.KEYFILE, b.KEYFILE) != 0 || a.REPLY != b.REPLY || a.TAGPROMPT != b.TAGPROMPT ||
-        a.TAGMODE != b.TAGMODE || a.ROTATE != b.ROTATE)
+        a.TAGMODE != b.TAGMODE || a.ROTATE != b.ROTATE || a.ANSIEXT != b.ANSIEXT)
         return false;
     for (int tag = 0; tag < kTaglineCount; ++tag) {
         if (a.tagline_lines[tag] != b.tagline_lines[tag]) return false;

@@ -9,6 +9,7 @@ root=$(pwd)
 need=()
 command -v cmake >/dev/null || need+=(cmake)
 command -v ninja >/dev/null || need+=(ninja-build)
+command -v dpkg-shlibdeps >/dev/null || need+=(dpkg-dev)
 command -v clang++ >/dev/null || need+=(clang)
 [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
 [ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
@@ -52,6 +53,12 @@ ninja -C "$root/build/test" -j "$jobs"
 # build/test; tests/windows compares it under Wine with the native build.
 SCRIVLET_HOST_BUILD="$root/build/test" tools/build-windows.sh
 ctest --test-dir "$root/build/test" --output-on-failure -j "$jobs" --timeout 300
+
+# The Debian package, from the same Release build as tools/run.sh: made with
+# cpack, its control fields and contents checked, and (as root) installed
+# into a scratch root, where the installed editor must check its shipped
+# configuration clean and an upgrade must keep a sysop's edited settings.
+tools/check_package.sh "$root/build/release"
 
 # Fuzz targets: clang with libFuzzer, a few seconds each.
 CC=clang CXX=clang++ cmake -S "$root" -B "$root/build/fuzz" -G Ninja -DCMAKE_BUILD_TYPE=Debug \

@@ -42,14 +42,21 @@ TEST(ProgramDirectory, BuildTreeHoldsTheShippedFilesAndChecksClean) {
     expect_clean_check(run_program({"-f"}, elsewhere.path()), (dir / "CONFIG").string() + "/");
 }
 
-TEST(ProgramDirectory, InstallPutsEverythingInOneDirectoryLinkedFromThePath) {
+// `cmake --install` of the build under test, with the words before it (an
+// environment setting) and the prefix, its output in `log`; empty when the
+// test environment does not name the build.
+std::string install_command(const std::string& before, const std::string& prefix, const std::string& log) {
     const char* cmake = std::getenv("SCRIVLET_CMAKE");
     const char* build = std::getenv("SCRIVLET_BUILD_DIR");
-    const char* program_dir = std::getenv("SCRIVLET_PROGRAM_DIR");
-    ASSERT_TRUE(cmake && build && program_dir);
+    if (cmake == nullptr || build == nullptr || std::getenv("SCRIVLET_PROGRAM_DIR") == nullptr) return "";
+    return before + " '" + cmake + "' --install '" + build + "' --prefix '" + prefix + "' >" + log + " 2>&1";
+}
+
+TEST(ProgramDirectory, InstallPutsEverythingInOneDirectoryLinkedFromThePath) {
     TempDir prefix;
-    const std::string command = std::string("'") + cmake + "' --install '" + build + "' --prefix '" + prefix.path() +
-                                "' >" + prefix.file("install.log") + " 2>&1";
+    const std::string command = install_command("", prefix.path(), prefix.file("install.log"));
+    ASSERT_FALSE(command.empty());
+    const char* program_dir = std::getenv("SCRIVLET_PROGRAM_DIR");
     ASSERT_EQ(std::system(command.c_str()), 0) << prefix.read("install.log");
 
     const fs::path dir = fs::path(prefix.path()) / program_dir;
@@ -62,6 +69,9 @@ TEST(ProgramDirectory, InstallPutsEverythingInOneDirectoryLinkedFromThePath) {
                              "SAMPLES/BBSMAIN.TAG", "CONFIG/DEFAULT.DEF", "CONFIG/SBBS.KEY"}) {
         EXPECT_TRUE(fs::is_regular_file(dir / name)) << name;
     }
+    for (const char* page : {"scrivlet.1", "scrivlet-testboard.1", "scrivlet-dos.1", "scrivlet-install.1"}) {
+        EXPECT_TRUE(fs::is_regular_file(fs::path(prefix.path()) / "share/man/man1" / page)) << page;
+    }
     // Started through its link, the editor finds its files in the directory
     // the link leads to.
     TempDir elsewhere;
@@ -71,6 +81,24 @@ TEST(ProgramDirectory, InstallPutsEverythingInOneDirectoryLinkedFromThePath) {
     std::ofstream((dir / "CONFIG/DEFAULT.DEF").string(), std::ios::binary | std::ios::trunc) << "TABSTOP: [8]\r\n";
     ASSERT_EQ(std::system(command.c_str()), 0) << prefix.read("install.log");
     EXPECT_EQ(TempDir::read_file((dir / "CONFIG/DEFAULT.DEF").string()), "TABSTOP: [8]\r\n");
+}
+
+// A staged install (DESTDIR, as packaging does) puts every file below the
+// staging directory at its final path, the sysop's files included.
+TEST(ProgramDirectory, StagedInstallPutsEveryFileBelowTheStage) {
+    TempDir stage;
+    const std::string command =
+        install_command("DESTDIR='" + stage.path() + "'", "/opt/scrivlet", stage.file("install.log"));
+    ASSERT_FALSE(command.empty());
+    const char* program_dir = std::getenv("SCRIVLET_PROGRAM_DIR");
+    ASSERT_EQ(std::system(command.c_str()), 0) << stage.read("install.log");
+    const fs::path dir = fs::path(stage.path()) / "opt/scrivlet" / program_dir;
+    for (const char* name : {"scrivlet", "CONFIG/DEFAULT.DEF", "CONFIG/LOCAL.KEY", "SCRIVLET.STR", "MACROS.LCL"}) {
+        EXPECT_TRUE(fs::is_regular_file(dir / name)) << name;
+    }
+    EXPECT_TRUE(fs::is_symlink(fs::path(stage.path()) / "opt/scrivlet/bin/scrivlet"));
+    // Nothing went to the stage inside the stage.
+    EXPECT_FALSE(fs::exists(fs::path(stage.path()) / fs::path(stage.path()).relative_path()));
 }
 
 }  // namespace

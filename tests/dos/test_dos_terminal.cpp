@@ -258,14 +258,15 @@ TEST(DosScreenCopy, OneTypedKeyRewritesFromItsColumn) {
     // A shorter line is cleared to its end in colour 0.
     rig.doc.line(1) = make_line("He");
     rig.doc.set_cursor(1, 2);
-    EXPECT_EQ(rig.update(), "\x1b[2;3H\x1b[K\x1b[2;3H");
+    // The cursor already stands where it goes: no move is sent for it.
+    EXPECT_EQ(rig.update(), "\x1b[2;3H\x1b[K");
     // A coloured character sets its colour where the colour changes: the
     // DOS colours, so code 8 is grey again.
     rig.doc.line(1) = make_line("He8");
     rig.doc.line(1).colour[1] = '1';
     rig.doc.line(1).colour[2] = '8';
     rig.doc.set_cursor(1, 3);
-    EXPECT_EQ(rig.update(), "\x1b[2;2H\x1b[0m\x1b[1;36;40me\x1b[0m\x1b[37;40m8\x1b[2;4H");
+    EXPECT_EQ(rig.update(), "\x1b[2;2H\x1b[0m\x1b[1;36;40me\x1b[0m\x1b[37;40m8");
 }
 
 TEST(DosScreenCopy, FollowsTheCursorWithAThreeLineMargin) {

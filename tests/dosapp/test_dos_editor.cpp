@@ -224,13 +224,19 @@ TEST(DosEditor, OneTypedKeyIsOneShortLineCopy) {
     DosCaller caller(board, false);
     caller.type("a");
     const std::string reply = caller.type("b");
-    // The row is written from the typed key's column to its end, then the
-    // cursor is put after it; nothing else of the screen moves.  (A minute
-    // turning over may add the clock's row.)
-    const std::string key = "\x1b[4;2Hb\x1b[4;3H";
-    ASSERT_GE(reply.size(), key.size());
-    EXPECT_EQ(reply.substr(reply.size() - key.size()), key);
-    EXPECT_EQ(reply.find("\x1b[4;"), reply.size() - key.size());
+    // The row is written from the typed key's column to its end, where the
+    // cursor already stands, and the cursor is then where it belongs: the
+    // key alone goes out.  (The clock's row may come first, when the
+    // second turns over; it moves the cursor there and back.)
+    ASSERT_FALSE(reply.empty());
+    EXPECT_EQ(reply.back(), 'b');
+    const size_t clock = reply.find("\x1b[2;");
+    if (clock == std::string::npos) {
+        EXPECT_EQ(reply, "b");
+    } else {
+        EXPECT_EQ(reply.substr(reply.size() - 7), "\x1b[4;2Hb");
+    }
+    EXPECT_EQ(caller.terminal().row_text(3), "ab");
 }
 
 TEST(DosEditor, WindowJumpsWithAThreeLineMargin) {
@@ -323,6 +329,18 @@ TEST(DosEditor, LostCallerEndsTheRunWithoutSaving) {
     EXPECT_EQ(board.message(), "the board's text\r\n");
 }
 
+TEST(DosEditor, IdleTimeOutShowsItsTextAndSavesNothing) {
+    DosBoard board({{"BBS", "0"}, {"COMPORT", "1"}, {"DIRECTVIDEO", "N"}, {"WARNTIME", "1"}, {"ABORTTIME", "2"}});
+    board.node.write("MSGTMP", "the board's text\r\n");
+    DosCaller caller(board, false);
+    caller.type("typed, then nothing");
+    // The time-out's words come from the string file's line that holds
+    // them, and the board reads "not saved".
+    ASSERT_TRUE(caller.wait_for("Editor Time-Out"));
+    EXPECT_EQ(caller.finish(), 1);
+    EXPECT_EQ(board.message(), "the board's text\r\n");
+}
+
 TEST(DosEditor, TerminationSignalMidEditRestoresTheTerminal) {
     // The sysop's own run at the console: no port, the local screen only.
     DosBoard board({{"BBS", "0"}, {"COMPORT", "0"}, {"DIRECTVIDEO", "Y"}});
@@ -359,6 +377,36 @@ TEST(DosEditor, DirectVideoWithAPortSendsTheCallerNothing) {
     char byte;
     EXPECT_EQ(read(pair[0], &byte, 1), 0); // closed with nothing sent
     close(pair[0]);
+}
+
+TEST(DosEditor, SpellCheckWithThePackedDictionary) {
+    DosBoard board({{"BBS", "0"}, {"COMPORT", "1"}, {"DIRECTVIDEO", "N"}, {"PERSONALDICT", "N"}});
+    // The dictionary the build packed from the word list, as installed.
+    const std::string built = std::string(std::getenv("SCRIVLET_BUILD_DIR")) + "/dos/";
+    fs::create_directory(board.program.file("DICT"));
+    fs::copy_file(built + "HASH", board.program.file("DICT/HASH"));
+    fs::copy_file(built + "SCRIVLET.DIC", board.program.file("DICT/SCRIVLET.DIC"));
+    DosCaller caller(board, false);
+    caller.type("Xyzzy message walks quickly to the tesst\r");
+    caller.type("\x1b");
+    ASSERT_TRUE(caller.wait_for("[ASRDCT] >"));
+    caller.type("C");
+    // Known words, inflected ones among them ("walks", "quickly"), pass;
+    // the first unknown one is asked about.
+    ASSERT_TRUE(caller.wait_for("[Xyzzy]"));
+    caller.type("A"); // added to the shared list
+    ASSERT_TRUE(caller.wait_for("[tesst]"));
+    caller.type("S");
+    ASSERT_TRUE(caller.wait_for("test"));
+    caller.type("\r");
+    caller.type("\x1b");
+    ASSERT_TRUE(caller.wait_for("[ASRDCT] >"));
+    caller.type("S");
+    EXPECT_EQ(caller.finish(), 0);
+    EXPECT_EQ(board.message(), "Xyzzy message walks quickly to the tesst\r\n\r\n");
+    EXPECT_EQ(board.program.read("DICT/TEMP.DIC"), "Xyzzy\r\n");
+    // The words ignored in a run go with it.
+    EXPECT_FALSE(fs::exists(board.program.file("DICT/IGNORE.DIC")));
 }
 
 } // namespace
