@@ -58,9 +58,8 @@ void fill_normal(PromptContext& ctx) {
 }  // namespace
 
 std::string quote_file_path(const std::string& exchange_dir) {
-    char path[1024];
-    join_path(path, sizeof path, exchange_dir.c_str(), "QUOTES.TXT");
-    if (!exchange_dir.empty() && file_exists(path)) return path;
+    std::string path = join_path(exchange_dir.c_str(), "QUOTES.TXT");
+    if (!exchange_dir.empty() && file_exists(path.c_str())) return path;
     return "QUOTES.TXT";
 }
 

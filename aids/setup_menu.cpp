@@ -243,8 +243,9 @@ void setup_menu(SetupMenuContext& c) {
     }
     const bool alive = prompts_alive(ctx);
     if (alive) {
-        if (!same_user_defaults(*c.user, entry) && ask_yes_no(ctx, text(ctx, kStringSaveChanges), 1) != 0) {
-            user_defaults_write(*c.profile, *c.user, c.user_dir.c_str(), c.user_number);
+        if (!same_user_defaults(*c.user, entry) && ask_yes_no(ctx, text(ctx, kStringSaveChanges), 1) != 0 &&
+            !user_defaults_write(*c.profile, *c.user, c.user_dir.c_str(), c.user_number)) {
+            show_and_wait(ctx, kTextDefaultsNotSaved);
         }
         Screen* screen = ctx.screen;
         if (screen != nullptr && c.user->HEIGHT != 0 && c.user->HEIGHT != screen->height && c.remote_present) {

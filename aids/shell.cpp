@@ -62,14 +62,17 @@ int run_macro(HandOver& h, const Macros& macros, const char* name, bool local_ke
     }
     if (!local_key) return kMacroRefused;
     if (!h.console || !h.console->active()) return kMacroRan; // nothing to run it on
-    char path[1024];
-    join_path(path, static_cast<int>(sizeof path), program_dir ? program_dir : "", kMacroBatchName);
+    const std::string path = join_path(program_dir, kMacroBatchName);
     char command[2048];
-    if (!write_batch(path, macro->text) || !batch_command(path, command, sizeof command)) {
-        remove_file(path);
+    if (!write_batch(path.c_str(), macro->text)) {
+        remove_file(path.c_str());
+        return kMacroNotWritten;
+    }
+    if (!batch_command(path.c_str(), command, sizeof command)) {
+        remove_file(path.c_str());
         return kMacroRan;
     }
     hand_over(h, command, nullptr);
-    remove_file(path);
+    remove_file(path.c_str());
     return kMacroRan;
 }

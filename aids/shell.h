@@ -34,9 +34,10 @@ constexpr char kMacroBatchName[] = "SVMACRO.BAT";
 void shell_escape(HandOver& h, const char* command);
 
 enum MacroRun : int {
-    kMacroRan = 1,        // it ran (a batch that could not be written does nothing, silently)
+    kMacroRan = 1,        // it ran
     kMacroUndefined = 0,  // no macro of that name
     kMacroRefused = -1,   // a command batch asked for by anything but a local console key
+    kMacroNotWritten = -2, // the batch file could not be written; nothing ran
 };
 
 // Runs the macro of that name.  Keystrokes go in front of the queued input

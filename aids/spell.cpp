@@ -225,7 +225,11 @@ Step ask_about(SpellWords& words, const SpellContext& ctx, std::vector<std::stri
                 }
                 continue;
             }
-            words.add(ctx, word);
+            if (!words.add(ctx, word)) {
+                // Not in the list, so not known either: asked about again.
+                if (show_and_wait(prompts, kTextWordNotAdded) == -1) return Step::quit;
+                continue;
+            }
             doc.set_cursor(line, span.column + span.length);
             return Step::next;
         case 'E': {
@@ -785,9 +789,7 @@ std::string added_words_path(const SpellContext& ctx) {
     } else {
         copy_text(name, "COMMON.DIC", static_cast<int>(sizeof name));
     }
-    char path[1024];
-    join_path(path, static_cast<int>(sizeof path), ctx.dict_dir.c_str(), name);
-    return path;
+    return join_path(ctx.dict_dir.c_str(), name);
 }
 
 // Whether a list's last line lacks its line end (a list edited by hand): an
@@ -800,25 +802,25 @@ static bool ends_inside_line(const char* path) {
 }
 
 bool add_word(WordTable& table, const SpellContext& ctx, std::string_view word) {
-    table.word_table_add(word);
     const std::string path = added_words_path(ctx);
     std::string line = ends_inside_line(path.c_str()) ? "\r\n" : "";
     File file = File::open_append(path.c_str());
     if (!file) return false;
     line += std::string(word) + "\r\n";
     const bool written = std::fwrite(line.data(), 1, line.size(), file.get()) == line.size();
-    return file.close() && written;
+    if (!file.close() || !written) return false;
+    // Known only once it is kept: a word lost at the end of the run must
+    // not pass the check now.
+    table.word_table_add(word);
+    return true;
 }
 
 bool load_dictionaries(WordTable& table, const SpellContext& ctx) {
     if (table.loaded) return !table.empty();
     table.loaded = true;
-    char path[1024];
-    join_path(path, static_cast<int>(sizeof path), ctx.dict_dir.c_str(), "SCRIVLET.DIC");
-    load_dictionary_file(table, path);
+    load_dictionary_file(table, join_path(ctx.dict_dir.c_str(), "SCRIVLET.DIC").c_str());
     if (table.empty()) return false;
-    join_path(path, static_cast<int>(sizeof path), ctx.dict_dir.c_str(), "COMMON.DIC");
-    load_dictionary_file(table, path);
+    load_dictionary_file(table, join_path(ctx.dict_dir.c_str(), "COMMON.DIC").c_str());
     if (ctx.settings->PERSONALDICT != 0) {
         load_dictionary_file(table, added_words_path(ctx).c_str());
     }

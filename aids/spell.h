@@ -231,10 +231,10 @@ std::string added_words_path(const SpellContext& ctx);
 // Whether the caller may add words: PERSONALDICT on, or a security level of
 // at least ADDSL.
 bool may_add_words(const SpellContext& ctx);
-// Adds the word to the table and appends it, with CR LF, to the list
-// added_words_path names (after a CR LF of its own when the list's last
-// line has no line end).  False when the file could not be written (the
-// word is still known for the rest of the run).
+// Appends the word, with CR LF, to the list added_words_path names (after a
+// CR LF of its own when the list's last line has no line end), then adds it
+// to the table.  False, with the table unchanged, when the file could not
+// be written.
 bool add_word(WordTable& table, const SpellContext& ctx, std::string_view word);
 
 // Where a check looks words up, finds suggestions and adds words: the
@@ -248,7 +248,7 @@ public:
     // At most 12, each once.
     virtual std::vector<std::string> suggestions(std::string_view word) = 0;
     // A word the caller approved; false when its list could not be written
-    // (the word is still known for the rest of the run).
+    // (the word then stays unknown).
     virtual bool add(const SpellContext& ctx, std::string_view word) = 0;
 };
 

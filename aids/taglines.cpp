@@ -33,11 +33,7 @@ constexpr int kWrittenLineMax = 327;
 
 const char* text(PromptContext& ctx, int number) { return numbered_string(ctx.strings, number); }
 
-std::string in_program_dir(const char* program_dir, const char* name) {
-    char path[1024];
-    join_path(path, static_cast<int>(sizeof path), program_dir, name);
-    return path;
-}
+std::string in_program_dir(const char* program_dir, const char* name) { return join_path(program_dir, name); }
 
 bool defined(const UserDefaults& user, int index) { return user.tagline_lines[index] > 0; }
 
@@ -66,7 +62,8 @@ int personal_choice(TaglineContext& c, bool anonymous, bool quiet) {
         UserDefaults stored{};
         user_defaults_read(stored, c.user_dir.c_str(), c.user_number);
         stored.ROTATE = c.user->ROTATE;
-        user_defaults_write(*c.profile, stored, c.user_dir.c_str(), c.user_number);
+        if (!user_defaults_write(*c.profile, stored, c.user_dir.c_str(), c.user_number) && c.prompts != nullptr)
+            show_and_wait(*c.prompts, kTextDefaultsNotSaved);
     }
     if (chosen != 0 && c.user->TAGPROMPT != 0) {
         if (c.prompts == nullptr || ask_yes_no(*c.prompts, text(*c.prompts, kStringTagPrompt), 1) == 0) chosen = 0;
@@ -341,8 +338,9 @@ void tagline_menu(PromptContext& ctx, UserDefaults& user, TaglineState& state, c
         }
     }
     if (!same_user_defaults(user, entry) && prompts_alive(ctx) &&
-        ask_yes_no(ctx, text(ctx, kStringSaveChanges), 1) != 0) {
-        user_defaults_write(profile, user, user_dir, user_number);
+        ask_yes_no(ctx, text(ctx, kStringSaveChanges), 1) != 0 &&
+        !user_defaults_write(profile, user, user_dir, user_number)) {
+        show_and_wait(ctx, kTextDefaultsNotSaved);
     }
     ctx.page_mode = was_page_mode;
     if (ctx.screen != nullptr) {

@@ -196,9 +196,8 @@ void insert_file(Session& s) {
     ctx.page_mode = was_page_mode;
     request_full_redraw(s.screen);
     if (typed <= 0) return;
-    char path[1024];
-    insert_file_path(base, name, path, static_cast<int>(sizeof path));
-    EditStatus status = ::insert_file(s.document, path, s.max_lines, load_file, &s);
+    const std::string path = insert_file_path(base, name);
+    EditStatus status = ::insert_file(s.document, path.c_str(), s.max_lines, load_file, &s);
     if (status == EditStatus::could_not_open) {
         char message[kStatusMessageMax + 1];
         format_text(message, sizeof message, CC "6%s %s" CC "0", numbered_string(s.prompts.strings, kStringCouldNotOpen),

@@ -2,6 +2,15 @@
 
 #include "aids/chat.h"
 #include "app/session.h"
+#include "config/strings.h"
+#include "util/files.h"
+#include "util/text.h"
+
+namespace {
+
+constexpr int kStringCouldNotOpen = 109;
+
+} // namespace
 
 HandOver session_hand_over(Session& s) {
     HandOver h;
@@ -29,5 +38,13 @@ void run_session_macro(Session& s, const char* name, bool local_key) {
         HandOver h = session_hand_over(s);
         result = run_macro(h, s.macros, name, local_key, s.dirs.program.c_str());
     }
-    if (result != kMacroRan) set_status_message(s.prompts, "\x03" "6That macro is not defined.\x03" "0");
+    if (result == kMacroNotWritten) {
+        // The sysop's batch could not be written where it is run from.
+        char message[kStatusMessageMax + 1];
+        format_text(message, sizeof message, "\x03" "6%s %s\x03" "0", numbered_string(&s.strings, kStringCouldNotOpen),
+                    join_path(s.dirs.program.c_str(), kMacroBatchName).c_str());
+        set_status_message(s.prompts, message);
+    } else if (result != kMacroRan) {
+        set_status_message(s.prompts, "\x03" "6That macro is not defined.\x03" "0");
+    }
 }

@@ -128,8 +128,6 @@ bool write_result_file(const Profile& profile, const char* exchange_dir, int32_t
         length = 83;
     }
 
-    char path[1024];
-    join_path(path, sizeof path, exchange_dir ? exchange_dir : "", name);
     ReplacingFile file;
-    return file.open(path) && file.write(bytes, static_cast<size_t>(length)) && file.commit();
+    return file.open(join_path(exchange_dir, name).c_str()) && file.write(bytes, static_cast<size_t>(length)) && file.commit();
 }

@@ -178,8 +178,11 @@ int save_message(Session& s, SaveKind kind) {
     TaglineContext taglines = tagline_context(s);
     options.tagline = append_taglines_hook;
     options.tagline_context = &taglines;
+    clear_status_message(s.prompts);
     if (message_file_save(s.options.message_file, s.document, s.settings, options, s.prompts.status_message,
                           static_cast<int>(sizeof s.prompts.status_message))) {
+        // Saved, but the result file could not be written.
+        if (s.prompts.status_message[0] != 0) show_and_wait(s.prompts, s.prompts.status_message);
         s.exit_state = 1;
         return 1;
     }

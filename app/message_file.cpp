@@ -19,6 +19,7 @@ constexpr char kSoftEndMark = 0x01;
 constexpr int kCouldNotOpen = 109;
 constexpr int kReplyLabel = 136;
 constexpr int kReplyRequested = 137; // then "Not needed", "If you want to"
+constexpr int kUnreadable = -1;
 
 // Loads into a document of its own, where each paragraph is re-wrapped as
 // soon as it is complete: the re-wrap then only ever adds lines at the end,
@@ -68,7 +69,8 @@ private:
 
 int load_lines(const char* path, Document& doc, int index, const Settings& settings, bool whole_document) {
     File file = File::open_read(path);
-    if (!file) return 0;
+    // A file that is there but can't be read is not an empty message.
+    if (!file) return file_exists(path) ? kUnreadable : 0;
     index = std::clamp(index, 0, doc.line_count());
     const bool ctrl_a = settings.COLORFMT != 0;
     // Ctrl-A colours run on from line to line, but not from file to file.
@@ -106,6 +108,8 @@ int load_lines(const char* path, Document& doc, int index, const Settings& setti
             loaded.append(line);
         } while (done < characters);
     }
+    // A read that failed part way would pass a cut text off as the whole.
+    if (std::ferror(file.get())) return kUnreadable;
     if (loaded.empty()) return 0;
 
     const int count_before = doc.line_count();
@@ -184,10 +188,11 @@ bool message_file_save(const char* path, const Document& doc, const Settings& se
         return false;
     }
 
-    if (options.final) {
-        // The board may not want a result file, and one that can't be
-        // written does not undo the saved message.
-        write_result_file(*options.profile, options.exchange_dir, settings.RESULT, options.title, options.anonymous);
+    // One that can't be written does not undo the saved message, but the
+    // caller is told: the board may miss the title and the anonymity.
+    if (options.final && (settings.RESULT == 1 || settings.RESULT == 2) &&
+        !write_result_file(*options.profile, options.exchange_dir, settings.RESULT, options.title, options.anonymous)) {
+        copy_text(status_message, kTextResultNotWritten, status_size);
     }
     return true;
 }

@@ -20,14 +20,15 @@ constexpr int kMessageLineMax = 4095;
 
 // Inserts the file's lines at `index` (clamped to the document) and re-wraps
 // what needs it at the document's line width; the cursor is left where it
-// was.  Returns the number of lines the document grew by; 0 when the file
-// can't be opened or holds no lines.
+// was.  Returns the number of lines the document grew by; 0 when there is no
+// such file or it holds no lines; -1, with the document untouched, when the
+// file is there but can't be opened or a read fails.
 int message_file_load(const char* path, Document& doc, int index, const Settings& settings);
 
 // Start-up's load: the file's lines become the whole document (the empty
 // line a new document starts with is not kept after them), then re-wrap as
-// above.  Returns the number of lines loaded after the re-wrap; 0 leaves the
-// document as it was.
+// above.  Returns the number of lines loaded after the re-wrap; 0 and -1 (as
+// above) leave the document as it was.
 int message_file_load_document(const char* path, Document& doc, const Settings& settings);
 
 enum class ReplyChoice : int { none = 0, yes = 1, no = 2, maybe = 3 };
@@ -61,7 +62,7 @@ struct SaveOptions {
 // Writes the document to `path`.  The old file is replaced only once the new
 // text is completely on disk, so a failed save never costs the caller the
 // message.  On failure the status message becomes "Could not open" and the
-// path, and false is returned.  A result file that can't be written is
-// skipped silently.
+// path, and false is returned.  A result file that can't be written does not
+// fail the save; the status message then says so.
 bool message_file_save(const char* path, const Document& doc, const Settings& settings, const SaveOptions& options,
                        char* status_message, int status_size);

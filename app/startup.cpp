@@ -108,11 +108,13 @@ bool caller_speaks_utf8(Session& s) {
     return s.decoder.take_position_report(kUtf8AnswerWaitMs, row, col) && col == 2;
 }
 
-void load_message(Session& s) {
+// False when the board's message file is there but can't be read: editing
+// an empty text in its place would save the caller's text over the board's.
+bool load_message(Session& s) {
     const char* path = s.options.message_file;
-    if (!file_exists(path)) return; // a new message starts empty
+    if (!file_exists(path)) return true; // a new message starts empty
     s.message_existed = true;
-    message_file_load_document(path, s.document, s.settings);
+    if (message_file_load_document(path, s.document, s.settings) < 0) return false;
     // An empty load leaves the document's own empty line.  Callers start
     // typing below what the board gave them.
     if (s.settings.SETUP != 0 || s.remote_present) {
@@ -120,12 +122,27 @@ void load_message(Session& s) {
         if (s.document.line(last).length != 0) s.document.insert_line(s.document.line_count(), new_line());
         s.document.set_cursor(s.document.line_count() - 1, 0);
     }
+    return true;
+}
+
+// Ends a run before editing: the caller and the sysop are told which file
+// could not be read, the terminals are given back, and nothing is written.
+int stop_unreadable(Session& s) {
+    std::string text = kTextUnreadable;
+    text += " \"";
+    text += s.options.message_file;
+    text += "\".\r\n";
+    if (s.remote_present && !s.link.lost()) send_raw(s, ("\r\n" + text).c_str());
+    close_console(s);
+    // With -stdio the caller's stream is standard output: told once above.
+    if (s.link.kind() != LinkKind::stdio) write_stdout(text);
+    link_close(s.link);
+    return 1;
 }
 
 } // namespace
 
 int run_editor(const Profile& profile, const std::vector<std::string>& arguments) {
-    std::srand(tick_ms());
     platform_catch_stop_signals();
     Session s(profile);
     s.dirs = make_directories(program_path());
@@ -148,7 +165,9 @@ int run_editor(const Profile& profile, const std::vector<std::string>& arguments
     read_caller(s);
 
     open_link(s);
-    if (!s.options.no_local) open_console(s);
+    // The terminal the caller is on is not the sysop's: the shell escape
+    // and the batch macros must not reach the caller as a console.
+    if (!s.options.no_local && !s.link.on_controlling_terminal()) open_console(s);
     if (!s.remote_present && !s.console_present) {
         write_stdout("Scrivlet: no console and no caller connection (see -h:, -stdio).\r\n");
         return 2;
@@ -187,7 +206,7 @@ int run_editor(const Profile& profile, const std::vector<std::string>& arguments
     }
 
     s.document.line_width = (s.screen.width < 161 ? s.screen.width : 161) - 1;
-    load_message(s);
+    if (!load_message(s)) return stop_unreadable(s);
     if (s.settings.SETUP != 0 && !s.caller.information_present && s.console_present) {
         // The sysop testing locally should know the board wrote no caller file.
         char warning[kStatusMessageMax + 1];

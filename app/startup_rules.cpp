@@ -82,13 +82,10 @@ void read_caller_record(int32_t setup, const std::string& exchange_dir, const ch
     // caller the lowest line limit and key file rights.
     const int32_t default_level = setup != 0 ? 10 : 255;
     caller.security_level = default_level;
-    char path[512];
     if (setup == 2) {
-        join_path(path, sizeof path, exchange_dir.c_str(), "EDITOR.INF");
-        read_editor_inf(path, caller);
+        read_editor_inf(join_path(exchange_dir.c_str(), "EDITOR.INF").c_str(), caller);
     } else if (setup == 1) {
-        join_path(path, sizeof path, exchange_dir.c_str(), "CHAIN.TXT");
-        read_chain_txt(path, caller);
+        read_chain_txt(join_path(exchange_dir.c_str(), "CHAIN.TXT").c_str(), caller);
     }
     if (door32_path != nullptr) {
         int32_t type = 0;

@@ -16,7 +16,6 @@ namespace {
 // Reading keeps lines up to that length, so that a tagline full of colour
 // codes comes back whole; anything longer is cut.
 constexpr int kLineSize = 3 + (kTaglineLineSize - 1) * 4 + 1;
-constexpr int kPathSize = 1024;
 
 int32_t file_number(int32_t user_number) { return user_number < 2 ? 1 : user_number; }
 
@@ -156,17 +155,15 @@ void user_defaults_reset(UserDefaults& d) {
     d.ANSIEXT = -1;
 }
 
-void user_defaults_file_name(char* buffer, int size, const char* user_dir, int32_t user_number) {
+std::string user_defaults_file_name(const char* user_dir, int32_t user_number) {
     char name[24];
     format_text(name, sizeof name, "%ld.INI", static_cast<long>(file_number(user_number)));
-    join_path(buffer, size, user_dir, name);
+    return join_path(user_dir, name);
 }
 
 void user_defaults_read(UserDefaults& d, const char* user_dir, int32_t user_number) {
     user_defaults_reset(d);
-    char path[kPathSize];
-    user_defaults_file_name(path, sizeof path, user_dir, user_number);
-    File file = File::open_read(path);
+    File file = File::open_read(user_defaults_file_name(user_dir, user_number).c_str());
     if (!file) return;
     char line[kLineSize];
     while (read_text_line(file.get(), line, sizeof line) >= 0) {
@@ -179,19 +176,11 @@ void user_defaults_read(UserDefaults& d, const char* user_dir, int32_t user_numb
 
 bool user_defaults_write(const Profile& profile, const UserDefaults& d, const char* user_dir, int32_t user_number) {
     std::string dir = user_dir ? user_dir : "";
-    char path[kPathSize];
-    user_defaults_file_name(path, sizeof path, user_dir, user_number);
-    // join_path falls back to the directory alone when the whole path does
-    // not fit; that must never be written over.
-    char name[24];
-    format_text(name, sizeof name, "%ld.INI", static_cast<long>(file_number(user_number)));
-    std::string_view whole(path);
-    if (whole.size() < std::strlen(name) || whole.substr(whole.size() - std::strlen(name)) != name) return false;
-
+    const std::string path = user_defaults_file_name(user_dir, user_number);
     if (!dir.empty() && !dir_exists(dir.c_str()) && make_dir(dir.c_str()) != 0) return false;
 
     // A full disk or a crash must leave the old file whole.
     ReplacingFile out;
     std::string contents = render(profile, d, user_number);
-    return out.open(path) && out.write(contents.data(), contents.size()) && out.commit();
+    return out.open(path.c_str()) && out.write(contents.data(), contents.size()) && out.commit();
 }

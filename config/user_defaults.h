@@ -5,6 +5,7 @@
 #include "util/profile.h"
 
 #include <cstdint>
+#include <string>
 
 constexpr int kTaglineCount = 3;     // personal taglines 1 to 3
 constexpr int kTaglineMaxLines = 6;  // lines per tagline
@@ -29,7 +30,7 @@ struct UserDefaults {
 void user_defaults_reset(UserDefaults& defaults);
 
 // The file's path: user_dir joined with "<n>.INI"; user numbers below 2 use 1.
-void user_defaults_file_name(char* buffer, int size, const char* user_dir, int32_t user_number);
+std::string user_defaults_file_name(const char* user_dir, int32_t user_number);
 
 // Resets the record, then reads the caller's file; a missing or unreadable
 // file leaves the reset values.

@@ -246,9 +246,9 @@ void insert_file_pattern(const char* insdir, char* pattern, int pattern_size, ch
     if (base_dir && base_size > 0) copy_text(base_dir, std::string_view(pattern, cut), base_size);
 }
 
-void insert_file_path(const char* base_dir, const char* name, char* path, int size) {
-    join_path(path, size, base_dir, name);
-    if (!file_exists(path)) copy_text(path, name ? name : "", size);
+std::string insert_file_path(const char* base_dir, const char* name) {
+    std::string path = join_path(base_dir, name);
+    return file_exists(path.c_str()) ? path : std::string(name ? name : "");
 }
 
 EditStatus insert_file(Document& doc, const char* path, int max_lines, FileLoader load, void* context) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <string_view>
 
 #include "core/editing.h"
@@ -88,7 +89,7 @@ int replace_status_text(int count, char* buffer, int size);
 void insert_file_pattern(const char* insdir, char* pattern, int pattern_size, char* base_dir, int base_size);
 // The typed name joined to the base directory, or the name as typed when
 // that is no existing file.
-void insert_file_path(const char* base_dir, const char* name, char* path, int size);
+std::string insert_file_path(const char* base_dir, const char* name);
 
 // Reads the message file at `path` into the document before line `index`
 // (the message file's loading, with its colours and soft ends); returns the

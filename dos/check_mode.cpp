@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "dos/tables.h"
+#include "platform/platform.h"
 #include "util/files.h"
 #include "util/text.h"
 
@@ -35,9 +36,8 @@ std::vector<std::string> files_matching(const std::string& dir, const char* patt
 } // namespace
 
 int dos_check_mode(const std::string& program_dir, StringSource& strings, DosConsole& console) {
-    char config_dir[1024];
-    join_path(config_dir, sizeof config_dir, program_dir.c_str(), "CONFIG");
-    add_backslash(config_dir, sizeof config_dir);
+    std::string config_dir = join_path(program_dir.c_str(), "CONFIG");
+    if (config_dir.back() != '\\' && config_dir.back() != '/') config_dir += kPathSeparator;
 
     console.write("\r\n\r\n");
     console.write(std::string(strings.text(128)) + "\r\n\r\n");

@@ -14,9 +14,7 @@ constexpr size_t kMaxLength = 255;
 constexpr size_t kMostRead = 1 << 20; // far beyond what 16-bit offsets reach
 
 std::string in_dir(const std::string& dir, const char* name) {
-    char joined[1024];
-    join_path(joined, sizeof joined, dir.c_str(), name);
-    return resolve_nocase(joined);
+    return resolve_nocase(join_path(dir.c_str(), name));
 }
 
 // The size of an open file, leaving it positioned at its start.

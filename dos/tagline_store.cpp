@@ -23,11 +23,7 @@ void put32(uint8_t* p, uint32_t value) {
     for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>((value >> (8 * i)) & 0xFF);
 }
 
-std::string store_path(const std::string& directory, const char* name) {
-    char path[4096];
-    join_path(path, sizeof path, directory.c_str(), name);
-    return path;
-}
+std::string store_path(const std::string& directory, const char* name) { return join_path(directory.c_str(), name); }
 
 // A length-prefixed text field: length byte and up to `max` characters.
 void read_counted(const uint8_t* field, int max, char* out) {
@@ -157,6 +153,9 @@ bool open_store(const std::string& directory, OpenStore& store) {
     int64_t size2 = store.index2.size();
     int64_t size3 = store.users.size();
     if (size2 < 0 || size3 < 0) return false;
+    // Record numbers are 16-bit: a file longer than they reach is damaged,
+    // and its size must not decide how much is read into memory.
+    if (size2 / kTagChainRecordSize > kTagMaxRecords + 1 || size3 / kTagRecordSize > kTagMaxRecords + 1) return false;
     if (size2 < kTagChainRecordSize) {
         // Record 0 is the placeholder that no chain uses.
         if (!store.write_chain(0, ChainEntry{0, 1, 0}) || !store.index2.sync()) return false;

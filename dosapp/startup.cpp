@@ -153,7 +153,6 @@ void finish(DosRun& run) {
 } // namespace
 
 int run_dos_editor(const std::vector<std::string>& arguments, DosConsole& console) {
-    std::srand(tick_ms());
     platform_catch_stop_signals();
     auto run_owner = std::make_unique<DosRun>(make_directories(program_path()).program, console);
     DosRun& run = *run_owner;

@@ -86,7 +86,6 @@ private:
     Copied copy_file(const std::string& source_name, const std::string& destination);
     bool copy_distribution();
     void delete_stale_tables();
-    void copy_keep_if_present();
     bool editor_list_entry();
     void pause_after_error();
     void closing();

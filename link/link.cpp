@@ -33,7 +33,12 @@ int Link::open_stdio() {
     if (kind_ != LinkKind::none) return 0;
     IoHandle input = linkio_stdin();
     IoHandle output = linkio_stdout();
-    if (!linkio_valid(input) || !linkio_valid(output) || linkio_is_terminal(input)) return 0;
+    if (!linkio_valid(input) || !linkio_valid(output)) return 0;
+    // A board that runs its doors on a pseudo-terminal: the caller's bytes
+    // must reach the editor as typed, not echoed, edited or turned into
+    // signals, and the editor's must reach the caller as sent.  A terminal
+    // that can't be set so (a Windows console, the sysop's) is no link.
+    if (linkio_is_terminal(input) && !linkio_make_raw(input, terminal_modes_)) return 0;
     linkio_guard_broken_pipe();
     input_ = input;
     output_ = output;
@@ -43,6 +48,10 @@ int Link::open_stdio() {
     filter_.reset();
     queue_.clear();
     return 1;
+}
+
+bool Link::on_controlling_terminal() const {
+    return kind_ == LinkKind::stdio && (linkio_is_controlling_terminal(input_) || linkio_is_controlling_terminal(output_));
 }
 
 int Link::open_serial(int port, long bps) {
@@ -228,6 +237,7 @@ void Link::wait(int ms) {
 
 void Link::close() {
     if (kind_ == LinkKind::serial) linkio_close(input_);
+    if (kind_ == LinkKind::stdio) linkio_restore_modes(input_, terminal_modes_);
     kind_ = LinkKind::none;
     socket_ = input_ = output_ = kNoHandle;
 }

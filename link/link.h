@@ -69,6 +69,9 @@ public:
     bool telnet() const { return telnet_; }
     LinkKind kind() const { return kind_; }
     bool remote_present() const { return kind_ != LinkKind::none; }
+    // The standard streams are the caller's, on the terminal the process
+    // was started from: that terminal is the board's, not the sysop's.
+    bool on_controlling_terminal() const;
     size_t queued() const { return queue_.size(); }
     void set_stall_limit_ms(int ms) { stall_limit_ms_ = ms; }
 
@@ -86,6 +89,7 @@ private:
     IoHandle input_ = kNoHandle;
     IoHandle output_ = kNoHandle;
     IoHandle console_ = kNoHandle;
+    TerminalModes terminal_modes_; // of a caller's terminal on the standard streams
     bool telnet_ = false;
     bool lost_ = false;
     bool utf8_ = false;
@@ -107,8 +111,9 @@ private:
 // the doubling of 0xFF on output at once; otherwise it starts with the first
 // telnet command received.  1 opened, 0 failed.
 inline int link_open_socket(Link& link, int32_t handle, bool telnet) { return link.open_socket(handle, telnet); }
-// Standard input and output; refused when standard input is a terminal (that
-// terminal is the local console's) or either stream is closed.
+// Standard input and output, whatever they are (pipes, a socket, a board's
+// pseudo-terminal, set to pass bytes unchanged until the link closes);
+// refused when either stream is closed.
 inline int link_open_stdio(Link& link) { return link.open_stdio(); }
 // Serial port `port` (1 = the first); bps above 0 sets the speed, 0 keeps it.
 inline int link_open_serial(Link& link, int port, long bps) { return link.open_serial(port, bps); }

@@ -7,28 +7,45 @@
 
 #include <cerrno>
 
+#include "platform/posix_io.h"
+
 namespace {
 
-// One byte from the descriptor; when it is a terminal, read in raw mode so
-// that a single key press is enough, and put the modes back afterwards.
+// One byte from the descriptor.  A terminal is read a key at a time without
+// echo; the signal keys keep their meaning, so Ctrl-C still interrupts the
+// question.  Whatever ends the wait (a key, the end of the input, a
+// termination, hang-up or interrupt signal), the terminal's modes and the
+// signals' actions are put back before this returns; after a signal the stop
+// flag is set and the result is -1.
 int read_one(int fd) {
+    posix_io::SavedStopActions previous{};
+    posix_io::catch_stop_signals(&previous);
     termios saved{};
-    bool is_terminal = tcgetattr(fd, &saved) == 0;
+    const bool is_terminal = tcgetattr(fd, &saved) == 0;
     if (is_terminal) {
-        termios raw = saved;
-        raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
-        raw.c_iflag &= static_cast<tcflag_t>(~(ICRNL | IXON));
-        raw.c_cc[VMIN] = 1;
-        raw.c_cc[VTIME] = 0;
-        tcsetattr(fd, TCSANOW, &raw);
+        termios keys = saved;
+        keys.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+        keys.c_iflag &= static_cast<tcflag_t>(~(ICRNL | IXON));
+        keys.c_cc[VMIN] = 1;
+        keys.c_cc[VTIME] = 0;
+        tcsetattr(fd, TCSANOW, &keys);
     }
-    unsigned char byte = 0;
-    ssize_t n;
-    do {
-        n = read(fd, &byte, 1);
-    } while (n < 0 && errno == EINTR);
+    int key = -1;
+    while (!platform_stop_requested()) {
+        const int ready = posix_io::wait_readable(fd, -1);
+        if (ready == 0) continue; // the flag decides
+        if (ready < 0) break;
+        unsigned char byte = 0;
+        const ssize_t n = read(fd, &byte, 1);
+        if (n == 1) {
+            key = byte;
+            break;
+        }
+        if (n == 0 || (errno != EINTR && errno != EAGAIN)) break;
+    }
     if (is_terminal) tcsetattr(fd, TCSANOW, &saved);
-    return n == 1 ? byte : -1;
+    posix_io::release_stop_signals(previous);
+    return key;
 }
 
 } // namespace

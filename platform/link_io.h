@@ -23,6 +23,23 @@ IoHandle linkio_stdout();
 bool linkio_valid(IoHandle handle);
 // True when `handle` is a terminal.
 bool linkio_is_terminal(IoHandle handle);
+// True when `handle` is the process's controlling terminal (the one a
+// local console would open).
+bool linkio_is_controlling_terminal(IoHandle handle);
+
+// A terminal's modes, kept to be given back.
+struct TerminalModes {
+    bool held = false;
+    alignas(8) unsigned char bytes[256] = {};
+};
+// Sets a terminal that a caller is on to pass bytes through unchanged both
+// ways: no echo, no line editing, no keys turned into signals, no output
+// processing.  Its modes are kept in `saved` first.  False when it is no
+// terminal, its modes can't be read or set, or the system's terminals are
+// never a caller's (a Windows console).
+bool linkio_make_raw(IoHandle handle, TerminalModes& saved);
+// Gives the terminal back the modes kept by linkio_make_raw, once.
+void linkio_restore_modes(IoHandle handle, TerminalModes& saved);
 
 // A write to a pipe whose reader went away must fail with an error rather
 // than end the process.  Installs a do-nothing handler for the broken-pipe

@@ -6,6 +6,7 @@
 #include <climits>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -77,6 +78,37 @@ bool linkio_valid(IoHandle handle) {
 bool linkio_is_terminal(IoHandle handle) {
     const int fd = fd_of(handle);
     return fd >= 0 && isatty(fd) == 1;
+}
+
+bool linkio_is_controlling_terminal(IoHandle handle) {
+    // Only the controlling terminal of the process's own session names
+    // that session (/dev/tty itself is a device of its own, not this one).
+    const int fd = fd_of(handle);
+    if (fd < 0 || isatty(fd) != 1) return false;
+    const pid_t session = tcgetsid(fd);
+    return session != -1 && session == getsid(0);
+}
+
+bool linkio_make_raw(IoHandle handle, TerminalModes& saved) {
+    static_assert(sizeof(termios) <= sizeof saved.bytes);
+    const int fd = fd_of(handle);
+    termios modes {};
+    if (fd < 0 || isatty(fd) != 1 || tcgetattr(fd, &modes) != 0) return false;
+    std::memcpy(saved.bytes, &modes, sizeof modes);
+    saved.held = true;
+    cfmakeraw(&modes);
+    modes.c_cc[VMIN] = 1;
+    modes.c_cc[VTIME] = 0;
+    return tcsetattr(fd, TCSANOW, &modes) == 0;
+}
+
+void linkio_restore_modes(IoHandle handle, TerminalModes& saved) {
+    const int fd = fd_of(handle);
+    if (!saved.held || fd < 0) return;
+    termios modes {};
+    std::memcpy(&modes, saved.bytes, sizeof modes);
+    tcsetattr(fd, TCSANOW, &modes);
+    saved.held = false;
 }
 
 void linkio_guard_broken_pipe() {

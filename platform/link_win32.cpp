@@ -91,6 +91,12 @@ bool linkio_is_terminal(IoHandle handle) {
     return handle != kNoHandle && GetConsoleMode(as_handle(handle), &mode) != 0;
 }
 
+// A console as standard input is the sysop's (the local console's), never a
+// caller's: it is not taken over as a link.
+bool linkio_is_controlling_terminal(IoHandle) { return false; }
+bool linkio_make_raw(IoHandle, TerminalModes&) { return false; }
+void linkio_restore_modes(IoHandle, TerminalModes& saved) { saved.held = false; }
+
 // Windows has no broken-pipe signal: a write to a pipe whose reader is gone
 // fails with an error already.
 void linkio_guard_broken_pipe() {}

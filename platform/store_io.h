@@ -29,7 +29,8 @@ public:
 
     // Waits for the exclusive lock on the whole file; it is released by
     // unlock() or when the file is closed.  Every process that changes the
-    // store takes the same lock first, so updates never interleave.
+    // store takes the same lock first, so updates never interleave.  False
+    // on failure, or when a stop is requested (platform.h) while waiting.
     bool lock();
     void unlock();
 

@@ -13,6 +13,12 @@
 #include "platform/platform.h"
 #include "platform/posix_io.h"
 
+namespace {
+
+constexpr int kLockRetryMs = 20; // how often a lock held elsewhere is asked for again
+
+} // namespace
+
 StoreFile::StoreFile(StoreFile&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)), locked_(std::exchange(other.locked_, false)) {}
 
@@ -56,8 +62,11 @@ bool StoreFile::lock() {
     if (locked_) return true;
     // flock belongs to the open file, not the process, so closing another
     // descriptor of the same file elsewhere in the program cannot drop it.
-    while (flock(fd_, LOCK_EX) != 0) {
-        if (errno != EINTR) return false;
+    // Asked for without blocking, and again after short pauses, so that a
+    // stop request ends the wait however long another node holds the lock.
+    while (flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+        if ((errno != EWOULDBLOCK && errno != EINTR) || platform_stop_requested()) return false;
+        sleep_ms(kLockRetryMs);
     }
     locked_ = true;
     return true;

@@ -5,9 +5,12 @@
 
 #include <utility>
 
+#include "platform/platform.h"
 #include "platform/win32_text.h"
 
 namespace {
+
+constexpr int kLockRetryMs = 20; // how often a lock held elsewhere is asked for again
 
 HANDLE as_handle(IoHandle handle) { return reinterpret_cast<HANDLE>(handle); }
 
@@ -64,9 +67,17 @@ bool StoreFile::lock() {
     if (fd_ == kNoHandle) return false;
     if (locked_) return true;
     // The whole file and beyond, so that a record added at the end is
-    // covered too; LockFileEx waits for another node's lock to go.
-    OVERLAPPED from = at(0);
-    if (!LockFileEx(as_handle(fd_), LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &from)) return false;
+    // covered too.  Asked for without waiting, and again after short
+    // pauses, so that a stop request ends the wait however long another
+    // node holds the lock.
+    for (;;) {
+        OVERLAPPED from = at(0);
+        if (LockFileEx(as_handle(fd_), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD,
+                       &from))
+            break;
+        if (GetLastError() != ERROR_LOCK_VIOLATION || platform_stop_requested()) return false;
+        sleep_ms(kLockRetryMs);
+    }
     locked_ = true;
     return true;
 }

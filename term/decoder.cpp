@@ -349,6 +349,13 @@ int KeyDecoder::input_pump(int ms) {
     }
 }
 
+namespace {
+
+// What may stand between "[" or "O" and the last byte of an escape sequence.
+bool is_sequence_parameter(unsigned char b) { return (b >= '0' && b <= '9') || b == ';' || b == '?'; }
+
+} // namespace
+
 int KeyDecoder::stop_code() { return source_.lost() ? KEY_LOST : KEY_TIMEOUT; }
 
 bool KeyDecoder::is_escape_key(unsigned char b) const {
@@ -383,6 +390,30 @@ KeyDecoder::Match KeyDecoder::match_front() const {
     return match;
 }
 
+// The escape key, bound alone, with "[" or "O" from the same terminal right
+// behind it: a function key that no binding names (F4 as ESC O S, Page Up
+// as ESC [ 5 ~).  Taken as the escape key, it would open the exit menu and
+// hand the rest of the sequence to it as typed keys, where its last letter
+// may well save the half-written message.  The key speed has already passed
+// (or the sequence came whole), so a lone escape key is never mistaken for
+// one.
+bool KeyDecoder::starts_unbound_sequence(unsigned char b, InputOrigin origin, int count) const {
+    if (count < 2 || !is_escape_key(b) || queue_.origin(1) != origin) return false;
+    const unsigned char second = queue_.byte(1);
+    return second == '[' || second == 'O';
+}
+
+// Such a sequence whose last byte has not come yet (its parameters so far
+// are all there is): the rest gets the key speed to arrive, as the rest of
+// a bound sequence does.
+bool KeyDecoder::sequence_unended(unsigned char b, InputOrigin origin, int count) const {
+    if (!starts_unbound_sequence(b, origin, count)) return false;
+    for (int i = 2; i < count; ++i) {
+        if (queue_.origin(i) != origin || !is_sequence_parameter(queue_.byte(i))) return false;
+    }
+    return true;
+}
+
 // An escape sequence that no binding knows is removed whole, so that its
 // parameters do not turn up as typed text.  CSI and SS3 forms ("[" or "O",
 // then digits, ";" and "?") end at their first other byte; for anything else
@@ -395,8 +426,7 @@ void KeyDecoder::skip_unknown_escape() {
         return;
     }
     for (int i = 2; i < count; ++i) {
-        unsigned char b = queue_.byte(i);
-        if ((b >= '0' && b <= '9') || b == ';' || b == '?') continue;
+        if (is_sequence_parameter(queue_.byte(i))) continue;
         queue_.remove(i + 1);
         return;
     }
@@ -463,6 +493,7 @@ int KeyDecoder::read_key(unsigned char& ch) {
         }
 
         Match match = match_front();
+        if (!match.pending && sequence_unended(b, origin, count)) match.pending = true;
         if (match.pending) {
             if (b == kNul && origin != InputOrigin::link) {
                 // A local or macro extended key is always queued whole.
@@ -493,6 +524,10 @@ int KeyDecoder::read_key(unsigned char& ch) {
             }
         }
 
+        if (match.length == 1 && starts_unbound_sequence(b, origin, count)) {
+            skip_unknown_escape();
+            continue;
+        }
         if (match.length > 0) {
             queue_.remove(match.length);
             if (match.function != FN_NONE) return match.function;

@@ -7,6 +7,8 @@
 // starts the sysop's chat and shell hot keys.  Decoding matches the front of
 // the queue against the key binding table, longest match first, waiting a
 // short while after an escape key from the link for the rest of a sequence.
+// An escape sequence that no binding names is skipped whole, also when the
+// escape key alone is bound: only an escape key that came alone means it.
 //
 // Time and input come through two small interfaces, so that the decoder runs
 // the same against the real link and against a scripted one.
@@ -263,6 +265,8 @@ private:
 
     Match match_front() const;
     bool is_escape_key(unsigned char b) const;
+    bool starts_unbound_sequence(unsigned char b, InputOrigin origin, int count) const;
+    bool sequence_unended(unsigned char b, InputOrigin origin, int count) const;
     int stop_code();
     void skip_unknown_escape();
     int append_link_bytes(unsigned char* data, int count);

@@ -15,21 +15,14 @@ void add_backslash(char* dir, int size) {
     dir[n + 1] = 0;
 }
 
-void join_path(char* dest, int size, const char* dir, const char* name) {
-    if (!dest || size <= 0) return;
+std::string join_path(const char* dir, const char* name) {
     if (!name) name = "";
     bool absolute = name[0] == '\\' || name[0] == '/' || (name[0] != 0 && name[1] == ':');
-    if (absolute || !dir || !*dir) {
-        copy_text(dest, name, size);
-        return;
-    }
+    if (absolute || !dir || !*dir) return name;
     std::string whole = dir;
     char last = whole.back();
     if (last != '\\' && last != '/') whole += kPathSeparator;
-    whole += name;
-    // A path that would not fit is not cut in the middle of the name: the
-    // directory alone then names nothing that could be opened by mistake.
-    copy_text(dest, whole.size() <= static_cast<size_t>(size - 1) ? std::string_view(whole) : std::string_view(dir), size);
+    return whole += name;
 }
 
 int read_text_line(std::FILE* file, char* buffer, int size) {

@@ -13,10 +13,10 @@
 void add_backslash(char* dir, int size);
 
 // The name alone when it is absolute (starts with "\" or "/", or has ":" as
-// its second character) or the directory is empty; otherwise the directory,
-// a separator as add_backslash adds it, then the name, unless the whole would
-// not fit in size-1 characters, when the result is the directory alone.
-void join_path(char* dest, int size, const char* dir, const char* name);
+// its second character) or the directory is null or empty; otherwise the
+// directory, a separator as add_backslash adds it, then the name.  Built
+// whole, never cut: a path cut to fit a buffer would name another file.
+std::string join_path(const char* dir, const char* name);
 
 // Reads up to LF or end of file; keeps at most size-1 characters and skips
 // the rest of the line; drops one CR before the LF.  Returns the kept length,

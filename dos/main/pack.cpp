@@ -12,10 +12,8 @@
 namespace {
 
 bool store(const std::string& dir, const char* name, const std::string& bytes) {
-    char path[1024];
-    join_path(path, sizeof path, dir.c_str(), name);
     ReplacingFile out;
-    return out.open(path) && out.write(bytes.data(), bytes.size()) && out.commit();
+    return out.open(join_path(dir.c_str(), name).c_str()) && out.write(bytes.data(), bytes.size()) && out.commit();
 }
 
 void say(const std::string& text) { write_stdout(text + "\n"); }

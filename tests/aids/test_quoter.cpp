@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -115,6 +117,18 @@ TEST(QuoteInsert, RefusesWhatPassesMaxLines) {
     EXPECT_EQ(text_of(doc.line(16)), "second");
     EXPECT_EQ(doc.cursor_line, 16);
     EXPECT_EQ(doc.cursor_column, 0);
+}
+
+TEST(QuoteRead, TheExchangeDirectorysFileIsFoundHoweverLongItsPath) {
+    TempDir dir;
+    std::string deep = dir.path();
+    for (int i = 0; i < 5; ++i) deep += "/" + std::string(250, static_cast<char>('a' + i));
+    std::filesystem::create_directories(deep);
+    for (const std::string& exchange : {dir.path(), deep}) {
+        SCOPED_TRACE(exchange.size());
+        std::ofstream(exchange + "/QUOTES.TXT") << "quoted\r\n";
+        EXPECT_EQ(quote_file_path(exchange), exchange + "/QUOTES.TXT");
+    }
 }
 
 TEST(QuoteRead, DecodesColoursAndKeepsLongLines) {

@@ -107,6 +107,17 @@ TEST_F(SetupMenu, SaveQuestion) {
     EXPECT_NE(dir.read("USERS/7.INI").find("TAGPROMPT=0\r\n"), std::string::npos);
 }
 
+TEST_F(SetupMenu, ChangesThatCannotBeWrittenAreToldAndStayInForce) {
+    // A directory where the file should go: the file can't be replaced.
+    std::filesystem::create_directories(dir.file("USERS/7.INI/keep"));
+    user_defaults_reset(p.user);
+    run({"7", "Q", "Y", " "});
+    EXPECT_TRUE(p.frames.any_row("Your defaults could not be saved. Press any key to continue."));
+    EXPECT_EQ(p.user.TAGPROMPT, 1);
+    EXPECT_TRUE(std::filesystem::is_directory(dir.file("USERS/7.INI/keep")));
+    EXPECT_TRUE(p.link.chunks.empty()); // the key after the message was taken by it
+}
+
 TEST_F(SetupMenu, MenuShowsEveryItem) {
     p.settings.ESCTICKS = 350;
     run({}); // the link drops at the menu's question

@@ -169,7 +169,8 @@ TEST(LocalMacros, BatchRunsForALocalKeyOnlyAndLeavesNoFile) {
     });
     ASSERT_TRUE(child.started());
     EXPECT_EQ(child.finish(), 0);
-    EXPECT_EQ(child.reports(), "-1 none 1 none 1 marker");
+    // A program directory where the batch can't be written says so.
+    EXPECT_EQ(child.reports(), "-1 none -2 none 1 marker");
     EXPECT_EQ(read_file(marker), "ran\n");
     std::string copy = read_file(dir.file("copy"));
     EXPECT_NE(copy.find("echo ran"), std::string::npos);

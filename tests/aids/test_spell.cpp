@@ -551,6 +551,29 @@ TEST(SpellDialogue, QuitEndsWithoutMessageAndCursorComesBack) {
     EXPECT_EQ(d.doc.cursor_column, 3);
 }
 
+TEST(SpellDialogue, AWordTheListCannotTakeIsToldAndStaysUnknown) {
+    // A directory where COMMON.DIC should be: the word can't be appended.
+    {
+        Dialogue d({"Scrivlet on the mat"}, {"A"});
+        d.ctx.security_level = 30;
+        std::filesystem::create_directory(d.dict.file("COMMON.DIC"));
+        d.run(); // the script ends while the message waits for its key
+        EXPECT_EQ(d.bottom_row(), "The word could not be added to the dictionary. Press any key to continue.");
+        EXPECT_FALSE(d.table.word_table_has("scrivlet"));
+    }
+    {
+        // After a key the same word is asked about again, and so is its
+        // second use: it is not known.
+        Dialogue d({"Scrivlet on the mat, Scrivlet"}, {"A", " ", "\r", "\r"});
+        d.ctx.security_level = 30;
+        std::filesystem::create_directory(d.dict.file("COMMON.DIC"));
+        d.run();
+        EXPECT_FALSE(d.table.word_table_has("scrivlet"));
+        EXPECT_TRUE(d.link.chunks.empty());
+        EXPECT_STREQ(d.prompts.status_message, "\x03" "5Spell check complete (5 words checked).\x03" "0");
+    }
+}
+
 TEST(SpellDialogue, AddingIsRefusedBelowAddslAndAllowedWithPersonalDictionary) {
     {
         // Refused, shown until a key: the same word is asked again.

@@ -322,6 +322,21 @@ TEST_F(Appender, RotationIsWrittenBackAtOnce) {
     EXPECT_NE(dir.read("USERS/7.INI").find("ROTATE=1\r\n"), std::string::npos);
 }
 
+TEST_F(Appender, RotationThatCannotBeWrittenIsTold) {
+    ScriptedPrompts p{80, 24, false};
+    p.script({" "});
+    context.prompts = &p.ctx;
+    std::filesystem::create_directories(dir.file("USERS/7.INI/keep"));
+    set_tagline(user, 1, {"One"});
+    set_tagline(user, 3, {"Three"});
+    user.TAGMODE = 4;
+    user.ROTATE = 1;
+    EXPECT_EQ(append(), "\r\nThree\r\n"); // the message still gets its tagline
+    EXPECT_TRUE(p.frames.any_row("Your defaults could not be saved. Press any key to continue."));
+    EXPECT_EQ(user.ROTATE, 0); // rotation goes on for this run
+    EXPECT_TRUE(p.link.chunks.empty());
+}
+
 // The sample files shipped for sysops do what their notes say.
 TEST_F(Appender, DistributedSamples) {
     const char* source = std::getenv("SCRIVLET_SOURCE_DIR");
@@ -430,6 +445,16 @@ TEST_F(Menu, EraseAndSave) {
     EXPECT_EQ(p.user.tagline_lines[0], 0);
     ASSERT_TRUE(saved());
     EXPECT_EQ(dir.read("USERS/7.INI").find("T1="), std::string::npos);
+}
+
+TEST_F(Menu, ChangesThatCannotBeWrittenAreToldAndStayInForce) {
+    std::filesystem::create_directories(dir.file("USERS/7.INI/keep"));
+    p.script({"E", "1", "Q", "Y", " "});
+    run();
+    EXPECT_TRUE(p.frames.any_row("Your defaults could not be saved. Press any key to continue."));
+    EXPECT_EQ(p.user.tagline_lines[0], 0);
+    EXPECT_TRUE(std::filesystem::is_directory(dir.file("USERS/7.INI/keep")));
+    EXPECT_TRUE(p.link.chunks.empty());
 }
 
 TEST_F(Menu, ChooseMethodAndSkip) {

@@ -347,10 +347,20 @@ TEST(MessageFileSave, ResultFileOnlyOnFinalSave) {
     ASSERT_TRUE(save(dir.file("MSG"), document_of({make_line("x")}), settings, options));
     EXPECT_EQ(dir.read("RESULT.ED"), "1\r\nTopic\r\nScrivlet 2.5/Win32 r1 2026-10-25\r\n");
 
-    // A result file that can't be written does not fail the save.
+    // A result file that can't be written does not fail the save, but it
+    // is told.
+    std::string status;
     options.exchange_dir = "/nonexistent-scrivlet-dir";
-    EXPECT_TRUE(save(dir.file("MSG"), document_of({make_line("y")}), settings, options));
+    EXPECT_TRUE(save(dir.file("MSG"), document_of({make_line("y")}), settings, options, &status));
     EXPECT_EQ(dir.read("MSG"), "y\r\n");
+    EXPECT_EQ(status, "\x03" "6The message is saved, but the result file could not be written.\x03" "0");
+    // Written, or not wanted: nothing to tell.
+    for (int32_t result : {1, 0}) {
+        settings.RESULT = result;
+        options.exchange_dir = dir.path().c_str();
+        EXPECT_TRUE(save(dir.file("MSG"), document_of({make_line("z")}), settings, options, &status));
+        EXPECT_EQ(status, "untouched");
+    }
 }
 
 TEST(MessageFileSave, ReplacesAndKeepsPermissions) {

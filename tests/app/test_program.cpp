@@ -1,8 +1,12 @@
 // The real program, started as a board starts it.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -11,6 +15,7 @@
 #include <string>
 
 #include "app/cmdline.h"
+#include "support/pty_program.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
@@ -69,6 +74,126 @@ TEST(Program, CallerOnAnInheritedSocketWritesAndSaves) {
     const std::string closing = "\x1b[0m\x1b[2J\x1b[H";
     ASSERT_GE(received.size(), closing.size());
     EXPECT_EQ(received.substr(received.size() - closing.size()), closing);
+}
+
+// Everything the caller's end receives until the editor closes it, or until
+// `ms` pass without a byte (then the caller hangs up).
+std::string read_caller(int fd, int ms) {
+    std::string received;
+    char buffer[4096];
+    pollfd wait{fd, POLLIN, 0};
+    while (poll(&wait, 1, ms) > 0) {
+        ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n <= 0) break;
+        received.append(buffer, static_cast<size_t>(n));
+    }
+    return received;
+}
+
+void send_keys(int fd, const std::string& keys) { send(fd, keys.data(), keys.size(), MSG_NOSIGNAL); }
+
+// Without the right to read a file (root reads everything, so the editor
+// then runs as nobody).
+void give_up_rights() {
+    if (geteuid() != 0) return;
+    if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(126);
+}
+
+TEST(Program, AMessageFileThatCannotBeReadEndsTheRunWith1AndIsLeftAlone) {
+    // The caller types and saves at once: had the editor opened an empty
+    // text instead, the board's message would be replaced by "abc".
+    struct Case {
+        const char* what;
+        bool denied; // else the file opens but reading it fails
+    } cases[] = {{"no right to read", true}, {"read error", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
+        std::string message = c.denied ? dir.write("MSGTMP", "Board text\r\n") : "/proc/self/mem";
+        if (c.denied) std::filesystem::permissions(message, std::filesystem::perms::none);
+        int pair[2];
+        ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+        fcntl(pair[0], F_SETFD, FD_CLOEXEC); // hanging up must reach the editor
+        RunningProgram running = start_program({message, "80", "24", "-nolocal", "-h:" + std::to_string(pair[1])},
+                                               dir.path(), editor_program(), give_up_rights);
+        close(pair[1]);
+        send_keys(pair[0], "abc\x1b");
+        usleep(400000);
+        send_keys(pair[0], "S");
+        const std::string received = read_caller(pair[0], 3000);
+        close(pair[0]);
+        ProgramResult result = finish_program(running);
+        const std::string told = "Unable to read from \"" + message + "\".\r\n";
+        EXPECT_EQ(result.exit_code, 1);
+        EXPECT_EQ(result.output, told);
+        EXPECT_NE(received.find(told), std::string::npos) << received;
+        if (c.denied) {
+            std::filesystem::permissions(message, std::filesystem::perms::owner_read);
+            EXPECT_EQ(TempDir::read_file(message), "Board text\r\n");
+        }
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), c.denied ? 1 : 0);
+    }
+}
+
+TEST(Program, AFunctionKeyNoBindingNamesIsSkippedWholeOverTheCallersLink) {
+    // Typed between "ab" and "cd" with the default keys; then Escape alone
+    // and S save.  Taken as Escape, the key opens the exit menu and the rest
+    // of it answers the menu.
+    struct Case {
+        const char* key;
+        std::string bytes;
+        std::string saved;
+    } cases[] = {
+        {"F4", "\x1bOS", "abcd"},          {"Page Up", "\x1b[5~", "abcd"}, {"Delete", "\x1b[3~", "abcd"},
+        {"Insert", "\x1b[2~", "abcd"},     {"F5", "\x1b[15~", "abcd"},     {"Ctrl-Up", "\x1b[1;5A", "abcd"},
+        {"Left, bound", "\x1b[D", "acdb"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        TempDir dir;
+        std::string message = dir.file("MSGTMP");
+        int pair[2];
+        ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+        fcntl(pair[0], F_SETFD, FD_CLOEXEC);
+        RunningProgram running = start_program({message, "80", "24", "-nolocal", "-h:" + std::to_string(pair[1])}, dir.path());
+        close(pair[1]);
+        send_keys(pair[0], "ab" + c.bytes + "cd");
+        usleep(100000);
+        send_keys(pair[0], "\x1b");
+        usleep(500000);
+        send_keys(pair[0], "S");
+        read_caller(pair[0], 3000);
+        close(pair[0]);
+        ProgramResult result = finish_program(running);
+        EXPECT_EQ(result.exit_code, 0);
+        EXPECT_EQ(dir.read("MSGTMP"), c.saved + "\r\n");
+    }
+}
+
+TEST(Program, AStdioCallerOnTheBoardsPseudoTerminalIsTheCallerNotTheConsole) {
+    // Boards that run doors on a pseudo-terminal start the editor with its
+    // standard streams and controlling terminal on it.
+    for (bool no_local : {false, true}) {
+        SCOPED_TRACE(no_local ? "-nolocal" : "console allowed");
+        TempDir dir;
+        std::string message = dir.write("MSGTMP", "Hello\r\n");
+        std::vector<std::string> arguments{message, "80", "24", "-stdio"};
+        if (no_local) arguments.push_back("-nolocal");
+        InstallRun caller(dir.path(), false, editor_program(), arguments);
+        ASSERT_TRUE(caller.wait_for("Max Lines")) << caller.raw();
+        caller.send("abc"); // shown at once: the terminal holds back no line
+        ASSERT_TRUE(caller.wait_for("abc"));
+        caller.send("\x1b");
+        usleep(500000);
+        caller.send("S");
+        EXPECT_EQ(caller.finish(), 0);
+        EXPECT_EQ(dir.read("MSGTMP"), "Hello\r\nabc\r\n");
+        // Drawn as for a caller: not the sysop's console, which takes the
+        // terminal's alternate screen and sets the window title.
+        EXPECT_EQ(caller.raw().find("\x1b[?1049h"), std::string::npos);
+        EXPECT_EQ(caller.raw().find("\x1b]2;"), std::string::npos);
+    }
 }
 
 // True once the process has its own handler for the signal, that is, once

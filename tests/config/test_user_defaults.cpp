@@ -226,11 +226,7 @@ TEST_F(UserDefaultsFile, ReadResetsFirstAndMissingFileGivesResetValues) {
 TEST_F(UserDefaultsFile, FileNameForUserNumbers) {
     const std::pair<int32_t, const char*> cases[] = {
         {0, "1.INI"}, {1, "1.INI"}, {-5, "1.INI"}, {2, "2.INI"}, {2147483647, "2147483647.INI"}};
-    for (auto [user, name] : cases) {
-        char path[256];
-        user_defaults_file_name(path, sizeof path, "", user);
-        EXPECT_STREQ(path, name);
-    }
+    for (auto [user, name] : cases) EXPECT_EQ(user_defaults_file_name("", user), name);
     defaults.HEIGHT = 33;
     ASSERT_TRUE(user_defaults_write(kWin32Profile, defaults, dir.path().c_str(), 0));
     const std::string head = "; Scrivlet/Win32 user defaults for user #1\r\nHEADER=0\r\n";
@@ -241,12 +237,20 @@ TEST_F(UserDefaultsFile, FileNameForUserNumbers) {
 }
 
 TEST_F(UserDefaultsFile, MissingUserDirectoryIsCreated) {
-    std::string users = dir.file("USERS");
-    defaults.TAGMODE = 3;
-    ASSERT_TRUE(user_defaults_write(kWin32Profile, defaults, users.c_str(), 12));
-    UserDefaults back;
-    user_defaults_read(back, users.c_str(), 12);
-    EXPECT_EQ(back.TAGMODE, 3);
+    // Also below a program directory whose path is longer than any buffer
+    // the path was once joined in.
+    std::string deep = dir.path();
+    for (int i = 0; i < 5; ++i) deep += "/" + std::string(250, static_cast<char>('a' + i));
+    std::filesystem::create_directories(deep);
+    for (const std::string& users : {dir.file("USERS"), deep + "/USERS"}) {
+        SCOPED_TRACE(users.size());
+        defaults.TAGMODE = 3;
+        ASSERT_TRUE(user_defaults_write(kWin32Profile, defaults, users.c_str(), 12));
+        EXPECT_TRUE(std::filesystem::is_regular_file(users + "/12.INI"));
+        UserDefaults back;
+        user_defaults_read(back, users.c_str(), 12);
+        EXPECT_EQ(back.TAGMODE, 3);
+    }
 }
 
 TEST_F(UserDefaultsFile, FailedWriteLeavesNothingBehind) {

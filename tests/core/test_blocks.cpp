@@ -453,13 +453,10 @@ TEST(InsertFile, PatternAndPath) {
         EXPECT_EQ(std::string(base), c.want_base);
     }
 
-    char path[512];
     const std::string texts_dir = dir.file("texts") + "/";
-    insert_file_path(texts_dir.c_str(), "ONE.TXT", path, sizeof path);
-    EXPECT_EQ(std::string(path), texts_dir + "ONE.TXT");
+    EXPECT_EQ(insert_file_path(texts_dir.c_str(), "ONE.TXT"), texts_dir + "ONE.TXT");
     // Not in the base directory: the name as typed.
-    insert_file_path(texts_dir.c_str(), "elsewhere/TWO.TXT", path, sizeof path);
-    EXPECT_EQ(std::string(path), "elsewhere/TWO.TXT");
+    EXPECT_EQ(insert_file_path(texts_dir.c_str(), "elsewhere/TWO.TXT"), "elsewhere/TWO.TXT");
 }
 
 // --- Save block ----------------------------------------------------------------

@@ -494,7 +494,7 @@ int run_child(Body child) {
     return WEXITSTATUS(status);
 }
 
-TEST(LinkStdio, OpensOnlyOnUsableNonTerminalStreams) {
+TEST(LinkStdio, OpensOnUsableStreamsOfAnyKind) {
     TempDir dir;
     std::string file = dir.write("input.txt", "keys");
     struct Case {
@@ -504,8 +504,8 @@ TEST(LinkStdio, OpensOnlyOnUsableNonTerminalStreams) {
     } cases[] = {
         {"pipes", Case::Pipe, Case::Pipe, 1},
         {"file in, pipe out", Case::File, Case::Pipe, 1},
-        {"terminal in", Case::Terminal, Case::Pipe, 0},
-        {"terminal out is fine", Case::Pipe, Case::Terminal, 1},
+        {"terminal in (a board's pseudo-terminal)", Case::Terminal, Case::Pipe, 1},
+        {"terminal out", Case::Pipe, Case::Terminal, 1},
         {"closed in", Case::Closed, Case::Pipe, 0},
         {"closed out", Case::Pipe, Case::Closed, 0},
     };

@@ -57,6 +57,7 @@ public:
     PtyChild& operator=(const PtyChild&) = delete;
 
     bool started() const { return pid_ > 0; }
+    pid_t pid() const { return pid_; }
 
     // Keys typed at the terminal.
     void type(std::string_view keys) {

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,8 +28,11 @@ struct RunningProgram {
     int output = -1;
 };
 
+// `in_child` runs in the new process just before the program starts (to
+// give up rights, say).
 inline RunningProgram start_program(const std::vector<std::string>& arguments, const std::string& cwd = "",
-                                    const std::string& program_path = editor_program()) {
+                                    const std::string& program_path = editor_program(),
+                                    const std::function<void()>& in_child = {}) {
     int out[2];
     RunningProgram running;
     if (pipe(out) != 0) return running;
@@ -41,6 +45,7 @@ inline RunningProgram start_program(const std::vector<std::string>& arguments, c
         close(out[0]);
         close(out[1]);
         if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(127);
+        if (in_child) in_child();
         std::string program = program_path;
         std::vector<char*> argv;
         argv.push_back(program.data());

@@ -205,10 +205,24 @@ const std::vector<DecodeCase>& decode_cases() {
         {"WaitIsAtMost3000", {{0, "\x1b"}}, {"NORMAL EXIT@3000", "LOST@5000"}, nullptr, 9000, 0, 5000},
         {"HangupDuringTheWait", {{0, "\x1b"}}, {"LOST@100"}, nullptr, 350, 500, 100},
 
-        // Longest complete match; unknown sequences.
-        {"LongestCompleteMatchLeavesTheRest",
-         {{0, "\x1b[99~"}},
-         {"NORMAL EXIT@0", "'['@0", "'9'@0", "'9'@0", "'~'@0", "LOST@1000"}},
+        // Longest complete match; unknown sequences.  A function key that
+        // no binding names is skipped whole with the default keys too (ESC
+        // bound alone): taken as ESC, it opens the exit menu and its last
+        // letter answers it.
+        {"UnboundF4Skipped", {{0, "\x1bOSx"}}, {"'x'@0", "LOST@1000"}},
+        {"UnboundPageUpSkipped", {{0, "\x1b[5~x"}}, {"'x'@0", "LOST@1000"}},
+        {"UnboundDeleteSkipped", {{0, "\x1b[3~x"}}, {"'x'@0", "LOST@1000"}},
+        {"UnboundInsertSkipped", {{0, "\x1b[2~x"}}, {"'x'@0", "LOST@1000"}},
+        {"UnboundF5Skipped", {{0, "\x1b[15~x"}}, {"'x'@0", "LOST@1000"}},
+        {"UnboundCtrlUpSkipped", {{0, "\x1b[1;5Ax"}}, {"'x'@0", "LOST@1000"}},
+        {"UnboundSequenceCompletedWithinTheKeySpeedSkipped", {{0, "\x1b"}, {200, "[5"}, {400, "~x"}},
+         {"'x'@400", "LOST@1000"}},
+        {"UnendedSequenceAfterTheKeySpeedDropped", {{0, "\x1b[1"}, {500, "x"}}, {"'x'@500", "LOST@1000"}},
+        {"EscThenBracketAfterTheKeySpeedIsText", {{0, "\x1b"}, {400, "[5~"}},
+         {"NORMAL EXIT@350", "'['@400", "'5'@400", "'~'@400", "LOST@1000"}},
+        {"BoundSequencesBesideUnboundOnes", {{0, "\x1b[A\x1b[5~\x1b[B\x1bOA\x1bSx"}},
+         {"CURSOR UP@0", "CURSOR DOWN@0", "CURSOR UP@0", "EXIT AND SAVE@0", "'x'@0", "LOST@1000"}},
+        {"EscThenOtherKeyIsStillTheEscape", {{0, "\x1bx"}}, {"NORMAL EXIT@0", "'x'@0", "LOST@1000"}},
         {"UnknownCsiSkippedWhenEscIsUnbound", {{0, "\x1b[99~x"}}, {"'x'@0", "LOST@1000"},
          ":Cursor Up:\n^[[A\n"},
         {"UnknownSs3WithParametersSkipped", {{0, "\x1bO5;2?Px"}}, {"'x'@0", "LOST@1000"}, ":Cursor Up:\n^[[A\n"},
@@ -314,10 +328,10 @@ TEST(DecodeReport, CursorReportIsTakenOutOfTheInput) {
         {"late", {{1500, "\x1b[1;3R"}, {1600, "y"}}, false, 0, 0, {"'y'@1600", "LOST@30000"}},
         {"late and in pieces", {{1500, "\x1b[1;"}, {1550, "3R"}}, false, 0, 0, {"LOST@30000"}},
         {"Escape key while a late one may come", {{1500, "\x1b"}}, false, 0, 0, {"NORMAL EXIT@2200", "LOST@30000"}},
-        {"too late", {{12000, "\x1b[1;3R"}}, false, 0, 0,
-         {"NORMAL EXIT@12000", "'['@12000", "'1'@12000", "';'@12000", "'3'@12000", "'R'@12000", "LOST@30000"}},
-        {"only one is taken", {{1500, "\x1b[1;3R\x1b[1;3R"}}, false, 0, 0,
-         {"NORMAL EXIT@1500", "'['@1500", "'1'@1500", "';'@1500", "'3'@1500", "'R'@1500", "LOST@30000"}},
+        // Past the time a late report is looked for, it is an escape
+        // sequence no binding names, skipped whole like any other.
+        {"too late", {{12000, "\x1b[1;3R"}}, false, 0, 0, {"LOST@30000"}},
+        {"only one is taken", {{1500, "\x1b[1;3R\x1b[1;3Rz"}}, false, 0, 0, {"'z'@1500", "LOST@30000"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -44,7 +44,11 @@ TEST(TestBoard, ConnectionGetsANodeAndTheEditorAndHearsHowItEnded) {
     ASSERT_NE(report, std::string::npos) << seen;
     EXPECT_LT(clear, report);
     EXPECT_NE(seen.find("Message file: 38 bytes\r\n----\r\n" + saved + "----\r\n"), std::string::npos) << seen;
-    EXPECT_NE(seen.find("RESULT.ED: none\r\n"), std::string::npos);
+    // The shipped settings write FEDIT.INF; the report names it and reads
+    // it out.
+    EXPECT_NE(seen.find("FEDIT.INF: 83 bytes: title \"Re: the meeting\", not anonymous\r\n"), std::string::npos)
+        << seen;
+    EXPECT_EQ(seen.find("RESULT.ED"), std::string::npos);
 
     const std::string node = dir.file("nodes/NODE1");
     EXPECT_EQ(TempDir::read_file(node + "/EDITOR.INF"),
@@ -85,6 +89,7 @@ TEST(TestBoard, ConnectionsAtOnceGetANodeEach) {
         nodes.insert(seen->substr(at, 6));
         EXPECT_NE(seen->find("exit code 1 (not saved)"), std::string::npos) << *seen;
         EXPECT_NE(seen->find("Message file: none\r\n"), std::string::npos) << *seen;
+        EXPECT_NE(seen->find("Result file: none\r\n"), std::string::npos) << *seen;
         EXPECT_NE(seen->find("\x1b[2J"), std::string::npos);
     }
     EXPECT_EQ(nodes, (std::set<std::string>{"Node 2", "Node 3"}));

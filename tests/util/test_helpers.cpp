@@ -61,21 +61,20 @@ TEST(TextHelpers, ParseIntReadsLeadingDigitsAndSaturates) {
 }
 
 TEST(PathHelpers, JoinPathAndAddBackslash) {
-    char out[32];
-    join_path(out, sizeof out, "/bbs/", "EDITOR.INF");
-    EXPECT_STREQ(out, "/bbs/EDITOR.INF");
-    join_path(out, sizeof out, "/bbs", "EDITOR.INF");
-    EXPECT_STREQ(out, "/bbs/EDITOR.INF");
-    join_path(out, sizeof out, "C:\\BBS\\", "X");
-    EXPECT_STREQ(out, "C:\\BBS\\X");
-    join_path(out, sizeof out, "/bbs/", "/abs/path");
-    EXPECT_STREQ(out, "/abs/path");
-    join_path(out, sizeof out, "/bbs/", "C:FILE");
-    EXPECT_STREQ(out, "C:FILE");
-    join_path(out, sizeof out, "", "name");
-    EXPECT_STREQ(out, "name");
-    join_path(out, 12, "/bbs/", "LONGFILENAME.TXT"); // does not fit: the directory alone
-    EXPECT_STREQ(out, "/bbs/");
+    // A long directory is joined whole: cut to fit a buffer, the path would
+    // name another file.
+    const std::string deep = "/bbs/" + std::string(3000, 'd') + "/";
+    struct Case {
+        const char* dir;
+        const char* name;
+        std::string joined;
+    } cases[] = {
+        {"/bbs/", "EDITOR.INF", "/bbs/EDITOR.INF"},  {"/bbs", "EDITOR.INF", "/bbs/EDITOR.INF"},
+        {"C:\\BBS\\", "X", "C:\\BBS\\X"},          {"/bbs/", "/abs/path", "/abs/path"},
+        {"/bbs/", "C:FILE", "C:FILE"},               {"", "name", "name"},
+        {nullptr, "name", "name"},                   {deep.c_str(), "LONGFILENAME.TXT", deep + "LONGFILENAME.TXT"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(join_path(c.dir, c.name), c.joined) << (c.dir ? c.dir : "(null)");
 
     char dir[6] = "abcd";
     add_backslash(dir, sizeof dir);

@@ -1,5 +1,6 @@
 #include "tools/testboard/testboard.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string_view>
 
@@ -64,11 +65,7 @@ bool write_file(const std::string& path, std::string_view bytes) {
     return file.close() && ok;
 }
 
-std::string join(const std::string& directory, const char* name) {
-    char path[1024];
-    join_path(path, sizeof path, directory.c_str(), name);
-    return path;
-}
+std::string join(const std::string& directory, const char* name) { return join_path(directory.c_str(), name); }
 
 const char* exit_meaning(int code) {
     switch (code) {
@@ -96,6 +93,23 @@ void report_file(std::string& report, const char* label, const std::string& path
     report += bytes;
     if (!bytes.empty() && bytes.back() != '\n') report += "\r\n";
     report += "----\r\n";
+}
+
+// The result file the run wrote, by its name (the node starts without one):
+// RESULT.ED as it stands, FEDIT.INF's binary record read out.
+void report_result(std::string& report, const std::string& directory) {
+    const std::string result_ed = join(directory, "RESULT.ED");
+    bool any = file_exists(result_ed.c_str());
+    if (any) report_file(report, "RESULT.ED", result_ed);
+    std::string record;
+    if (read_file(join(directory, "FEDIT.INF"), record) && !record.empty()) {
+        any = true;
+        const size_t length = std::min<size_t>({static_cast<unsigned char>(record[0]), 80, record.size() - 1});
+        const bool anonymous = record.size() > 82 && record[82] != 0;
+        report += "FEDIT.INF: " + std::to_string(record.size()) + " bytes: title \"" + record.substr(1, length) +
+                  "\", " + (anonymous ? "anonymous" : "not anonymous") + "\r\n";
+    }
+    if (!any) report += "Result file: none\r\n";
 }
 
 // For a telnet peer every 0xFF is doubled, so that none reads as a command.
@@ -324,7 +338,7 @@ void TestBoard::finish_session(Session& session, int exit_status) {
                 exit_meaning(exit_status));
     std::string report = line;
     report_file(report, "Message file", join(session.directory, kMessageName));
-    report_file(report, "RESULT.ED", join(session.directory, "RESULT.ED"));
+    report_result(report, session.directory);
 
     std::string to_caller = "\x1b[0m\r\n" + telnet_escaped(report);
     net_send_all(session.connection, to_caller.data(), to_caller.size());
