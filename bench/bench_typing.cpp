@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "bench/editor_process.h"
+#include "bench/typing_text.h"
 
 namespace {
 
@@ -65,21 +66,6 @@ bool installed(const char* program) {
     return false;
 }
 
-// About 1200 characters of ordinary prose, one paragraph.
-std::string paragraph() {
-    static const char* const words[] = {"the", "board", "meeting", "is", "on", "Friday", "evening", "and", "everyone",
-                                        "who", "wants", "to", "help", "with", "the", "new", "message", "areas",
-                                        "should", "bring", "ideas", "for", "better", "names,", "because", "we",
-                                        "have", "far", "too", "many", "of", "them", "already."};
-    std::string text;
-    for (size_t i = 0; text.size() < 1200; ++i) {
-        text += words[i % (sizeof words / sizeof words[0])];
-        text += ' ';
-    }
-    text.pop_back();
-    return text;
-}
-
 void type_text(Editor& e, const std::string& text) {
     for (char c : text) e.key(std::string(1, c));
 }
@@ -91,7 +77,7 @@ void report(benchmark::State& state, const Editor& e, size_t keys) {
 }
 
 void BM_ParagraphScrivlet(benchmark::State& state) {
-    const std::string text = paragraph();
+    const std::string text = typing_paragraph();
     for (auto _ : state) {
         std::string dir = scratch_dir();
         Editor e = start_scrivlet(dir);
@@ -106,7 +92,7 @@ BENCHMARK(BM_ParagraphScrivlet)->Iterations(1)->Unit(benchmark::kMillisecond);
 // The same paragraph into the DOS program: its line-copy update through the
 // colour layer instead of the cell renderer.
 void BM_ParagraphScrivletDos(benchmark::State& state) {
-    const std::string text = paragraph();
+    const std::string text = typing_paragraph();
     for (auto _ : state) {
         std::string dir = scratch_dir();
         Editor e = bench_editor::start_scrivlet_dos(dir);
@@ -123,7 +109,7 @@ void BM_ParagraphVim(benchmark::State& state) {
         state.SkipWithError("vim is not installed");
         return;
     }
-    const std::string text = paragraph();
+    const std::string text = typing_paragraph();
     for (auto _ : state) {
         std::string dir = scratch_dir();
         Editor e = start_in_pty({"vim", "-u", "NONE", "-i", "NONE", "-N", "-n", "-c", "set tw=79", "-c", "startinsert",
@@ -141,7 +127,7 @@ void BM_ParagraphNano(benchmark::State& state) {
         state.SkipWithError("nano is not installed");
         return;
     }
-    const std::string text = paragraph();
+    const std::string text = typing_paragraph();
     for (auto _ : state) {
         std::string dir = scratch_dir();
         Editor e = start_in_pty({"nano", "--ignorercfiles", "--breaklonglines", "--fill=79", dir + "/nano.txt"});
@@ -171,7 +157,7 @@ const MoveKeys kNanoKeys{"\x01", "\x05", "\x1b[A", "\x1b[B", "\x1b[C", "\x04", "
 // 200 lines of prose, each well inside 79 columns even after the session
 // has added to it, so that no editor wraps.
 std::string long_message() {
-    const std::string words = paragraph();
+    const std::string words = typing_paragraph();
     std::string text;
     size_t at = 0;
     for (int line = 0; line < 200; ++line) {
@@ -293,7 +279,7 @@ BENCHMARK(BM_MixedNano)->Iterations(1)->Unit(benchmark::kMillisecond);
 // and along the line, backspaces.
 void BM_ScriptedSession1000Keys(benchmark::State& state) {
     std::vector<std::string> keys;
-    const std::string words = paragraph();
+    const std::string words = typing_paragraph();
     size_t next = 0;
     while (keys.size() < 1000) {
         for (int i = 0; i < 60 && keys.size() < 1000; ++i) keys.push_back(std::string(1, words[next++ % words.size()]));

@@ -29,7 +29,6 @@ command -v x86_64-w64-mingw32-g++-posix >/dev/null || need+=(mingw-w64)
 command -v cmake >/dev/null || need+=(cmake)
 command -v ninja >/dev/null || need+=(ninja-build)
 [ -f /usr/share/dict/american-english ] || need+=(wamerican)
-[ "$zip" = 0 ] || command -v zip >/dev/null || need+=(zip)
 [ "$tests" = OFF ] || [ -d /usr/src/googletest ] || need+=(googletest)
 if [ ${#need[@]} -gt 0 ]; then
   echo "installing: ${need[*]}"
@@ -41,11 +40,16 @@ fi
 launcher=()
 if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
 
-cmake -S "$root" -B "$root/build/host" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSCRIVLET_TESTS=OFF "${launcher[@]}" >/dev/null
-ninja -C "$root/build/host" scrivlet-system-files scrivlet-make-dictionary scrivlet-dos-pack
+# A native build that has these programs already may stand in for build/host
+# (SCRIVLET_HOST_BUILD=<dir>; the test command passes its own).
+host=${SCRIVLET_HOST_BUILD:-$root/build/host}
+if [ -z "${SCRIVLET_HOST_BUILD:-}" ]; then
+  cmake -S "$root" -B "$host" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSCRIVLET_TESTS=OFF "${launcher[@]}" >/dev/null
+fi
+ninja -C "$host" scrivlet-system-files scrivlet-make-dictionary scrivlet-dos-pack
 
 cmake -S "$root" -B "$root/build/win" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" -DSCRIVLET_HOST_BUILD="$root/build/host" \
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" -DSCRIVLET_HOST_BUILD="$host" \
   -DSCRIVLET_TESTS="$tests" "${launcher[@]}" >/dev/null
 ninja -C "$root/build/win"
 

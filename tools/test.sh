@@ -18,6 +18,9 @@ command -v clang++ >/dev/null || need+=(clang)
 [ -d /usr/share/dict/scowl ] || need+=(scowl)
 pkg-config --version >/dev/null 2>&1 || need+=(pkg-config)
 ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1 || need+=(libclang-rt-dev)
+# The Windows build: MinGW-w64 to cross-build it, Wine to test it.
+command -v x86_64-w64-mingw32-g++-posix >/dev/null || need+=(mingw-w64)
+[ -x /usr/lib/wine/wine64 ] || command -v wine64 >/dev/null || need+=(wine wine64)
 if [ ${#need[@]} -gt 0 ]; then
   echo "installing: ${need[*]}"
   export DEBIAN_FRONTEND=noninteractive
@@ -35,9 +38,20 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # may lean on another having run before it.
 export GTEST_SHUFFLE=1
 
+# The Windows programs run headless under Wine, in a prefix of the build's
+# own; its server goes when the tests are over, however they end.
+wine_program=$(command -v wine64 || echo /usr/lib/wine/wine64)
+wineserver_program=$(command -v wineserver || echo /usr/lib/wine/wineserver)
+stop_wine() { WINEPREFIX="$root/build/test/wineprefix" "$wineserver_program" -k >/dev/null 2>&1 || true; }
+trap stop_wine EXIT
+
 cmake -S "$root" -B "$root/build/test" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DSCRIVLET_SANITIZE=ON -DSCRIVLET_WERROR=ON -DSCRIVLET_BENCH=ON >/dev/null
+  -DSCRIVLET_SANITIZE=ON -DSCRIVLET_WERROR=ON -DSCRIVLET_BENCH=ON \
+  -DSCRIVLET_WINDOWS_BUILD="$root/build/win" -DSCRIVLET_WINE_PROGRAM="$wine_program" >/dev/null
 ninja -C "$root/build/test" -j "$jobs"
+# The Windows cross build (build/win), running the build's own programs from
+# build/test; tests/windows compares it under Wine with the native build.
+SCRIVLET_HOST_BUILD="$root/build/test" tools/build-windows.sh
 ctest --test-dir "$root/build/test" --output-on-failure -j "$jobs" --timeout 300
 
 # The Debian package, from the same Release build as tools/run.sh: made with

@@ -28,7 +28,9 @@ inline std::string board_program() {
 // The board running in the background, its standard output collected.
 class Board {
 public:
-    explicit Board(const std::vector<std::string>& arguments) {
+    // `launcher`: a program and its first arguments that start the board
+    // (the Windows board under Wine); empty for the board itself.
+    explicit Board(const std::vector<std::string>& arguments, const std::vector<std::string>& launcher = {}) {
         int out[2];
         if (pipe(out) != 0) return;
         pid_ = fork();
@@ -36,8 +38,10 @@ public:
             dup2(out[1], STDOUT_FILENO);
             close(out[0]);
             close(out[1]);
-            std::string program = board_program();
-            std::vector<std::string> copies = arguments;
+            std::vector<std::string> copies = launcher.empty() ? std::vector<std::string>{board_program()} : launcher;
+            copies.insert(copies.end(), arguments.begin(), arguments.end());
+            std::string program = copies[0];
+            copies.erase(copies.begin());
             std::vector<char*> argv{program.data()};
             for (std::string& argument : copies) argv.push_back(argument.data());
             argv.push_back(nullptr);
