@@ -76,9 +76,13 @@ struct Edit {
     char ch;
 };
 
-// edits1 with each candidate's hash and edit: the same candidates in the
-// same order, but a candidate's hash goes on from the hash of the prefix it
-// shares with the word, so that only the changed tail is hashed again.
+// Calls visit(text, hash, edit) with every text one edit away from the word,
+// in this order: transpositions of neighbours (1..n-1), deletions (0..n-1),
+// substitutions by "a".."z" and "'" at each place (the unchanged word among
+// them), insertions of the same 27 characters before each place and at the
+// end.  Nothing happens for a word longer than kCheckedWordMax.  A
+// candidate's hash goes on from the hash of the prefix it shares with the
+// word, so that only the changed tail is hashed again.
 template <typename Visit>
 void edits1_hashed(std::string_view word, Visit&& visit) {
     static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyz'";

@@ -122,49 +122,6 @@ int load_dictionary_text(WordTable& table, std::string_view bytes);
 // is no error).
 int load_dictionary_file(WordTable& table, const char* path);
 
-// Calls visit(text) with every text one edit away from the word, in this
-// order: transpositions of neighbours (1..n-1), deletions (0..n-1),
-// substitutions by "a".."z" and "'" at each place (the unchanged word among
-// them), insertions of the same 27 characters before each place and at the
-// end.  Nothing happens for a word longer than 40 characters.
-template <typename Visit>
-void edits1(std::string_view word, Visit&& visit) {
-    static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyz'";
-    const size_t n = word.size();
-    if (n > static_cast<size_t>(kCheckedWordMax)) return;
-    char buffer[kCheckedWordMax + 2];
-    for (size_t i = 0; i < n; ++i) buffer[i] = word[i];
-    for (size_t i = 1; i < n; ++i) {
-        std::swap(buffer[i - 1], buffer[i]);
-        visit(std::string_view(buffer, n));
-        std::swap(buffer[i - 1], buffer[i]);
-    }
-    for (size_t i = 0; i < n; ++i) {
-        // The word without character i: the characters after it move left.
-        char deleted[kCheckedWordMax + 1];
-        for (size_t j = 0; j < i; ++j) deleted[j] = buffer[j];
-        for (size_t j = i + 1; j < n; ++j) deleted[j - 1] = buffer[j];
-        visit(std::string_view(deleted, n - 1));
-    }
-    for (size_t i = 0; i < n; ++i) {
-        const char kept = buffer[i];
-        for (size_t a = 0; a + 1 < sizeof kAlphabet; ++a) {
-            buffer[i] = kAlphabet[a];
-            visit(std::string_view(buffer, n));
-        }
-        buffer[i] = kept;
-    }
-    char inserted[kCheckedWordMax + 2];
-    for (size_t i = 0; i <= n; ++i) {
-        for (size_t j = 0; j < i; ++j) inserted[j] = buffer[j];
-        for (size_t j = i; j < n; ++j) inserted[j + 1] = buffer[j];
-        for (size_t a = 0; a + 1 < sizeof kAlphabet; ++a) {
-            inserted[i] = kAlphabet[a];
-            visit(std::string_view(inserted, n + 1));
-        }
-    }
-}
-
 // The suggestions for a word, at most 12 of at most 39 characters, in the
 // search order, in lower case.
 std::vector<std::string> spell_suggestions(const WordTable& table, std::string_view word);

@@ -36,5 +36,4 @@ private:
 };
 
 inline int keynames_load(KeyNames& names, const char* path) { return names.load(path); }
-inline void keynames_reset(KeyNames& names) { names.reset(); }
 inline const char* key_name(const KeyNames& names, int code) { return names.name(code); }

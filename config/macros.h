@@ -44,4 +44,3 @@ private:
 inline int macros_load(Macros& macros, const KeyNames& names, const char* path) { return macros.load(path, names); }
 inline const LocalMacro* macro_by_name(const Macros& macros, const char* name) { return macros.find(name); }
 inline int macro_count(const Macros& macros) { return macros.count(); }
-inline void macros_clear(Macros& macros) { macros.clear(); }

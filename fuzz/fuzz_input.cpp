@@ -38,31 +38,18 @@ public:
     bool console = false;
 
     bool console_present() override { return console; }
-    // Console packets are either bytes as they stand or key events, six
-    // bytes each, through the translator.
+    // Console packets are key bytes as the console hands them over.
     int read_console(unsigned char* buffer, int size, MouseClick& click) override {
         if (!due(Kind::console)) return 0;
         if (packet_.size() % 7 == 3) click = {true, static_cast<int>(packet_.size()), 1};
-        if (packet_.size() % 2 == 0) return take(buffer, size);
-        if (size != ConsoleKeyTranslator::kBufferSize) __builtin_trap();
-        int fill = 0;
-        for (int i = 0; i < 32 && packet_.size() >= 6; ++i) {
-            auto at = [&](size_t k) { return static_cast<unsigned char>(packet_[k]); };
-            ConsoleKeyEvent event{(at(0) & 1) != 0, at(1) * 3, at(2), at(3), at(4), at(5) & 0x1F};
-            packet_.erase(0, 6);
-            fill = translator_.translate(event, buffer, fill);
-            if (fill < 0 || fill > ConsoleKeyTranslator::kBufferSize) __builtin_trap();
-        }
-        packet_.clear();
-        have_packet_ = false;
-        return fill;
+        return take(buffer, size);
     }
     int modifier_state() override {
         if (due(Kind::modifiers)) {
             modifiers_ = packet_.empty() ? 0 : static_cast<unsigned char>(packet_[0]) & 15;
             have_packet_ = false;
         }
-        return modifiers_ | translator_.modifier_state();
+        return modifiers_;
     }
     bool remote_present() override { return true; }
     int read_link(unsigned char* buffer, int size) override {
@@ -126,7 +113,6 @@ private:
     uint32_t at_ = 0;
     std::string packet_;
     int modifiers_ = 0;
-    ConsoleKeyTranslator translator_;
 };
 
 void check_queue(const KeyDecoder& decoder) {

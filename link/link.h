@@ -44,15 +44,27 @@ public:
     int open_serial(int port, long bps);
     int open_serial_path(const char* path, long bps);
 
+    // Takes what has arrived, telnet commands removed: count (0 = nothing),
+    // -1 when the link is lost.  Never waits.
     int read(void* buffer, int size);
+    // Writes all bytes, bypassing the queue: 0, or -1 when the link is lost.
+    // Without a link, or for a length of 0 or less, does nothing and gives 0.
     int write(const void* data, long length);
+    // 1 while the caller is connected, 0 when the link is lost or a serial
+    // port's carrier is gone.  Without a link: 1.
     int carrier();
+    // Returns as soon as input may be waiting on the link or on the local
+    // console (see set_console), or after ms milliseconds.  Never waits
+    // longer than 50 ms at a stretch between looks.
     void wait(int ms);
     void close();
 
     void send(const void* data, size_t length);
     void flush();
+    // When a caller is connected: queues the text and flushes at once.
     void send_raw(const char* text);
+    // The bell: BEL to the caller when one is connected, and the system beep
+    // when the local console is present.
     void beep();
 
     // Input of the local console while it is present, kNoHandle when not:
@@ -118,19 +130,6 @@ inline int link_open_stdio(Link& link) { return link.open_stdio(); }
 // Serial port `port` (1 = the first); bps above 0 sets the speed, 0 keeps it.
 inline int link_open_serial(Link& link, int port, long bps) { return link.open_serial(port, bps); }
 
-// Takes what has arrived, telnet commands removed: count (0 = nothing),
-// -1 when the link is lost.  Never waits.
-inline int link_read(Link& link, void* buffer, int size) { return link.read(buffer, size); }
-// Writes all bytes, bypassing the queue: 0, or -1 when the link is lost.
-// Without a link, or for a length of 0 or less, does nothing and gives 0.
-inline int link_write(Link& link, const void* data, long length) { return link.write(data, length); }
-// 1 while the caller is connected, 0 when the link is lost or a serial
-// port's carrier is gone.  Without a link: 1.
-inline int link_carrier(Link& link) { return link.carrier(); }
-// Returns as soon as input may be waiting on the link or on the local
-// console (see set_console), or after ms milliseconds.  Never waits longer
-// than 50 ms at a stretch between looks.
-inline void link_wait(Link& link, int ms) { link.wait(ms); }
 // Closes a serial port; a socket or the standard streams belong to the board
 // and stay open.  Afterwards no link is open.
 inline void link_close(Link& link) { link.close(); }
@@ -139,8 +138,3 @@ inline void link_close(Link& link) { link.close(); }
 // piece would not fit), link_flush writes the queue out.
 inline void link_send(Link& link, const void* data, size_t length) { link.send(data, length); }
 inline void link_flush(Link& link) { link.flush(); }
-// When a caller is connected: queues the text and flushes at once.
-inline void send_raw(Link& link, const char* text) { link.send_raw(text); }
-// The bell: BEL to the caller when one is connected, and the system beep when
-// the local console is present.
-inline void beep(Link& link) { link.beep(); }

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <deque>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "config/keys.h"
@@ -223,6 +225,28 @@ TEST(SpellSuggestions, AtMostTwelveDistinct) {
     EXPECT_EQ(found.back(), "bj");
 }
 
+// Every text one edit away from the word, plainly: transpositions,
+// deletions, substitutions (the word itself among them), insertions, in the
+// order the search tries them; nothing for a word too long to check.
+template <typename Visit>
+void edits1(const std::string& word, Visit&& visit) {
+    static const std::string kAlphabet = "abcdefghijklmnopqrstuvwxyz'";
+    const size_t n = word.size();
+    if (n > static_cast<size_t>(kCheckedWordMax)) return;
+    for (size_t i = 1; i < n; ++i) {
+        std::string c = word;
+        std::swap(c[i - 1], c[i]);
+        visit(std::string_view(c));
+    }
+    for (size_t i = 0; i < n; ++i) visit(std::string_view(word.substr(0, i) + word.substr(i + 1)));
+    for (size_t i = 0; i < n; ++i) {
+        for (char a : kAlphabet) visit(std::string_view(word.substr(0, i) + a + word.substr(i + 1)));
+    }
+    for (size_t i = 0; i <= n; ++i) {
+        for (char a : kAlphabet) visit(std::string_view(word.substr(0, i) + a + word.substr(i)));
+    }
+}
+
 // The search as the rules tell it, with plain edits1 and lookups, to hold
 // the fast search to the same results in the same order.
 std::vector<std::string> reference_suggestions(const WordTable& table, const std::string& word) {
@@ -243,7 +267,7 @@ std::vector<std::string> reference_suggestions(const WordTable& table, const std
     edits1(w, add);
     if (list.size() <= 2 && w.size() <= 10) {
         edits1(w, [&](std::string_view c) {
-            if (c.size() >= 2 && list.size() <= 5) edits1(c, add);
+            if (c.size() >= 2 && list.size() <= 5) edits1(std::string(c), add);
         });
     }
     return list;
@@ -271,22 +295,6 @@ TEST(SpellSuggestions, SameAsTheSearchRules) {
         with_second_level += i % 3 == 0 && !expected.empty();
     }
     EXPECT_GT(with_second_level, 10);
-}
-
-TEST(SpellSuggestions, EditsComeInTheirOrder) {
-    std::vector<std::string> seen;
-    edits1("ab", [&](std::string_view c) { seen.emplace_back(c); });
-    ASSERT_EQ(seen.size(), 1u + 2u + 2u * 27u + 3u * 27u);
-    EXPECT_EQ(seen[0], "ba");
-    EXPECT_EQ(seen[1], "b");
-    EXPECT_EQ(seen[2], "a");
-    EXPECT_EQ(seen[3], "ab"); // "a" substituted by "a"
-    EXPECT_EQ(seen[3 + 26], "'b");
-    EXPECT_EQ(seen[3 + 54], "aab");
-    EXPECT_EQ(seen.back(), "ab'");
-    seen.clear();
-    edits1(std::string(41, 'a'), [&](std::string_view c) { seen.emplace_back(c); });
-    EXPECT_TRUE(seen.empty());
 }
 
 // The ranked order on a small graded list: tier 1 the common words, tier 3

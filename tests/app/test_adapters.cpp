@@ -6,7 +6,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/adapters.h"
@@ -20,29 +22,28 @@
 
 namespace {
 
-// The console's events through the translator and the real input source,
-// without a caller link.
-class EventConsole final : public ConsoleInput {
+// A console that hands over the DOS key bytes it was given, then shows the
+// modifiers as held, without a caller link.
+class ByteConsole final : public ConsoleInput {
 public:
-    explicit EventConsole(std::vector<ConsoleKeyEvent> events) : events_(std::move(events)) {}
+    ByteConsole(std::string keys, int held) : keys_(std::move(keys)), held_(held) {}
     int read_keys(unsigned char* buffer, int size, MouseClick&) override {
-        EXPECT_EQ(size, ConsoleKeyTranslator::kBufferSize);
-        int fill = 0;
-        // Up to 32 events a look, as the console hands them over.
-        for (int i = 0; i < 32 && next_ < events_.size(); ++i) fill = translator_.translate(events_[next_++], buffer, fill);
-        return fill;
+        int n = std::min(size, static_cast<int>(keys_.size() - next_));
+        keys_.copy(reinterpret_cast<char*>(buffer), static_cast<size_t>(n), next_);
+        next_ += static_cast<size_t>(n);
+        return n;
     }
-    int modifier_state() override { return translator_.modifier_state(); }
+    int modifier_state() override { return next_ == keys_.size() ? held_ : 0; }
 
 private:
-    std::vector<ConsoleKeyEvent> events_;
+    std::string keys_;
     size_t next_ = 0;
-    ConsoleKeyTranslator translator_;
+    int held_;
 };
 
-TEST(DecodeConsole, TranslatedEventsThroughTheLinkSource) {
-    using namespace console_key;
-    EventConsole console({press(kRight, 0, kCtrlHeld), press('X', 'x'), press(kF1), press(kAlt, 0, kAltHeld)});
+TEST(DecodeConsole, ConsoleKeysThroughTheLinkSource) {
+    // Ctrl-Right, x, F1, then Alt held alone.
+    ByteConsole console(bytes({0, 116, 'x', 0, 59}), kModAlt);
     Link no_link;
     LinkInputSource source(no_link);
     source.set_console(&console);

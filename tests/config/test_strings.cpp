@@ -186,7 +186,7 @@ TEST_F(MacrosTest, BodiesByKind) {
         {"free text first\nXX:\nignored\nUP:\n~\n~~\n:UP\n", "UP", kMacroKeystrokes, "\r"},
     };
     for (const Case& c : cases) {
-        macros_clear(macros);
+        macros.clear();
         const LocalMacro* macro = load_one(c.file, c.name);
         ASSERT_NE(macro, nullptr) << c.name;
         EXPECT_EQ(macro->kind, c.kind) << c.name;

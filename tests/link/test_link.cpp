@@ -399,11 +399,11 @@ TEST(LinkOperations, OneLinkAtATimeAndClosingLeavesTheBoardsSocketOpen) {
     auto [mine, peer] = socket_pair();
     Link link;
     EXPECT_FALSE(link.remote_present());
-    EXPECT_EQ(link_carrier(link), 1);
+    EXPECT_EQ(link.carrier(), 1);
     unsigned char buffer[8];
-    EXPECT_EQ(link_read(link, buffer, sizeof buffer), 0);
-    EXPECT_EQ(link_write(link, "x", 1), 0);
-    send_raw(link, "nobody hears this");
+    EXPECT_EQ(link.read(buffer, sizeof buffer), 0);
+    EXPECT_EQ(link.write("x", 1), 0);
+    link.send_raw("nobody hears this");
 
     ASSERT_EQ(link_open_socket(link, mine.get(), true), 1);
     EXPECT_EQ(link_open_socket(link, mine.get(), true), 0); // already open

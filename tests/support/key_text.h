@@ -1,5 +1,5 @@
-// Keys as tests write and read them: byte strings, console key presses and
-// decoder decisions in a short text form.
+// Keys as tests write and read them: byte strings and decoder decisions in a
+// short text form.
 #pragma once
 
 #include <cstdint>
@@ -31,12 +31,3 @@ inline std::string bytes(std::initializer_list<int> values) {
     for (int v : values) out.push_back(static_cast<char>(v));
     return out;
 }
-
-inline constexpr int kAltHeld = kConsoleLeftAlt;
-inline constexpr int kCtrlHeld = kConsoleRightCtrl;
-
-inline ConsoleKeyEvent press(int key, unsigned char ch = 0, int control = 0, int scan = 0, int repeat = 1) {
-    return {true, repeat, key, scan, ch, control};
-}
-inline ConsoleKeyEvent release(int key, int control = 0, int scan = 0) { return {false, 1, key, scan, 0, control}; }
-
