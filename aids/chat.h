@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "config/string_numbers.h"
 #include "config/strings.h"
 #include "term/decoder.h"
 #include "term/screen.h"
@@ -26,7 +27,6 @@ struct ChatWindow {
 constexpr uint8_t kChatSysopAttribute = 0x0E;
 constexpr uint8_t kChatCallerAttribute = 0x0B;
 constexpr uint8_t kChatDividerAttribute = 0x09;
-constexpr int kStringChatTitle = 103;
 
 // The sysop's window (rows 0 to height / 2 - 1) and the caller's (the rows
 // below the divider on row height / 2).

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "config/functions.h"
+#include "config/string_numbers.h"
 #include "config/strings.h"
 #include "platform/file.h"
 #include "term/decoder.h"
@@ -12,9 +13,6 @@
 
 namespace {
 
-constexpr int kStringTopicsTitle = 122;
-constexpr int kStringHelpNotFound = 123;
-constexpr int kStringNotifySysop = 125;
 constexpr uint8_t kNormalAttr = 0x07;
 constexpr uint8_t kTopicAttr = 0x0B;
 constexpr uint8_t kSelectedAttr = 0x1F;
@@ -170,7 +168,7 @@ void show_help(PromptContext& ctx, const HelpRequest& request) {
     if (!help_read(request.path.c_str(), lines)) {
         page_clear(ctx);
         page_line(ctx, numbered_string(ctx.strings, kStringHelpNotFound));
-        page_line(ctx, numbered_string(ctx.strings, kStringNotifySysop));
+        page_line(ctx, numbered_string(ctx.strings, kStringFileMissing));
         page_end(ctx, true);
         return;
     }

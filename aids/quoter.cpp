@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "config/string_numbers.h"
 #include "config/strings.h"
 #include "platform/file.h"
 #include "term/colour.h"
@@ -14,7 +15,6 @@
 namespace {
 
 constexpr int kQuoteLineBytes = 2047;
-constexpr int kStringNoQuoteText = 102;
 constexpr uint8_t kNormalAttr = 0x07;
 
 // The answer's leading decimal number, 0 when it has none; blanks before it

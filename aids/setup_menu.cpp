@@ -4,28 +4,13 @@
 #include <cstring>
 
 #include "aids/taglines.h"
+#include "config/string_numbers.h"
 #include "config/strings.h"
 #include "term/screen.h"
 #include "util/files.h"
 #include "util/text.h"
 
 namespace {
-
-constexpr int kStringLabelFirst = 63; // 63..69, the seven items
-constexpr int kStringKeySpeedHelp = 77; // 77..80
-constexpr int kStringSystemSpeed = 81;
-constexpr int kStringNewValue = 82;
-constexpr int kStringUsableKeys = 83;
-constexpr int kStringLimitedNote = 84; // 84 and 85
-constexpr int kStringReplyQuestion = 87;
-constexpr int kStringTitle = 89;       // 89 and 90
-constexpr int kStringHeaderModes = 91;
-constexpr int kStringHeightNow = 92;
-constexpr int kStringNewHeight = 93;
-constexpr int kStringInsertMode = 94;
-constexpr int kStringOverwriteMode = 95;
-constexpr int kStringSelected = 140;
-constexpr int kStringSaveChanges = 146;
 
 constexpr int kEsc = 27;
 constexpr const char* kReplyNames[] = {"Never", "Only on E-Mail", "Always"};
@@ -51,7 +36,7 @@ void show_items(SetupMenuContext& c) {
     PromptContext& ctx = *c.prompts;
     const UserDefaults& user = *c.user;
     char line[512];
-    format_text(line, static_cast<int>(sizeof line), "\x02%s%s", text(ctx, kStringTitle), text(ctx, kStringTitle + 1));
+    format_text(line, static_cast<int>(sizeof line), "\x02%s%s", text(ctx, kStringSetupTitle), text(ctx, kStringSetupTitle + 1));
     page_line(ctx, line);
     page_line(ctx, "");
     char value[128];
@@ -82,7 +67,7 @@ void show_items(SetupMenuContext& c) {
         default: copy_text(value, user.TAGPROMPT != 0 ? "Yes" : "No", static_cast<int>(sizeof value)); break;
         }
         format_text(line, static_cast<int>(sizeof line), CC "1%d" CC "0) %-28s: " CC "2%s", n,
-                    text(ctx, kStringLabelFirst + n - 1), value);
+                    text(ctx, kStringSetupLabelFirst + n - 1), value);
         page_line(ctx, line);
     }
     page_line(ctx, "");
@@ -92,7 +77,7 @@ void show_items(SetupMenuContext& c) {
 void choose_header(SetupMenuContext& c) {
     PromptContext& ctx = *c.prompts;
     page_clear(ctx);
-    page_line(ctx, text(ctx, kStringLabelFirst));
+    page_line(ctx, text(ctx, kStringSetupLabelFirst));
     char line[256];
     for (int n = 1; n <= 5; ++n) {
         format_text(line, static_cast<int>(sizeof line), CC "1%d" CC "0) %s%s", n, header_piece(ctx, n - 1).c_str(),
@@ -174,7 +159,7 @@ void choose_key_file(SetupMenuContext& c) {
 void choose_reply(SetupMenuContext& c) {
     PromptContext& ctx = *c.prompts;
     page_clear(ctx);
-    page_line(ctx, text(ctx, kStringReplyQuestion));
+    page_line(ctx, text(ctx, kStringReplyWhen));
     char line[256];
     const int current = reply_index(c.user->REPLY);
     for (int n = 1; n <= 3; ++n) {

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "config/settings.h"
+#include "config/string_numbers.h"
 #include "config/strings.h"
 #include "platform/file.h"
 #include "term/prompts.h"
@@ -14,17 +15,6 @@
 #include "util/text.h"
 
 namespace {
-
-constexpr int kStringCouldNotOpen = 109;
-constexpr int kStringNotifySysop = 110;
-constexpr int kStringChoices = 112;
-constexpr int kStringIgnore = 114;
-constexpr int kStringSuggestions = 115;
-constexpr int kStringWorking = 116;
-constexpr int kStringChooseHelp = 117;
-constexpr int kStringOwnSpelling = 118;
-constexpr int kStringWhichSpelling = 119;
-constexpr int kStringNewSpelling = 120;
 
 constexpr int kEsc = 27;
 constexpr int kEnter = 13;
@@ -207,7 +197,7 @@ Step ask_about(SpellWords& words, const SpellContext& ctx, std::vector<std::stri
     const Line& l = doc.line(line);
     const std::string word(l.text.data() + span.column, static_cast<size_t>(span.length));
     char prompt[kStatusMessageMax + 1];
-    format_text(prompt, sizeof prompt, "%s " CC "2[" CC "1%s" CC "2] > " CC "1", text(ctx, kStringChoices), word.c_str());
+    format_text(prompt, sizeof prompt, "%s " CC "2[" CC "1%s" CC "2] > " CC "1", text(ctx, kStringSpellChoices), word.c_str());
     for (;;) {
         doc.set_cursor(line, span.column);
         const int k = ask_choice(prompts, prompt, "ASEIQ\r");
@@ -249,7 +239,7 @@ Step ask_about(SpellWords& words, const SpellContext& ctx, std::vector<std::stri
             return Step::next;
         }
         case 'I':
-            if (ask_yes_no(prompts, text(ctx, kStringIgnore), 1) != 0) ignored.push_back(word);
+            if (ask_yes_no(prompts, text(ctx, kStringSpellIgnore), 1) != 0) ignored.push_back(word);
             doc.set_cursor(line, span.column + span.length);
             return Step::next;
         case 'S': {

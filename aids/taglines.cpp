@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "config/string_numbers.h"
 #include "config/strings.h"
 #include "core/line_store.h"
 #include "platform/file.h"
@@ -13,17 +14,6 @@
 #include "util/text.h"
 
 namespace {
-
-constexpr int kStringMethodFirst = 70;  // 70..75 by TAGMODE, 76 "for this message only"
-constexpr int kStringSkipMethod = 76;
-constexpr int kStringTagPrompt = 101;
-constexpr int kStringSelected = 140;
-constexpr int kStringNoneEntered = 141;
-constexpr int kStringMenu = 142;
-constexpr int kStringErase = 143;
-constexpr int kStringEnterTagline = 144;
-constexpr int kStringSaveUnder = 145;
-constexpr int kStringSaveChanges = 146;
 
 constexpr int kEsc = 27;
 constexpr char kCtrlZ = 0x1A;
@@ -121,7 +111,7 @@ void show_taglines(PromptContext& ctx, const UserDefaults& user, const TaglineSt
     }
     page_line(ctx, "");
     const int mode = user.TAGMODE >= 0 && user.TAGMODE <= 5 ? user.TAGMODE : 0;
-    const int method = state.skip_personal ? kStringSkipMethod : kStringMethodFirst + mode;
+    const int method = state.skip_personal ? kStringTagSkipOnce : kStringTagMethodFirst + mode;
     format_text(line, static_cast<int>(sizeof line), CC "5Method: " CC "2%s", text(ctx, method));
     page_line(ctx, line);
 }
@@ -133,7 +123,7 @@ void choose_method(PromptContext& ctx, UserDefaults& user, TaglineState& state) 
     char line[256];
     for (int n = 1; n <= 7; ++n) {
         format_text(line, static_cast<int>(sizeof line), CC "1%d" CC "0) %s%s", n,
-                    text(ctx, kStringMethodFirst + n - 1), n == current ? text(ctx, kStringSelected) : "");
+                    text(ctx, kStringTagMethodFirst + n - 1), n == current ? text(ctx, kStringSelected) : "");
         page_line(ctx, line);
     }
     int k = ask_choice(ctx, CC "2Which? " CC "1", "1234567Q");
@@ -322,10 +312,10 @@ void tagline_menu(PromptContext& ctx, UserDefaults& user, TaglineState& state, c
     ctx.page_mode = true;
     for (bool going = true; going && prompts_alive(ctx);) {
         show_taglines(ctx, user, state);
-        switch (ask_choice(ctx, text(ctx, kStringMenu), "MECQ")) {
+        switch (ask_choice(ctx, text(ctx, kStringTagMenu), "MECQ")) {
         case 'C': choose_method(ctx, user, state); break;
         case 'E': {
-            int k = ask_choice(ctx, text(ctx, kStringErase), "123A");
+            int k = ask_choice(ctx, text(ctx, kStringTagErase), "123A");
             if (k >= '1' && k <= '3') erase_tagline(user, k - '1');
             break;
         }

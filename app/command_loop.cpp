@@ -9,6 +9,7 @@
 #include "app/quoter_help.h"
 #include "app/session.h"
 #include "config/functions.h"
+#include "config/string_numbers.h"
 #include "core/blocks.h"
 #include "core/editing.h"
 #include "term/colour.h"
@@ -17,8 +18,6 @@
 
 namespace {
 
-constexpr int kStringCouldNotOpen = 109;
-constexpr int kStringTimeOut = 132;
 constexpr int kSecurityForFiles = 90;
 constexpr int kTimeOutPauseMs = 1500;
 constexpr int kListingColumn = 15;

@@ -2,15 +2,10 @@
 
 #include "aids/chat.h"
 #include "app/session.h"
+#include "config/string_numbers.h"
 #include "config/strings.h"
 #include "util/files.h"
 #include "util/text.h"
-
-namespace {
-
-constexpr int kStringCouldNotOpen = 109;
-
-} // namespace
 
 HandOver session_hand_over(Session& s) {
     HandOver h;

@@ -10,19 +10,13 @@
 #include "aids/setup_menu.h"
 #include "aids/taglines.h"
 #include "config/functions.h"
+#include "config/string_numbers.h"
 #include "platform/platform.h"
 #include "term/colour.h"
 #include "util/files.h"
 #include "util/text.h"
 
 namespace {
-
-constexpr int kStringTaglinesChoice = 96;
-constexpr int kStringExitMenu = 97;
-constexpr int kStringAreYouSure = 98;
-constexpr int kStringTitle = 104;
-constexpr int kStringReplyQuestion = 134;
-constexpr int kStringReplyHelp = 135;
 
 constexpr int kEsc = 27;
 constexpr int kSecurityForSaveAs = 90;

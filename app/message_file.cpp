@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/exchange.h"
+#include "config/string_numbers.h"
 #include "util/files.h"
 #include "util/text.h"
 #include "config/strings.h"
@@ -16,9 +17,6 @@ namespace {
 
 constexpr char kCtrlZ = 0x1A;
 constexpr char kSoftEndMark = 0x01;
-constexpr int kCouldNotOpen = 109;
-constexpr int kReplyLabel = 136;
-constexpr int kReplyRequested = 137; // then "Not needed", "If you want to"
 constexpr int kUnreadable = -1;
 
 // Loads into a document of its own, where each paragraph is re-wrapped as
@@ -169,8 +167,8 @@ bool message_file_save(const char* path, const Document& doc, const Settings& se
 
     if (ok && options.extras != SaveExtras::none && options.reply != ReplyChoice::none) {
         int choice = std::clamp(static_cast<int>(options.reply), 1, 3);
-        std::string reply = numbered_string(options.strings, kReplyLabel);
-        reply += numbered_string(options.strings, kReplyRequested + choice - 1);
+        std::string reply = numbered_string(options.strings, kStringReplyLabel);
+        reply += numbered_string(options.strings, kStringReplyRequested + choice - 1);
         Line line;
         uint8_t state = kCtrlAStart;
         decode_colour_line(reply, line, ctrl_a, settings.COLORS, state);
@@ -184,7 +182,7 @@ bool message_file_save(const char* path, const Document& doc, const Settings& se
 
     if (!ok || !out.commit()) {
         out.abandon();
-        format_text(status_message, status_size, "%s %s", numbered_string(options.strings, kCouldNotOpen), path ? path : "");
+        format_text(status_message, status_size, "%s %s", numbered_string(options.strings, kStringCouldNotOpen), path ? path : "");
         return false;
     }
 

@@ -9,6 +9,7 @@
 #include "app/cmdline.h"
 #include "app/console_aids.h"
 #include "app/exchange.h"
+#include "config/string_numbers.h"
 #include "util/files.h"
 #include "app/startup_rules.h"
 #include "app/message_file.h"
@@ -26,8 +27,6 @@
 #include "term/screen.h"
 
 namespace {
-
-constexpr int kStringNeedFilename = 131;
 
 void read_settings(Session& s) {
     const std::string chosen = s.dirs.config + s.options.set_name + ".DEF";
@@ -210,7 +209,7 @@ int run_editor(const Profile& profile, const std::vector<std::string>& arguments
     if (s.settings.SETUP != 0 && !s.caller.information_present && s.console_present) {
         // The sysop testing locally should know the board wrote no caller file.
         char warning[kStatusMessageMax + 1];
-        format_text(warning, sizeof warning, "\x03" "6%s %d\x03" "0", numbered_string(&s.strings, 133),
+        format_text(warning, sizeof warning, "\x03" "6%s %d\x03" "0", numbered_string(&s.strings, kStringNoUserInfo),
                     static_cast<int>(s.settings.SETUP));
         set_status_message(s, warning);
     }

@@ -5,6 +5,7 @@
 
 #include "config/keys.h"
 #include "config/settings.h"
+#include "config/string_numbers.h"
 #include "dos/stamp.h"
 #include "platform/file.h"
 #include "util/files.h"
@@ -613,7 +614,7 @@ int DosTables::load_keys(const char* name, DosKeyTable& table) {
         if (loaded) return 0;
         line(target + (file_exists(target.c_str()) ? " is damaged." : " not found."));
         if (wanted == "DEFAULT") return end(1);
-        for (int number : {125, 126, 127}) line(strings_.text(number));
+        for (int number : {kStringFileMissing, kStringUsingDefaultKeys, kStringAnyKey}) line(strings_.text(number));
         console_.write("[PAUSE]");
         console_.read_key();
         console_.write("\r\n");

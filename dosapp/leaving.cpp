@@ -11,6 +11,7 @@
 #include "app/leaving.h"
 #include "app/spell_check.h"
 #include "config/functions.h"
+#include "config/string_numbers.h"
 #include "dos/message_writer.h"
 #include "dosapp/run.h"
 #include "platform/platform.h"
@@ -18,12 +19,6 @@
 #include "util/text.h"
 
 namespace {
-
-constexpr int kStringTaglinesChoice = 96;
-constexpr int kStringExitMenu = 97;
-constexpr int kStringCouldNotOpen = 109;
-constexpr int kStringReplyLabel = 136;
-constexpr int kStringReplyRequested = 137; // 138 not needed, 139 if you want to
 
 const char* text(Session& s, int number) { return numbered_string(s.prompts.strings, number); }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "config/string_numbers.h"
 #include "util/text.h"
 #include "config/functions.h"
 #include "config/strings.h"
@@ -15,16 +16,6 @@ constexpr unsigned char kCtrlC = 0x03;
 constexpr unsigned char kCtrlB = 0x02; // a listing line that starts with it is centred
 constexpr uint8_t kNormalAttr = 0x07;
 constexpr uint8_t kInputAttr = 0x0B;   // plain line input
-
-constexpr int kStringInsertMode = 94;
-constexpr int kStringOverwriteMode = 95;
-constexpr int kStringTitle = 104;
-constexpr int kStringDestination = 105;
-constexpr int kStringTime = 106;
-constexpr int kStringHelpHint = 107;
-constexpr int kStringMaxLines = 108;
-constexpr int kStringReturnToEditor = 124;
-constexpr int kStringAnyKey = 127;
 
 constexpr int kEsc = 27;
 constexpr int kEnter = 13;
