@@ -337,7 +337,7 @@ bool keeps_desired_column(int code) {
 
 int command_loop(Session& s) {
     Document& doc = s.document;
-    doc.line_width = std::min(s.screen.width, 161) - 1;
+    doc.line_width = std::min(s.screen.width, kMaxScreenWidth) - 1;
     doc.insert_mode = s.user.INSERT != 0;
     s.prompts.view.header_mode = ((s.user.HEADER % 5) + 5) % 5;
     s.prompts.view.scroll = s.settings.SCROLL != 0;

@@ -204,7 +204,7 @@ int run_editor(const Profile& profile, const std::vector<std::string>& arguments
         }
     }
 
-    s.document.line_width = (s.screen.width < 161 ? s.screen.width : 161) - 1;
+    s.document.line_width = (s.screen.width < kMaxScreenWidth ? s.screen.width : kMaxScreenWidth) - 1;
     if (!load_message(s)) return stop_unreadable(s);
     if (s.settings.SETUP != 0 && !s.caller.information_present && s.console_present) {
         // The sysop testing locally should know the board wrote no caller file.

@@ -3,6 +3,7 @@
 #include "util/files.h"
 #include "util/text.h"
 #include "platform/platform.h"
+#include "term/screen.h"
 
 Directories make_directories(const std::string& executable_path) {
     Directories dirs;
@@ -44,7 +45,7 @@ ScreenSize choose_screen_size(ScreenSize base, int32_t width_argument, int32_t h
     if (height_argument > 0) size.height = height_argument;
     if (user_height > 9) size.height = user_height;
     if (size.width < 40) size.width = 40;
-    if (size.width > 161) size.width = 161;
+    if (size.width > kMaxScreenWidth) size.width = kMaxScreenWidth;
     if (size.height < 10) size.height = 10;
     if (size.height > 100) size.height = 100;
     return size;
