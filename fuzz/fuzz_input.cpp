@@ -15,19 +15,11 @@
 #include "config/user_defaults.h"
 #include "dos/editor_config.h"
 #include "dos/tables.h"
+#include "fuzz/sim_clock.h"
 #include "link/telnet.h"
 #include "term/decoder.h"
 
 namespace {
-
-class SimClock final : public Clock {
-public:
-    uint32_t now_ms() override { return now_; }
-    void sleep_ms(int ms) override { now_ += static_cast<uint32_t>(std::max(ms, 0)); }
-
-private:
-    uint32_t now_ = 0xFFFF0000u; // wraps early in every run
-};
 
 // The caller and the sysop, making up their next move from the fuzz data
 // whenever the decoder looks; the link goes when the data runs out.
@@ -177,7 +169,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     }
     }
 
-    SimClock clock;
+    SimClock clock(0xFFFF0000u);
     FuzzSource source(data, clock);
     source.console = data.ConsumeBool();
     KeyDecoder decoder(source, clock, bindings, settings, user);

@@ -14,19 +14,11 @@
 #include "config/keys.h"
 #include "config/settings.h"
 #include "config/user_defaults.h"
+#include "fuzz/sim_clock.h"
 #include "link/cp437.h"
 #include "term/decoder.h"
 
 namespace {
-
-class SimClock final : public Clock {
-public:
-    uint32_t now_ms() override { return now_; }
-    void sleep_ms(int ms) override { now_ += static_cast<uint32_t>(std::max(ms, 0)); }
-
-private:
-    uint32_t now_ = 0xFFFFF000u; // wraps early in every run
-};
 
 // The caller: a packet of fuzz data whenever the decoder reads, after a
 // pause the data chooses; gone when the data runs out.
@@ -114,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     KeyBindings bindings;
     keys_builtin(bindings);
 
-    SimClock clock;
+    SimClock clock(0xFFFFF000u);
     Utf8Caller caller(data, clock);
     KeyDecoder decoder(caller, clock, bindings, settings, user);
 

@@ -222,6 +222,20 @@ bool is_sequence_parameter(unsigned char b) { return (b >= '0' && b <= '9') || b
 
 } // namespace
 
+int KeyDecoder::wait_for_more() {
+    int result = input_pump(key_speed_ms());
+    if (result == 1) return kMoreCame;
+    if (result < 0) return stop_code();
+    // A hot key ran inside the wait: the queue may have been read
+    // meanwhile, so a match made before it is stale.  The screen needs
+    // redrawing anyway; what is still queued is decided on the next call.
+    if (result == 2) {
+        note_key(InputOrigin::console);
+        return FN_REDISPLAY_SCREEN;
+    }
+    return kNothingCame;
+}
+
 int KeyDecoder::stop_code() { return source_.lost() ? KEY_LOST : KEY_TIMEOUT; }
 
 bool KeyDecoder::is_escape_key(unsigned char b) const {
@@ -337,13 +351,9 @@ int KeyDecoder::read_key(unsigned char& ch) {
                 late_report_ = false;
                 continue;
             } else if (length < 0) {
-                int result = input_pump(key_speed_ms());
-                if (result == 1) continue;
-                if (result < 0) return stop_code();
-                if (result == 2) {
-                    note_key(InputOrigin::console);
-                    return FN_REDISPLAY_SCREEN;
-                }
+                int waited = wait_for_more();
+                if (waited == kMoreCame) continue;
+                if (waited != kNothingCame) return waited;
             }
         }
 
@@ -367,17 +377,9 @@ int KeyDecoder::read_key(unsigned char& ch) {
                 if (origin == InputOrigin::link) {
                     // Give the caller's terminal the key speed to send the
                     // rest; every byte that comes restarts the wait.
-                    int result = input_pump(key_speed_ms());
-                    if (result == 1) continue;
-                    if (result < 0) return stop_code();
-                    // A hot key ran inside the wait: the queue may have been
-                    // read meanwhile, so the match is stale.  The screen
-                    // needs redrawing anyway; the escape key, if still
-                    // queued, is decided on the next call.
-                    if (result == 2) {
-                        note_key(InputOrigin::console);
-                        return FN_REDISPLAY_SCREEN;
-                    }
+                    int waited = wait_for_more();
+                    if (waited == kMoreCame) continue;
+                    if (waited != kNothingCame) return waited;
                 }
             } else if (!(count > 15 || (count >= 2 && origin == InputOrigin::keys))) {
                 int result = input_pump(-1);

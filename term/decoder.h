@@ -192,6 +192,12 @@ private:
     bool starts_unbound_sequence(unsigned char b, InputOrigin origin, int count) const;
     bool sequence_unended(unsigned char b, InputOrigin origin, int count) const;
     int stop_code();
+    // Waits the key speed for more of the caller's bytes: kMoreCame,
+    // kNothingCame, or the code read_key must return (a stop, or a redraw
+    // after a hot key ran in the wait).
+    static constexpr int kMoreCame = -1;
+    static constexpr int kNothingCame = -2;
+    int wait_for_more();
     void skip_unknown_escape();
     int append_link_bytes(unsigned char* data, int count);
     int position_report_at(int index, int& row, int& col) const;
