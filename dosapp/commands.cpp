@@ -13,6 +13,7 @@
 #include "dos/commands.h"
 #include "dosapp/run.h"
 #include "util/text.h"
+#include "util/unnumbered_texts.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ int load_file(const char* path, Document& doc, int index, void* context) {
 // typing one.
 void insert_file(Session& s) {
     if (s.remote_present && s.caller.security_level < kSecurityForFiles) {
-        set_status_message(s.prompts, CC "6Not available." CC "0");
+        set_status_message(s.prompts, kTextNotAvailable);
         return;
     }
     char pattern[512];
@@ -82,7 +83,7 @@ void insert_file(Session& s) {
                         static_cast<int>(sizeof base));
     const std::vector<std::string> names = dos_matching_files(pattern);
     char heading[600];
-    format_text(heading, sizeof heading, CC "5Files in " CC "2%s", pattern);
+    format_text(heading, sizeof heading, kFormatFilesIn, pattern);
     PromptContext& ctx = s.prompts;
     const bool was_page_mode = ctx.page_mode;
     ctx.page_mode = true;
