@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "dos/tagline_store.h"
-#include "dosapp/dos_board.h"
+#include "dos_caller.h"
 #include "util/text.h"
 
 namespace {
 
-namespace fs = std::filesystem;
+using namespace dos_test;
 
 // The caller's record (Robin Hood, user 7 in the board's EDITOR.INF) as the
 // store holds it; false when the store has none.

@@ -1,9 +1,10 @@
-// The DOS program as a board on this system runs it, for end-to-end tests:
-// a program directory with its string file and configuration, a node
-// directory with the caller file, and the caller on a real socket
-// (SCRIVLET_COM1=fd:<k> or telnet:<k>) whose screen is read on a terminal
-// emulator.
+// A board on this system running the DOS program: a program directory with
+// its string file and configuration, a node directory with the caller file,
+// and the caller at the far end of a real socket the board hands over as
+// COM1 (SCRIVLET_COM1=fd:<k> or telnet:<k>), read on a terminal emulator.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -18,11 +19,13 @@
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 #include "support/vterm_terminal.h"
+
+namespace dos_test {
+
+namespace fs = std::filesystem;
 
 inline std::string dos_program() {
     const char* path = std::getenv("SCRIVLET_DOS_EXE");
@@ -35,10 +38,10 @@ inline std::string dos_program() {
 struct DosBoard {
     explicit DosBoard(const std::map<std::string, std::string>& changes) {
         const std::string dist = std::string(std::getenv("SCRIVLET_SOURCE_DIR")) + "/dos/dist/";
-        std::filesystem::copy_file(dos_program(), program.file("scrivlet-dos"));
-        std::filesystem::copy_file(dist + "SCRIVLET.STR", program.file("SCRIVLET.STR"));
-        std::filesystem::create_directory(program.file("CONFIG"));
-        std::filesystem::copy_file(dist + "DEFAULT.KEY", program.file("CONFIG/DEFAULT.KEY"));
+        fs::copy_file(dos_program(), program.file("scrivlet-dos"));
+        fs::copy_file(dist + "SCRIVLET.STR", program.file("SCRIVLET.STR"));
+        fs::create_directory(program.file("CONFIG"));
+        fs::copy_file(dist + "DEFAULT.KEY", program.file("CONFIG/DEFAULT.KEY"));
         std::ifstream in(dist + "DEFAULT.DEF", std::ios::binary);
         std::string text, line;
         while (std::getline(in, line)) {
@@ -158,3 +161,4 @@ private:
     std::string output_;
 };
 
+} // namespace dos_test
