@@ -17,6 +17,7 @@
 #include "platform/platform.h"
 #include "term/colour.h"
 #include "util/text.h"
+#include "util/unnumbered_texts.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ int save(DosRun& run, int code) {
         dos_message_bytes(s.document, static_cast<int>(s.settings.BBS), ending.left_out, std::string());
     if (!dos_write_message(s.options.message_file, bytes)) {
         char message[kStatusMessageMax + 1];
-        format_text(message, static_cast<int>(sizeof message), CC "6%s %s" CC "0", text(s, kStringCouldNotOpen),
+        format_text(message, static_cast<int>(sizeof message), kFormatCouldNotOpen, text(s, kStringCouldNotOpen),
                     s.options.message_file);
         show_and_wait(s.prompts, message);
         request_full_redraw(s.screen);

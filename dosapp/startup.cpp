@@ -18,6 +18,7 @@
 #include "platform/platform.h"
 #include "util/files.h"
 #include "util/text.h"
+#include "util/unnumbered_texts.h"
 
 namespace {
 
@@ -49,8 +50,8 @@ bool read_caller(DosRun& run) {
         if (setup == 1 && file_exists((s.dirs.program + file).c_str())) {
             dir = s.dirs.program;
         } else {
-            say(run.console, std::string("Could not find ") + (setup == 1 ? "CHAIN.TXT" : "EDITOR.INF."));
-            say(run.console, "Edit " + run.command_line.set_name + ".DEF to make Scrivlet look for something else.");
+            say(run.console, std::string(kTextCouldNotFind) + (setup == 1 ? "CHAIN.TXT" : "EDITOR.INF."));
+            say(run.console, kTextEditSettings + run.command_line.set_name + kTextLookElsewhere);
             return false;
         }
     }
@@ -90,8 +91,9 @@ bool open_port(DosRun& run, DosDevice& device) {
     const int port = static_cast<int>(s.settings.COMPORT);
     ComPortPlace place;
     if (!com_port_place(port, get_env(com_port_variable(port).c_str()), place) || com_port_open(s.link, place) != 1) {
-        say(run.console, s.settings.FOSSIL != 0 ? "Fossil Driver failed initialization."
-                                                 : "Could not open COM" + std::to_string(port) + ".");
+        char message[48];
+        format_text(message, static_cast<int>(sizeof message), kFormatComPortFailed, port);
+        say(run.console, s.settings.FOSSIL != 0 ? kTextFossilFailed : message);
         return false;
     }
     device = DosDevice::port;
@@ -197,7 +199,7 @@ int run_dos_editor(const std::vector<std::string>& arguments, DosConsole& consol
     run.display->chain().on_carrier_lost([](void* link) { static_cast<Link*>(link)->mark_lost(); }, &s.link);
     open_console(run);
     if (!s.remote_present && !s.console_present) {
-        say(console, "Scrivlet: no terminal and no caller port (see COMPORT and SCRIVLET_COM<n>).");
+        say(console, kTextNoTerminalNoPort);
         return 2;
     }
     s.document.set_beep([](void* link) { static_cast<Link*>(link)->beep(); }, &s.link);
