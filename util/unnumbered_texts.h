@@ -145,3 +145,11 @@ inline constexpr const char kTextFossilFailed[] = "Fossil Driver failed initiali
 inline constexpr const char kFormatComPortFailed[] = "Could not open COM%d.";
 inline constexpr const char kTextNoTerminalNoPort[] =
     "Scrivlet: no terminal and no caller port (see COMPORT and SCRIVLET_COM<n>).";
+// The header's title and destination guessed from the board's screen when
+// no EDITOR.INF tells them: kTextEmailing goes before the addressee's name;
+// kTextCantTell stands for what a board's screen does not show.
+inline constexpr const char kTextEmailing[] = "E-mailing ";
+inline constexpr const char kTextMultiMail[] = "Multi-Mail";
+inline constexpr const char kTextTextFile[] = "Text File";
+inline constexpr const char kTextMessageBase[] = "Message Base";
+inline constexpr const char kTextCantTell[] = "Can't Tell";
