@@ -122,31 +122,28 @@ void load_message(Session& s) {
     s.document.set_cursor(s.document.line_count() - 1, 0);
 }
 
-// The caller's record in the tagline store (record 0 for a run that knows
-// no caller) gives the caller's own choices.
+// The caller's record in the tagline store gives the caller's own choices:
+// the caller's real name and user number find it; a run without caller
+// setup (SETUP 0) uses record 0.
 void read_user_record(DosRun& run) {
     Session& s = run.session;
     run.tag_store.directory = s.dirs.program;
-    TagRecord record;
     if (tag_store_create(run.tag_store.directory.c_str()) == 0) {
-        if (s.caller.information_present || s.caller.alias[0] != '\0') {
-            tag_store_open_caller(run.tag_store, s.caller.alias, s.caller.user_number);
+        if (s.settings.SETUP != 0) {
+            tag_store_open_caller(run.tag_store, s.caller.real_name, s.caller.user_number);
         } else {
             tag_store_read_record_zero(run.tag_store);
         }
     }
-    tag_record_decode(run.tag_store.record, record);
-    tag_record_to_user(record, s.user);
+    tag_record_decode(run.tag_store.record, run.tags);
+    tag_record_to_user(run.tags, s.user);
 }
 
 // Whatever way the run ended: the caller's record is stored, the words
 // ignored in this run and the board's caller file go.
 void finish(DosRun& run) {
     Session& s = run.session;
-    TagRecord record;
-    tag_record_decode(run.tag_store.record, record);
-    user_to_tag_record(s.user, record);
-    tag_record_encode(record, run.tag_store.record);
+    tag_record_encode(run.tags, run.tag_store.record);
     tag_store_write_back(run.tag_store);
     remove_file((s.dirs.dict + "IGNORE.DIC").c_str());
     remove_file("EDITOR.INF");
