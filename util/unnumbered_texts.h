@@ -28,6 +28,11 @@ inline constexpr const char kFormatBlockStatus[] =
     CC "5Block: lines " CC "2%d" CC "5 to " CC "2%d" CC "5 (%d lines)" CC "0";
 // The count of replacements, then "s" unless it is exactly 1.
 inline constexpr const char kFormatReplacements[] = CC "5%d replacement%s made." CC "0";
+// The DOS build says these instead: the first and the last line of the
+// block, and a search that found nothing.
+inline constexpr const char kFormatDosBlockStatus[] =
+    CC "5Block Begin Line " CC "2%d" CC "5, Block Ending Line " CC "2%d" CC "0";
+inline constexpr const char kTextNoMatch[] = CC "6No match found" CC "0";
 
 inline constexpr const char kTextNotAvailable[] = CC "6Not available." CC "0";
 inline constexpr const char kTextNotRemotely[] = CC "6Not available remotely." CC "0";
