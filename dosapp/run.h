@@ -40,3 +40,7 @@ int run_dos_editor(const std::vector<std::string>& arguments, DosConsole& consol
 // The DOS build's ways out: the exit decision with its own menu, the reply
 // line at the top, and the DOS message writer.  The Session's leave hook.
 int dos_leave(Session& s, int code, void* run);
+
+// The caller's lettered setup menu; the choices a caller keeps go into the
+// record the tagline store holds.
+void dos_run_setup_menu(DosRun& run);
