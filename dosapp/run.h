@@ -44,3 +44,15 @@ int dos_leave(Session& s, int code, void* run);
 // The caller's lettered setup menu; the choices a caller keeps go into the
 // record the tagline store holds.
 void dos_run_setup_menu(DosRun& run);
+
+// Saves as the exit decision does: the reply question for EXIT AND SAVE and
+// SAVE ANONYMOUSLY, the reply line at the top, the DOS message writer and
+// the result file.  command_line: the line of a save command the caller
+// typed (its anonymity counts and it is not written), -1 none.  1 when the
+// message was written.
+int dos_save(DosRun& run, int code, int command_line = -1);
+
+// The DOS program's own editor functions: its slash commands, CENTER LINE,
+// find, block status, insert file and writing aids.  The Session's
+// own_function hook.
+bool dos_function(Session& s, int code, unsigned char ch, void* run);
