@@ -245,6 +245,7 @@ void time_out(Session& s) {
 void carry_out(Session& s, int code, unsigned char ch) {
     Document& doc = s.document;
     const ByteFlags& colours = s.settings.COLORS.member;
+    if (s.own_function != nullptr && s.own_function(s, code, s.own_context)) return;
     switch (code) {
     case FN_INSERT_CHAR: show_status(s, type_byte(doc, ch, colours)); break;
     case FN_CURSOR_UP: cursor_up(doc); break;

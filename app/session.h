@@ -96,6 +96,12 @@ struct Session {
     // the editor's own.
     int (*leave)(Session& s, int code, void* context) = nullptr;
     void* leave_context = nullptr;
+    // A program whose editor functions differ in places (the DOS build: its
+    // alternate screen and the board's macro keys) sets this: every editor
+    // function goes to own_function(s, code, own_context) first, which
+    // returns true when it carried the function out.  Null: the editor's own.
+    bool (*own_function)(Session& s, int code, void* context) = nullptr;
+    void* own_context = nullptr;
 
     // The writing aids' run state.
     TaglineState taglines;
