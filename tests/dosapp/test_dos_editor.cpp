@@ -20,13 +20,17 @@
 #include <vector>
 
 #include "dos/tagline_store.h"
-#include "dosapp/dos_board.h"
+#include "dos_caller.h"
 #include "support/pty_program.h"
+#include "support/run_program.h"
+#include "support/temp_dir.h"
+#include "support/vterm_terminal.h"
 #include "util/text.h"
 
 namespace {
 
 using namespace dos_test;
+namespace fs = std::filesystem;
 
 const std::string kParagraph =
     "Scrivlet takes a whole paragraph of text from the caller and wraps it at the line width as it goes.";

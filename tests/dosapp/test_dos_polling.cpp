@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "dosapp/dos_board.h"
+#include "dos_caller.h"
 #include "support/pty_program.h"
 
 namespace {

@@ -1,7 +1,7 @@
-// The DOS program as a board on this system runs it, for end-to-end tests:
-// a program directory with its string file and configuration, a node
-// directory with the caller file, and the caller at the far end of a real
-// socket (SCRIVLET_COM1=fd:<k> or telnet:<k>) read on a terminal emulator.
+// A board on this system running the DOS program: a program directory with
+// its string file and configuration, a node directory with the caller file,
+// and the caller at the far end of a real socket the board hands over as
+// COM1 (SCRIVLET_COM1=fd:<k> or telnet:<k>), read on a terminal emulator.
 #pragma once
 
 #include <gtest/gtest.h>

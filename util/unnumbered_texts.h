@@ -1,0 +1,144 @@
+// The texts the editor shows that the numbered strings (config/strings.cpp,
+// the sysop's SCRIVLET.STR) hold no number for.  None of them can be
+// replaced by the sysop; each stands here once, so that every text a caller
+// or the sysop reads is either a numbered string or one of these.  They live
+// in the bottom room so that every room that shows one can name it.
+//
+// kText... are shown as they stand and are never a printf format.
+// kFormat... are printf formats for format_text: a constant array is checked
+// against its arguments as a literal would be, and nothing but these (and
+// literals) is ever a format.  What each one is filled with is said beside it.
+#pragma once
+
+#include "util/text.h"
+
+// --- Status messages of the editing functions ------------------------------
+
+inline constexpr const char kTextNoLinesLeft[] = CC "6You don't have enough lines left." CC "0";
+inline constexpr const char kTextNoBlock[] = CC "6No block marked." CC "0";
+// SHOW BLOCK STATUS says the same as a notice, not an error.
+inline constexpr const char kTextNoBlockNotice[] = CC "5No block marked." CC "0";
+inline constexpr const char kTextCursorInBlock[] = CC "6Cursor must be outside the block." CC "0";
+inline constexpr const char kTextNotFound[] = CC "6Search string not found." CC "0";
+inline constexpr const char kTextBlockSaved[] = CC "5Block saved." CC "0";
+inline constexpr const char kTextWriteFailed[] = CC "6Could not write file." CC "0";
+inline constexpr const char kTextFileTruncated[] = CC "6File truncated: not enough lines left." CC "0";
+// The first line, the last line and the count of a marked block.
+inline constexpr const char kFormatBlockStatus[] =
+    CC "5Block: lines " CC "2%d" CC "5 to " CC "2%d" CC "5 (%d lines)" CC "0";
+// The count of replacements, then "s" unless it is exactly 1.
+inline constexpr const char kFormatReplacements[] = CC "5%d replacement%s made." CC "0";
+
+inline constexpr const char kTextNotAvailable[] = CC "6Not available." CC "0";
+inline constexpr const char kTextNotRemotely[] = CC "6Not available remotely." CC "0";
+inline constexpr const char kTextMacroUndefined[] = CC "6That macro is not defined." CC "0";
+inline constexpr const char kTextNoQuoter[] = CC "6No quoter is installed." CC "0";
+inline constexpr const char kTextSaved[] = CC "5Saved." CC "0";
+inline constexpr const char kTextTitleFixed[] = CC "6The title can not be changed on this system." CC "0";
+// Status messages while a prefix key waits for its byte.
+inline constexpr const char kTextLiteralPrefix[] = CC "5Literal: " CC "0";
+inline constexpr const char kTextColourPrefix[] = CC "5Color? " CC "0";
+
+// --- Questions on the bottom row ------------------------------------------
+
+inline constexpr const char kTextJumpPrompt[] = CC "2Jump to line: " CC "1";
+inline constexpr const char kTextFindPrompt[] = CC "2Find: " CC "1";
+inline constexpr const char kTextReplaceWithPrompt[] = CC "2Replace with: " CC "1";
+// Answered by Y, N, A or Q.
+inline constexpr const char kTextReplaceChoice[] =
+    CC "2Replace? " CC "1Y" CC "2es, " CC "1N" CC "2o, " CC "1A" CC "2ll, " CC "1Q" CC "2uit > " CC "1";
+inline constexpr const char kTextSaveBlockPrompt[] = CC "2Save block to file: " CC "1";
+// Answered by O, A or Q.
+inline constexpr const char kTextAppendChoice[] =
+    CC "2File exists: " CC "1O" CC "2verwrite, " CC "1A" CC "2ppend, " CC "1Q" CC "2uit > " CC "1";
+inline constexpr const char kTextInsertFilePrompt[] = CC "2File to insert: " CC "1";
+// The pattern the INSERT FILE listing shows.
+inline constexpr const char kFormatFilesIn[] = CC "5Files in " CC "2%s";
+inline constexpr const char kTextSaveAsPrompt[] = CC "2Save as: " CC "1";
+inline constexpr const char kTextOverwriteQuestion[] = CC "2File exists.  Overwrite? " CC "1";
+
+// --- The status row and listings ------------------------------------------
+
+// The cursor's line and column, from 1.
+inline constexpr const char kFormatCursorPosition[] = "  " CC "5Line " CC "2%d" CC "5 Col " CC "2%d";
+// The typing mode after the line limit.
+inline constexpr const char kTextInsertShort[] = CC "3Ins";
+inline constexpr const char kTextOverwriteShort[] = CC "6Ovr";
+inline constexpr const char kTextPause[] = CC "3[PAUSE]" CC "0";
+
+// --- Setup menu and tagline menu ------------------------------------------
+
+inline constexpr const char kTextWhich[] = CC "2Which? " CC "1";
+inline constexpr const char kTextQuitItem[] = CC "1Q" CC "0) Quit";
+inline constexpr const char kTextYes[] = "Yes";
+inline constexpr const char kTextNo[] = "No";
+// The screen height 0: the board's.
+inline constexpr const char kTextAutomatic[] = "Automatic";
+// The ESCTICKS setting, for a key speed of 0.
+inline constexpr const char kFormatSystemDefault[] = "System default (%d)";
+// Numbered string 92, then the screen height.
+inline constexpr const char kFormatLinesHigh[] = "%s " CC "2%d" CC "5 lines high.";
+inline constexpr const char kTextHeightFromBoard[] = CC "5Enter 0 to use the size the BBS reports.";
+inline constexpr const char kTextKeyFilePrompt[] = CC "2Key file (blank = system default): " CC "1";
+// When to ask whether a reply is wanted, by REPLY 0, 1 and 2.
+inline constexpr const char* const kTextReplyWhen[] = {"Never", "Only on E-Mail", "Always"};
+// The tagline's number, from 1.
+inline constexpr const char kFormatTaglineNumber[] = CC "5Tagline #%d:";
+// The numbered string of the tagline method.
+inline constexpr const char kFormatTagMethod[] = CC "5Method: " CC "2%s";
+
+// --- Spell checker and quoter ---------------------------------------------
+
+inline constexpr const char kTextNoSuggestions[] = "  (none)";
+inline constexpr const char kTextMayNotAddWords[] = CC "6Your security level does not allow adding words." CC "0";
+// Numbered string 109 ("Could not open"), then numbered string 110 (notify
+// the sysop).
+inline constexpr const char kFormatNoDictionary[] = CC "6%s SCRIVLET.DIC." CC "0 %s";
+// The number of words checked.
+inline constexpr const char kFormatSpellDone[] = CC "5Spell check complete (%d words checked)." CC "0";
+// The number of lines that can be quoted.
+inline constexpr const char kFormatQuoteFrom[] = CC "2Quote from line (1-%d, Enter=all, Q=quit): " CC "1";
+// The first line chosen and the number of lines.
+inline constexpr const char kFormatQuoteThrough[] = CC "2Through line (%d-%d): " CC "1";
+
+// --- Failures the caller is told of ---------------------------------------
+
+// The board's message file is there but can't be read; the path follows in
+// double quotes, then a full stop.
+inline constexpr const char kTextUnreadable[] = "Unable to read from";
+// Shown in the editor, coloured as the built-in error texts are.  The
+// caller's defaults (setup menu, tagline menu, tagline rotation) could not be
+// written to the user directory: they hold for this run only.
+inline constexpr const char kTextDefaultsNotSaved[] = CC "6Your defaults could not be saved." CC "0";
+// The message was saved, but the result file (title and anonymity for the
+// board) could not be written.
+inline constexpr const char kTextResultNotWritten[] =
+    CC "6The message is saved, but the result file could not be written." CC "0";
+// A word the caller added could not be written to its word list: it stays
+// unknown.
+inline constexpr const char kTextWordNotAdded[] = CC "6The word could not be added to the dictionary." CC "0";
+
+// --- The sysop's console ---------------------------------------------------
+
+// Sent to a connected caller before the console is handed over.
+inline constexpr const char kShelledNotice[] = "\x1b[0m\x1b[2J\r\nThe sysop has shelled to DOS.  Please wait...\r\n";
+// Shown on the console before the interactive interpreter starts.
+inline constexpr const char kShellBanner[] = "\r\nDOS Shell... Type EXIT to return to Scrivlet...\r\n";
+// The caller's alias, or the message file without one.
+inline constexpr const char kFormatConsoleTitle[] = "Scrivlet - %s";
+inline constexpr const char kTextNoConsoleNoCaller[] =
+    "Scrivlet: no console and no caller connection (see -h:, -stdio).\r\n";
+
+// --- The DOS build's start-up ----------------------------------------------
+
+// The caller file the settings name is missing: kTextCouldNotFind and the
+// file's name, then kTextEditSettings, the settings name and
+// kTextLookElsewhere.
+inline constexpr const char kTextCouldNotFind[] = "Could not find ";
+inline constexpr const char kTextEditSettings[] = "Edit ";
+inline constexpr const char kTextLookElsewhere[] = ".DEF to make Scrivlet look for something else.";
+inline constexpr const char kTextFossilFailed[] = "Fossil Driver failed initialization.";
+// The port's number.
+inline constexpr const char kFormatComPortFailed[] = "Could not open COM%d.";
+inline constexpr const char kTextNoTerminalNoPort[] =
+    "Scrivlet: no terminal and no caller port (see COMPORT and SCRIVLET_COM<n>).";
