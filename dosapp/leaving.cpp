@@ -13,10 +13,13 @@
 #include "config/functions.h"
 #include "config/string_numbers.h"
 #include "dos/message_writer.h"
+#include "dos/tagline_writer.h"
 #include "dosapp/run.h"
 #include "platform/platform.h"
 #include "term/colour.h"
+#include "util/files.h"
 #include "util/text.h"
+#include "util/unnumbered_texts.h"
 
 namespace {
 
@@ -43,17 +46,19 @@ void put_reply_line(Session& s, int choice) {
     s.document.insert_line(0, line);
 }
 
-// The result file tells the board only what changed: it is written when
-// the message is anonymous or the title was changed, and an older one goes
-// otherwise.
-void result_file(DosRun& run, bool anonymous) {
+// What decides the taglines of this save.
+DosTaglineChoice tagline_choice(DosRun& run, bool anonymous) {
     Session& s = run.session;
-    if (anonymous || run.first_title != s.caller.title) {
-        write_result_file(s.profile, "", s.settings.RESULT, s.caller.title, anonymous);
-        return;
-    }
-    if (s.settings.RESULT == 1) remove_file("RESULT.ED");
-    if (s.settings.RESULT == 2) remove_file("FEDIT.INF");
+    DosTaglineChoice c;
+    c.settings = &s.settings;
+    c.program_dir = s.dirs.program;
+    c.destination = s.caller.destination;
+    c.caller_flags = s.caller.flags;
+    c.disable_file = file_exists("DISABLE.TAG");
+    c.message_existed = s.message_existed;
+    c.board_tag_file = dos_is_board_tag_file(s.options.message_file);
+    c.anonymous = anonymous;
+    return c;
 }
 
 int save(DosRun& run, int code) {
@@ -64,18 +69,29 @@ int save(DosRun& run, int code) {
         if (reply != ReplyChoice::none) put_reply_line(s, static_cast<int>(reply));
     }
     const DosMessageEnding ending = dos_message_ending(s.document);
-    const bool anonymous = code == FN_SAVE_ANONYMOUSLY || ending.anonymous == 1;
-    const std::string bytes =
-        dos_message_bytes(s.document, static_cast<int>(s.settings.BBS), ending.left_out, std::string());
+    const int anonymous = code == FN_SAVE_ANONYMOUSLY ? 1 : ending.anonymous;
+    DosTaglineChoice choice = tagline_choice(run, anonymous == 1);
+    if (dos_asks_tagline(choice, s.user.TAGPROMPT != 0, run.tags)) {
+        const int k = ask_choice(s.prompts, text(s, kStringTagPrompt), "YN\r");
+        // A caller gone while asked saves nothing.
+        if (s.link.lost() || s.decoder.timed_out()) return 0;
+        choice.declined = k == 'N';
+    }
+    // The rotation moves on only with a message that is written.
+    TagRecord tags = run.tags;
+    const std::string tail = dos_tagline_tail(choice, tags, s.random);
+    const std::string bytes = dos_message_bytes(s.document, static_cast<int>(s.settings.BBS), ending.left_out, tail);
     if (!dos_write_message(s.options.message_file, bytes)) {
         char message[kStatusMessageMax + 1];
-        format_text(message, static_cast<int>(sizeof message), CC "6%s %s" CC "0", text(s, kStringCouldNotOpen),
+        format_text(message, static_cast<int>(sizeof message), kFormatCouldNotOpen, text(s, kStringCouldNotOpen),
                     s.options.message_file);
         show_and_wait(s.prompts, message);
         request_full_redraw(s.screen);
         return 0;
     }
-    result_file(run, anonymous);
+    run.tags = tags;
+    dos_write_result_file("", static_cast<int>(s.settings.RESULT), s.caller.title, anonymous,
+                          run.first_title != s.caller.title);
     s.exit_state = 1;
     return 1;
 }

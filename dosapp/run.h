@@ -25,7 +25,10 @@ struct DosRun {
     DosCommandLine command_line;
     std::unique_ptr<DosDisplay> display;
     DosSpellWords spell_words; // the packed dictionary, opened at the first check
-    TagStore tag_store;      // the caller's record of choices and taglines
+    TagStore tag_store;      // the caller's record as the store holds it
+    // The record as it goes back at the end: the caller's taglines and
+    // their mode, rotation as saves move it, setup choices once saved.
+    TagRecord tags;
     std::string first_title; // the title as the run found it
     bool cleared = false;    // the run ended by ABORT DOCUMENT
     std::vector<std::string> board_rows;   // the board's screen at start

@@ -18,6 +18,7 @@
 #include "platform/platform.h"
 #include "util/files.h"
 #include "util/text.h"
+#include "util/unnumbered_texts.h"
 
 namespace {
 
@@ -49,8 +50,8 @@ bool read_caller(DosRun& run) {
         if (setup == 1 && file_exists((s.dirs.program + file).c_str())) {
             dir = s.dirs.program;
         } else {
-            say(run.console, std::string("Could not find ") + (setup == 1 ? "CHAIN.TXT" : "EDITOR.INF."));
-            say(run.console, "Edit " + run.command_line.set_name + ".DEF to make Scrivlet look for something else.");
+            say(run.console, std::string(kTextCouldNotFind) + (setup == 1 ? "CHAIN.TXT" : "EDITOR.INF."));
+            say(run.console, kTextEditSettings + run.command_line.set_name + kTextLookElsewhere);
             return false;
         }
     }
@@ -91,8 +92,9 @@ bool open_port(DosRun& run, DosDevice& device) {
     const int port = static_cast<int>(s.settings.COMPORT);
     ComPortPlace place;
     if (!com_port_place(port, get_env(com_port_variable(port).c_str()), place) || com_port_open(s.link, place) != 1) {
-        say(run.console, s.settings.FOSSIL != 0 ? "Fossil Driver failed initialization."
-                                                 : "Could not open COM" + std::to_string(port) + ".");
+        char message[48];
+        format_text(message, static_cast<int>(sizeof message), kFormatComPortFailed, port);
+        say(run.console, s.settings.FOSSIL != 0 ? kTextFossilFailed : message);
         return false;
     }
     device = DosDevice::port;
@@ -121,31 +123,28 @@ void load_message(Session& s) {
     s.document.set_cursor(s.document.line_count() - 1, 0);
 }
 
-// The caller's record in the tagline store (record 0 for a run that knows
-// no caller) gives the caller's own choices.
+// The caller's record in the tagline store gives the caller's own choices:
+// the caller's real name and user number find it; a run without caller
+// setup (SETUP 0) uses record 0.
 void read_user_record(DosRun& run) {
     Session& s = run.session;
     run.tag_store.directory = s.dirs.program;
-    TagRecord record;
     if (tag_store_create(run.tag_store.directory.c_str()) == 0) {
-        if (s.caller.information_present || s.caller.alias[0] != '\0') {
-            tag_store_open_caller(run.tag_store, s.caller.alias, s.caller.user_number);
+        if (s.settings.SETUP != 0) {
+            tag_store_open_caller(run.tag_store, s.caller.real_name, s.caller.user_number);
         } else {
             tag_store_read_record_zero(run.tag_store);
         }
     }
-    tag_record_decode(run.tag_store.record, record);
-    tag_record_to_user(record, s.user);
+    tag_record_decode(run.tag_store.record, run.tags);
+    tag_record_to_user(run.tags, s.user);
 }
 
 // Whatever way the run ended: the caller's record is stored, the words
 // ignored in this run and the board's caller file go.
 void finish(DosRun& run) {
     Session& s = run.session;
-    TagRecord record;
-    tag_record_decode(run.tag_store.record, record);
-    user_to_tag_record(s.user, record);
-    tag_record_encode(record, run.tag_store.record);
+    tag_record_encode(run.tags, run.tag_store.record);
     tag_store_write_back(run.tag_store);
     remove_file((s.dirs.dict + "IGNORE.DIC").c_str());
     remove_file("EDITOR.INF");
@@ -198,7 +197,7 @@ int run_dos_editor(const std::vector<std::string>& arguments, DosConsole& consol
     run.display->chain().on_carrier_lost([](void* link) { static_cast<Link*>(link)->mark_lost(); }, &s.link);
     open_console(run);
     if (!s.remote_present && !s.console_present) {
-        say(console, "Scrivlet: no terminal and no caller port (see COMPORT and SCRIVLET_COM<n>).");
+        say(console, kTextNoTerminalNoPort);
         return 2;
     }
     install_dos_terminal(run);

@@ -39,6 +39,9 @@ inline constexpr const char kTextTitleFixed[] = CC "6The title can not be change
 inline constexpr const char kTextLiteralPrefix[] = CC "5Literal: " CC "0";
 inline constexpr const char kTextColourPrefix[] = CC "5Color? " CC "0";
 
+// Numbered string 109 ("Could not open"), then the file's name.
+inline constexpr const char kFormatCouldNotOpen[] = CC "6%s %s" CC "0";
+
 // --- Questions on the bottom row ------------------------------------------
 
 inline constexpr const char kTextJumpPrompt[] = CC "2Jump to line: " CC "1";

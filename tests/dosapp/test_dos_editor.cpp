@@ -164,11 +164,11 @@ TEST(DosEditor, ExitMenuAndTheReplyLineAtTheTop) {
     // in the tagline store.
     ASSERT_EQ(tag_store_create(board.program.path().c_str()), 0);
     TagRecord record;
-    copy_text(record.name, "Robin", static_cast<int>(sizeof record.name));
+    copy_text(record.name, "Robin Hood", static_cast<int>(sizeof record.name));
     record.reply = 2;
     TagRecordBytes bytes{};
     tag_record_encode(record, bytes);
-    ASSERT_EQ(tag_store_add(board.program.path().c_str(), 7, "Robin", bytes), 1);
+    ASSERT_EQ(tag_store_add(board.program.path().c_str(), 7, "Robin Hood", bytes), 1);
     DosCaller caller(board, false);
     caller.type("Body text\r");
     caller.type("\x1b");

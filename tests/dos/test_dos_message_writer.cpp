@@ -2,6 +2,7 @@
 // leaves in the message file at the end.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -124,6 +125,46 @@ TEST(DosMessageWriter, ReplacesTheFileWholeOrNotAtAll) {
     ASSERT_TRUE(dos_write_message(path.c_str(), "new\r\n"));
     EXPECT_EQ(dir.read("MSGTMP"), "new\r\n");
     EXPECT_FALSE(dos_write_message(dir.file("NO/SUCH/MSGTMP").c_str(), "x"));
+}
+
+TEST(DosResultFile, TwoLinesOrAnEightyFourByteRecord) {
+    const std::string long_title(90, 't');
+    std::string fedit_sn(84, '\0');
+    fedit_sn.replace(0, 3, "\x02Hi");
+    fedit_sn[82] = '\xff';
+    fedit_sn[83] = '\xff';
+    std::string fedit_long(84, '\0');
+    fedit_long[0] = 80;
+    fedit_long.replace(1, 80, std::string(80, 't'));
+    fedit_long[82] = 1;
+    struct Case {
+        int setting;
+        std::string title;
+        int anonymous;
+        std::string bytes;
+    };
+    const std::vector<Case> cases = {
+        {1, "Hi", 1, "1\r\nHi\r\n"},
+        {1, "Hi", 0, "0\r\nHi\r\n"},
+        // "/SN" says so in the file.
+        {1, "Hi", -1, "-1\r\nHi\r\n"},
+        {2, "Hi", -1, fedit_sn},
+        {2, long_title, 1, fedit_long},
+        {0, "Hi", 1, ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(dos_result_bytes(c.setting, c.title.c_str(), c.anonymous), c.bytes) << c.setting;
+}
+
+TEST(DosResultFile, WrittenOnlyWhenSomethingChanged) {
+    TempDir dir;
+    // Neither anonymous nor a new title: an older file goes.
+    dir.write("RESULT.ED", "1\r\nold\r\n");
+    dos_write_result_file(dir.path(), 1, "Same", 0, false);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("RESULT.ED")));
+    dos_write_result_file(dir.path(), 1, "New title", 0, true);
+    EXPECT_EQ(dir.read("RESULT.ED"), "0\r\nNew title\r\n");
+    dos_write_result_file(dir.path(), 2, "Same", -1, false);
+    EXPECT_EQ(dir.read("FEDIT.INF"), dos_result_bytes(2, "Same", -1));
 }
 
 } // namespace

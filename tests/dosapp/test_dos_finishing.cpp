@@ -1,0 +1,90 @@
+// How a run of the DOS program ends, end to end: the tagline question and
+// the caller's tagline under the message, what the tagline store keeps
+// afterwards, the result file, and the caller's menus whose choices the
+// store keeps.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "dos/tagline_store.h"
+#include "dos_caller.h"
+#include "util/text.h"
+
+namespace {
+
+using namespace dos_test;
+
+// The caller's record (Robin Hood, user 7 in the board's EDITOR.INF) as the
+// store holds it; false when the store has none.
+bool stored_record(const DosBoard& board, TagRecord& record) {
+    TagStore store;
+    store.directory = board.program.path();
+    if (tag_store_open_caller(store, "Robin Hood", 7) < 0) return false;
+    tag_record_decode(store.record, record);
+    return true;
+}
+
+void store_record(const DosBoard& board, const TagRecord& record) {
+    ASSERT_EQ(tag_store_create(board.program.path().c_str()), 0);
+    TagRecordBytes bytes{};
+    tag_record_encode(record, bytes);
+    ASSERT_EQ(tag_store_add(board.program.path().c_str(), 7, "Robin Hood", bytes), 1);
+}
+
+TEST(DosFinishing, TaglineQuestionAndTheRotationKept) {
+    struct Case {
+        std::string answer;
+        std::string message;
+        int rotation_after; // the store's rotation byte after the run
+    };
+    const std::vector<Case> cases = {
+        // Enter takes the tagline: rotation goes on to tagline 3.
+        {"\r", "Body\r\n\r\n-----\r\nMerry men\r\nof Sherwood\r\n", 3},
+        // N leaves it off this once; the rotation stays.
+        {"N", "Body\r\n\r\n", 1},
+    };
+    for (const Case& c : cases) {
+        DosBoard board({{"BBS", "0"}, {"COMPORT", "1"}, {"DIRECTVIDEO", "N"}, {"REPLY", "0"}, {"RESULT", "1"}});
+        TagRecord record;
+        copy_text(record.name, "Robin Hood", static_cast<int>(sizeof record.name));
+        copy_text(record.taglines[2], "Merry men\rof Sherwood", static_cast<int>(sizeof record.taglines[2]));
+        record.mode = 4;
+        record.rotation = 1;
+        record.tag_prompt = 1;
+        store_record(board, record);
+        // A caller whose flags leave taglines on.
+        board.node.write("EDITOR.INF", "First words\r\nAll\r\n7\r\nRobin\r\nRobin Hood\r\n50\r\n0\r\n");
+
+        DosCaller caller(board, false);
+        caller.type("Body\r");
+        caller.type("\x1b");
+        ASSERT_TRUE(caller.wait_for("[ASRDCT] >"));
+        caller.type("S");
+        ASSERT_TRUE(caller.wait_for("Do want your tagline on this message? [Y]"));
+        caller.type(c.answer);
+        EXPECT_EQ(caller.finish(), 0);
+        EXPECT_EQ(board.message(), c.message) << c.answer;
+        TagRecord after;
+        ASSERT_TRUE(stored_record(board, after));
+        EXPECT_EQ(after.rotation, c.rotation_after) << c.answer;
+        EXPECT_STREQ(after.taglines[2], "Merry men\rof Sherwood");
+        // Neither anonymous nor retitled: the board gets no result file.
+        EXPECT_FALSE(fs::exists(board.node.file("RESULT.ED")));
+    }
+}
+
+TEST(DosFinishing, LastLineSlashSNSaysMinusOne) {
+    DosBoard board({{"BBS", "0"}, {"COMPORT", "1"}, {"DIRECTVIDEO", "N"}, {"REPLY", "0"}, {"RESULT", "1"}});
+    board.node.write("MSGTMP", "Quoted text\r\n/SN\r\n");
+    DosCaller caller(board, false);
+    caller.type("\x1b");
+    ASSERT_TRUE(caller.wait_for("[ASRDCT] >"));
+    caller.type("S");
+    EXPECT_EQ(caller.finish(), 0);
+    EXPECT_EQ(board.message(), "Quoted text\r\n\r\n");
+    EXPECT_EQ(board.node.read("RESULT.ED"), "-1\r\nFirst words\r\n");
+}
+
+} // namespace
