@@ -21,6 +21,8 @@ ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 
 # The Windows build: MinGW-w64 to cross-build it, Wine to test it.
 command -v x86_64-w64-mingw32-g++-posix >/dev/null || need+=(mingw-w64)
 [ -x /usr/lib/wine/wine64 ] || command -v wine64 >/dev/null || need+=(wine wine64)
+# tmux: the terminal the Windows console session is tested on.
+command -v tmux >/dev/null || need+=(tmux)
 if [ ${#need[@]} -gt 0 ]; then
   echo "installing: ${need[*]}"
   export DEBIAN_FRONTEND=noninteractive
