@@ -219,6 +219,8 @@ int run_dos_editor(const std::vector<std::string>& arguments, DosConsole& consol
     s.spell_source = &run.spell_words;
     s.leave = dos_leave;
     s.leave_context = &run;
+    s.own_function = dos_function;
+    s.own_context = &run;
 
     const int exit_code = command_loop(s);
 

@@ -92,8 +92,10 @@ bool stuff_board_macro(Session& s, unsigned char control) {
     return true;
 }
 
-bool own_function(Session& s, int code, void* context) {
-    DosRun& run = *static_cast<DosRun*>(context);
+} // namespace
+
+bool dos_terminal_function(DosRun& run, int code) {
+    Session& s = run.session;
     switch (code) {
     case FN_DISPLAY_ALTERNATE_SCREEN: show_alternate_screen(run); return true;
     case FN_VANTOR_MACRO_1: return stuff_board_macro(s, 'D' - '@');
@@ -102,6 +104,15 @@ bool own_function(Session& s, int code, void* context) {
     default: return false;
     }
 }
+
+bool dos_stuff_quote(Session& s) {
+    if (s.settings.QUOTER != 1 || s.settings.BBS != 1) return false;
+    const unsigned char keys[2] = {kCtrlP, 'Q' - '@'};
+    dos_stuff_keys(s, keys, 2);
+    return true;
+}
+
+namespace {
 
 // The batch as the interpreter reads it: the macro's lines with this
 // system's line ends, nothing put in front.
@@ -194,6 +205,4 @@ void install_dos_terminal(DosRun& run) {
     hooks.hot_key_held = hot_key_held;
     hooks.idle_warning = [&run] { run.display->bell(kWarningBells); };
     s.decoder.set_hooks(std::move(hooks));
-    s.own_function = own_function;
-    s.own_context = &run;
 }
