@@ -27,11 +27,7 @@ int header_mode(const Session& s) { return s.prompts.view.header_mode; }
 
 int window_height(const Session& s) { return text_window_rows(s.screen.height, header_mode(s)); }
 
-void show_status(Session& s, EditStatus status) {
-    if (edit_status_beeps(status)) beep(s);
-    const char* text = edit_status_text(status);
-    if (text[0] != '\0') set_status_message(s.prompts, text);
-}
+void show_status(Session& s, EditStatus status) { show_edit_status(s, status); }
 
 // The status line is drawn with the message before a key is read.
 void redraw(Session& s) {
@@ -73,10 +69,7 @@ bool ask_search_text(Session& s) {
     return true;
 }
 
-void find(Session& s, bool ask) {
-    if ((ask || s.search.empty()) && !ask_search_text(s)) return;
-    show_status(s, find_next(s.document, s.search.view()));
-}
+void find(Session& s, bool ask) { show_status(s, search_again(s, ask)); }
 
 ReplaceChoice ask_replace(Document&, void* context) {
     Session& s = *static_cast<Session*>(context);
@@ -191,15 +184,7 @@ void insert_file(Session& s) {
     request_full_redraw(s.screen);
     if (typed <= 0) return;
     const std::string path = insert_file_path(base, name);
-    EditStatus status = ::insert_file(s.document, path.c_str(), s.max_lines, load_file, &s);
-    if (status == EditStatus::could_not_open) {
-        char message[kStatusMessageMax + 1];
-        format_text(message, sizeof message, kFormatCouldNotOpen,
-                    numbered_string(s.prompts.strings, kStringCouldNotOpen), name);
-        set_status_message(s.prompts, message);
-        return;
-    }
-    show_status(s, status);
+    show_edit_status(s, ::insert_file(s.document, path.c_str(), s.max_lines, load_file, &s), name);
 }
 
 // The screen the console showed before the editor, until a key.
@@ -240,6 +225,7 @@ void time_out(Session& s) {
 // One editor function.  The codes that need no more than the document are
 // the core's; the rest ask, show or leave.
 void carry_out(Session& s, int code, unsigned char ch) {
+    if (s.own_function != nullptr && s.own_function(s, code, ch, s.own_context)) return;
     Document& doc = s.document;
     const ByteFlags& colours = s.settings.COLORS.member;
     switch (code) {
@@ -331,6 +317,24 @@ bool keeps_desired_column(int code) {
 }
 
 } // namespace
+
+void show_edit_status(Session& s, EditStatus status, const char* name) {
+    if (edit_status_beeps(status)) beep(s);
+    if (status == EditStatus::could_not_open) {
+        char message[kStatusMessageMax + 1];
+        format_text(message, sizeof message, kFormatCouldNotOpen, numbered_string(s.prompts.strings, kStringCouldNotOpen),
+                    name);
+        set_status_message(s.prompts, message);
+        return;
+    }
+    const char* text = edit_status_text(status);
+    if (text[0] != '\0') set_status_message(s.prompts, text);
+}
+
+EditStatus search_again(Session& s, bool ask) {
+    if ((ask || s.search.empty()) && !ask_search_text(s)) return EditStatus::done;
+    return find_next(s.document, s.search.view());
+}
 
 int command_loop(Session& s) {
     Document& doc = s.document;

@@ -55,6 +55,7 @@ bool read_caller(DosRun& run) {
             return false;
         }
     }
+    run.board_rows = read_board_screen(get_env("SCRIVLET_SCREEN"));
     int32_t no_socket = -1;
     read_caller_record(setup, dir, nullptr, s.caller, no_socket);
     if (setup == 3) {
@@ -68,7 +69,7 @@ bool read_caller(DosRun& run) {
         // No EDITOR.INF, so no title or destination: the board's screen
         // may tell them.
         GuessedHeader guessed;
-        if (guess_header(static_cast<int>(s.settings.BBS), read_board_screen(get_env("SCRIVLET_SCREEN")), guessed)) {
+        if (guess_header(static_cast<int>(s.settings.BBS), run.board_rows, guessed)) {
             copy_text(s.caller.title, guessed.title, static_cast<int>(sizeof s.caller.title));
             copy_text(s.caller.destination, guessed.destination, static_cast<int>(sizeof s.caller.destination));
         }
@@ -199,6 +200,7 @@ int run_dos_editor(const std::vector<std::string>& arguments, DosConsole& consol
         say(console, kTextNoTerminalNoPort);
         return 2;
     }
+    install_dos_terminal(run);
     s.document.set_beep([](void* link) { static_cast<Link*>(link)->beep(); }, &s.link);
 
     s.screen_size = {dos_line_width(run.command_line.width) + 1, rows};
@@ -217,6 +219,8 @@ int run_dos_editor(const std::vector<std::string>& arguments, DosConsole& consol
     s.spell_source = &run.spell_words;
     s.leave = dos_leave;
     s.leave_context = &run;
+    s.own_function = dos_function;
+    s.own_context = &run;
 
     const int exit_code = command_loop(s);
 
