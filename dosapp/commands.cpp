@@ -62,7 +62,7 @@ void enter(DosRun& run) {
 void find(Session& s, bool ask) {
     const EditStatus status = search_again(s, ask);
     if (status == EditStatus::not_found) {
-        set_status_message(s.prompts, kDosNoMatch);
+        set_status_message(s.prompts, kTextNoMatch);
     } else {
         show_edit_status(s, status);
     }
