@@ -119,4 +119,33 @@ TEST(DosPolling, ShellHotKeyRunsTheInterpreterAndTheScreenComesBack) {
     EXPECT_EQ(board.message(), "before after\r\n");
 }
 
+TEST(DosPolling, MouseClickPlacesTheCursorOnlyWithMouseOn) {
+    struct Case {
+        const char* mouse;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"Y", "liXne one\r\nline two\r\n\r\n"},
+        // Without it the terminal reports no clicks: the key goes where the
+        // cursor was.
+        {"N", "line one\r\nline two\r\nX\r\n"},
+    };
+    for (const Case& c : cases) {
+        DosBoard board({{"BBS", "0"}, {"COMPORT", "0"}, {"DIRECTVIDEO", "Y"}, {"REPLY", "0"}, {"MOUSE", c.mouse}});
+        InstallRun run(board.node.path(), true, board.program.file("scrivlet-dos"), board.arguments());
+        ASSERT_TRUE(run.wait_for("First words"));
+        run.send("line one\rline two\r");
+        ASSERT_TRUE(run.wait_for("line two"));
+        // A left press at column 3 of row 4, the text window's first row.
+        run.send("\x1b[<0;3;4M\x1b[<0;3;4m");
+        run.send("X");
+        ASSERT_TRUE(run.wait_for("X"));
+        run.send("\x1b");
+        ASSERT_TRUE(run.wait_for("[ASRDCT] >"));
+        run.send("S");
+        EXPECT_EQ(run.finish(), 0) << c.mouse;
+        EXPECT_EQ(board.message(), c.message) << "MOUSE " << c.mouse;
+    }
+}
+
 } // namespace
