@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "aids/chat.h"
 #include "aids/shell.h"
 #include "config/functions.h"
 #include "config/macros.h"
+#include "dos/chat.h"
 #include "dos/keyboard.h"
 #include "dos/screen_file.h"
 #include "dosapp/run.h"
@@ -183,7 +183,7 @@ void install_dos_terminal(DosRun& run) {
     if (s.console_present && s.settings.MOUSE != 0) s.console.console_set_mouse(true);
 
     DecoderHooks hooks;
-    hooks.run_chat = [&s] { chat(s.screen, s.input, s.decoder, s.prompts.strings); };
+    hooks.run_chat = [&s] { dos_chat(s.screen, s.input, s.decoder, s.prompts.strings, s.settings.CHATMODE != 0); };
     hooks.run_shell = [&run] { dos_shell(run, nullptr); };
     hooks.run_macro = [&run](const char* name) { run_dos_macro(run, name); };
     hooks.hot_key_held = dos_hot_key_held;
