@@ -36,7 +36,7 @@ bool slash_command(DosRun& run) {
     }
     empty_cursor_line(doc);
     switch (command) {
-    case DosSlash::defaults: run_setup_menu(s); break;
+    case DosSlash::defaults: dos_run_setup_menu(run); break;
     case DosSlash::help: run_help(s); break;
     case DosSlash::clear: doc.clear(); break;
     case DosSlash::check: check_spelling(s); break;
@@ -62,7 +62,7 @@ void enter(DosRun& run) {
 void find(Session& s, bool ask) {
     const EditStatus status = search_again(s, ask);
     if (status == EditStatus::not_found) {
-        set_status_message(s.prompts, kDosNoMatch);
+        set_status_message(s.prompts, kTextNoMatch);
     } else {
         show_edit_status(s, status);
     }

@@ -68,6 +68,10 @@ void dos_shell(DosRun& run, const char* command);
 // line at the top, and the DOS message writer.  The Session's leave hook.
 int dos_leave(Session& s, int code, void* run);
 
+// The caller's lettered setup menu; the choices a caller keeps go into the
+// record the tagline store holds.
+void dos_run_setup_menu(DosRun& run);
+
 // Saves as the exit decision does: the reply question for EXIT AND SAVE and
 // SAVE ANONYMOUSLY, the reply line at the top, the DOS message writer and
 // the result file.  command_line: the line of a save command the caller

@@ -87,4 +87,80 @@ TEST(DosFinishing, LastLineSlashSNSaysMinusOne) {
     EXPECT_EQ(board.node.read("RESULT.ED"), "-1\r\nFirst words\r\n");
 }
 
+TEST(DosFinishing, TaglineMenuMakesChoosesAndStores) {
+    DosBoard board({{"BBS", "0"}, {"COMPORT", "1"}, {"DIRECTVIDEO", "N"}, {"REPLY", "0"}});
+    board.node.write("EDITOR.INF", "First words\r\nAll\r\n7\r\nRobin\r\nRobin Hood\r\n50\r\n0\r\n");
+    DosCaller caller(board, true);
+    caller.type("Body\r");
+    caller.type("\x1b");
+    ASSERT_TRUE(caller.wait_for("[ASRDCT] >"));
+    caller.type("T");
+    ASSERT_TRUE(caller.wait_for("Tagline number two: <<<None Entered>>>"));
+    // A tagline of two lines, typed key by key up to Ctrl-Z, kept as the
+    // second.
+    caller.type("M");
+    caller.type("Little\rJohn\x1a");
+    ASSERT_TRUE(caller.wait_for("Which Tagline do you want to save this under?"));
+    caller.type("2");
+    ASSERT_TRUE(caller.wait_for("Tagline number two: Little"));
+    EXPECT_TRUE(caller.terminal().shows("John"));
+    // The highlight moves from the current mode two down: always tagline 2.
+    caller.type("C");
+    caller.type("\x1b[B");
+    caller.type("\x1b[B");
+    caller.type("\r");
+    EXPECT_TRUE(caller.terminal().shows("Always use Tagline #2" + std::string(19, ' ') + " <-- Currently Selected"));
+    caller.type("Q");
+    ASSERT_TRUE(caller.wait_for("Do you want to save your changes?"));
+    caller.type("Y");
+    ASSERT_TRUE(caller.wait_for("Saved."));
+    // Stored at once, before the message is.
+    TagRecord stored;
+    ASSERT_TRUE(stored_record(board, stored));
+    EXPECT_STREQ(stored.taglines[1], "Little\rJohn");
+    EXPECT_EQ(stored.mode, 2);
+    EXPECT_EQ(stored.rotation, 2);
+
+    caller.type("\x1b");
+    ASSERT_TRUE(caller.wait_for("[ASRDCT] >"));
+    caller.type("S");
+    EXPECT_EQ(caller.finish(), 0);
+    EXPECT_EQ(board.message(), "Body\r\n\r\n-----\r\nLittle\r\nJohn\r\n");
+}
+
+TEST(DosFinishing, LetteredSetupMenuKeepsTheChoicesInTheStore) {
+    DosBoard board({{"BBS", "0"}, {"COMPORT", "1"}, {"DIRECTVIDEO", "N"}, {"REPLY", "0"}});
+    DosCaller caller(board, false);
+    caller.type("\x1b");
+    ASSERT_TRUE(caller.wait_for("[ASRDCT] >"));
+    caller.type("D");
+    ASSERT_TRUE(caller.wait_for("Choice > [ABCDEFGQ]"));
+    EXPECT_TRUE(caller.terminal().shows("A>Lines of message header  : All"));
+    caller.type("C");
+    ASSERT_TRUE(caller.wait_for("C>Default Insert State     : Overwrite Mode"));
+    // The key speed in hundreds.
+    caller.type("D");
+    ASSERT_TRUE(caller.wait_for("New Value>"));
+    caller.type("5\r");
+    ASSERT_TRUE(caller.wait_for("D>Key Speed                : 5"));
+    caller.type("F");
+    ASSERT_TRUE(caller.wait_for("Choice > [123]"));
+    caller.type("3");
+    ASSERT_TRUE(caller.wait_for("F>Reply Requested Prompt   : Always"));
+    caller.type("Q");
+    ASSERT_TRUE(caller.wait_for("Do you want to save your changes?"));
+    caller.type("Y");
+    // Abandoning the message keeps them all the same.
+    caller.type("\x1b");
+    ASSERT_TRUE(caller.wait_for("[ASRDCT] >"));
+    caller.type("A");
+    caller.type("Y");
+    EXPECT_EQ(caller.finish(), 1);
+    TagRecord stored;
+    ASSERT_TRUE(stored_record(board, stored));
+    EXPECT_EQ(stored.overwrite, 1);
+    EXPECT_EQ(stored.key_speed, 5);
+    EXPECT_EQ(stored.reply, 2);
+}
+
 } // namespace
