@@ -243,4 +243,27 @@ TEST(DosPolling, ChatSplitsTheScreenBetweenSysopAndCaller) {
     EXPECT_EQ(board.message(), "after\r\n");
 }
 
+TEST(DosPolling, PlainChatWritesBothSidesOneAfterTheOther) {
+    DosBoard board({{"BBS", "0"}, {"COMPORT", "1"}, {"DIRECTVIDEO", "N"}, {"REPLY", "0"}, {"CHATMODE", "1"}});
+    SysopAndCaller run(board);
+    ASSERT_TRUE(run.both_show("First words"));
+    run.sysop().send("\x1b[21~"); // F10
+    ASSERT_TRUE(run.both_show("Scrivlet Two Way Chat"));
+    EXPECT_FALSE(run.caller().shows("Chat mode:"));
+    run.sysop().send("hi ");
+    ASSERT_TRUE(run.both_show("hi"));
+    run.caller_sends("there");
+    ASSERT_TRUE(run.both_show("hi there"));
+    EXPECT_EQ(run.caller().row_text(2), "hi there");
+    run.sysop().send("\x1b");
+    ASSERT_TRUE(run.both_show("First words"));
+    run.caller_sends("\x1b");
+    ASSERT_TRUE(run.both_show("[ASRDCT] >"));
+    run.caller_sends("A");
+    ASSERT_TRUE(run.both_show("Are you sure?"));
+    run.caller_sends("Y");
+    EXPECT_EQ(run.sysop().finish(), 1);
+}
+
 } // namespace
+
