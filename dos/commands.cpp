@@ -12,6 +12,7 @@
 #include "term/screen.h"
 #include "util/files.h"
 #include "util/text.h"
+#include "util/unnumbered_texts.h"
 
 namespace {
 
@@ -89,8 +90,7 @@ int dos_block_status_text(const Document& doc, char* buffer, int size) {
     if (doc.block_start < 0 || doc.block_end < 0) {
         return format_text(buffer, size, "%s", edit_status_text(EditStatus::no_block));
     }
-    return format_text(buffer, size, CC "5Block Begin Line " CC "2%d" CC "5, Block Ending Line " CC "2%d" CC "0",
-                       doc.block_start + 1, doc.block_end + 1);
+    return format_text(buffer, size, kFormatDosBlockStatus, doc.block_start + 1, doc.block_end + 1);
 }
 
 std::vector<std::string> dos_matching_files(const char* pattern) {

@@ -47,9 +47,6 @@ void dos_center_line(Document& doc);
 // Returns the length written.
 int dos_block_status_text(const Document& doc, char* buffer, int size);
 
-// The search that found nothing.
-inline constexpr const char kDosNoMatch[] = "\x03" "6No match found\x03" "0";
-
 // The names a selection list offers: the first 80 files (no directories)
 // that match the pattern, in alphabetical order.
 constexpr int kDosSelectionMax = 80;

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int kLastString = 148;
+constexpr int kLastString = kStringCount - 1;
 constexpr size_t kMaxLength = 255;
 constexpr size_t kMostRead = 1 << 20; // far beyond what 16-bit offsets reach
 

@@ -36,11 +36,13 @@ bool slash_command(DosRun& run) {
     }
     empty_cursor_line(doc);
     switch (command) {
-    case DosSlash::defaults: run_setup_menu(s); break;
+    case DosSlash::defaults: dos_run_setup_menu(run); break;
     case DosSlash::help: run_help(s); break;
     case DosSlash::clear: doc.clear(); break;
     case DosSlash::check: check_spelling(s); break;
-    case DosSlash::quote: run_quoter(s); break;
+    case DosSlash::quote:
+        if (!dos_stuff_quote(s)) run_quoter(s);
+        break;
     case DosSlash::title: change_title(s); break;
     // These are the editor's own.
     case DosSlash::retype: run_slash_command(s, "/RL"); break;
@@ -60,7 +62,7 @@ void enter(DosRun& run) {
 void find(Session& s, bool ask) {
     const EditStatus status = search_again(s, ask);
     if (status == EditStatus::not_found) {
-        set_status_message(s.prompts, kDosNoMatch);
+        set_status_message(s.prompts, kTextNoMatch);
     } else {
         show_edit_status(s, status);
     }
@@ -112,6 +114,6 @@ bool dos_function(Session& s, int code, unsigned char, void* context) {
         return true;
     }
     case FN_INSERT_FILE: insert_file(s); return true;
-    default: return false;
+    default: return dos_terminal_function(run, code);
     }
 }

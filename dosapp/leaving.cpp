@@ -13,7 +13,10 @@
 #include "config/functions.h"
 #include "config/string_numbers.h"
 #include "dos/commands.h"
+#include "dos/editor_config.h"
 #include "dos/message_writer.h"
+#include "dos/setup_menu.h"
+#include "dos/tagline_menu.h"
 #include "dos/tagline_writer.h"
 #include "dosapp/run.h"
 #include "platform/platform.h"
@@ -112,6 +115,41 @@ int dos_save(DosRun& run, int code, int command_line) {
 
 namespace {
 
+// The caller's record goes to the store as it stands.
+bool store_tags(const TagRecord& record, void* context) {
+    TagStore& store = static_cast<DosRun*>(context)->tag_store;
+    tag_record_encode(record, store.record);
+    return tag_store_write_back(store) == 0;
+}
+
+// The setup choices join the record that goes to the store; choices not
+// kept stay in force for this run only.
+bool store_choices(const UserDefaults& user, void* context) {
+    DosRun& run = *static_cast<DosRun*>(context);
+    user_to_tag_record(user, run.tags);
+    return store_tags(run.tags, context);
+}
+
+} // namespace
+
+void dos_run_setup_menu(DosRun& run) {
+    Session& s = run.session;
+    DosSetupContext c;
+    c.prompts = &s.prompts;
+    c.user = &s.user;
+    c.settings = &s.settings;
+    c.keys = &s.keys;
+    c.config_dir = s.dirs.config;
+    c.key_name = s.options.key_name;
+    c.security_level = s.caller.security_level;
+    c.store = store_choices;
+    c.store_context = &run;
+    dos_setup_menu(c);
+    s.prompts.view.header_mode = ((s.user.HEADER % 5) + 5) % 5;
+}
+
+namespace {
+
 std::string exit_menu_prompt(Session& s) {
     const bool taglines = s.settings.TAG == 0;
     std::string prompt = text(s, kStringExitMenu);
@@ -145,10 +183,8 @@ int dos_leave(Session& s, int code, void* context) {
         }
         return 0;
     case 'S': return dos_save(run, FN_EXIT_AND_SAVE);
-    case 'T':
-        tagline_menu(s.prompts, s.user, s.taglines, s.profile, s.dirs.users.c_str(), s.caller.user_number);
-        return 0;
-    case 'D': run_setup_menu(s); return 0;
+    case 'T': dos_tagline_menu(s.prompts, run.tags, s.random, store_tags, &run); return 0;
+    case 'D': dos_run_setup_menu(run); return 0;
     case 'C': check_spelling(s); return 0;
     default: // R and Escape
         request_full_redraw(s.screen);

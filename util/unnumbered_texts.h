@@ -28,6 +28,11 @@ inline constexpr const char kFormatBlockStatus[] =
     CC "5Block: lines " CC "2%d" CC "5 to " CC "2%d" CC "5 (%d lines)" CC "0";
 // The count of replacements, then "s" unless it is exactly 1.
 inline constexpr const char kFormatReplacements[] = CC "5%d replacement%s made." CC "0";
+// The DOS build says these instead: the first and the last line of the
+// block, and a search that found nothing.
+inline constexpr const char kFormatDosBlockStatus[] =
+    CC "5Block Begin Line " CC "2%d" CC "5, Block Ending Line " CC "2%d" CC "0";
+inline constexpr const char kTextNoMatch[] = CC "6No match found" CC "0";
 
 inline constexpr const char kTextNotAvailable[] = CC "6Not available." CC "0";
 inline constexpr const char kTextNotRemotely[] = CC "6Not available remotely." CC "0";
@@ -145,3 +150,11 @@ inline constexpr const char kTextFossilFailed[] = "Fossil Driver failed initiali
 inline constexpr const char kFormatComPortFailed[] = "Could not open COM%d.";
 inline constexpr const char kTextNoTerminalNoPort[] =
     "Scrivlet: no terminal and no caller port (see COMPORT and SCRIVLET_COM<n>).";
+// The header's title and destination guessed from the board's screen when
+// no EDITOR.INF tells them: kTextEmailing goes before the addressee's name;
+// kTextCantTell stands for what a board's screen does not show.
+inline constexpr const char kTextEmailing[] = "E-mailing ";
+inline constexpr const char kTextMultiMail[] = "Multi-Mail";
+inline constexpr const char kTextTextFile[] = "Text File";
+inline constexpr const char kTextMessageBase[] = "Message Base";
+inline constexpr const char kTextCantTell[] = "Can't Tell";

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "config/settings.h"
+#include "dos/tagline_menu.h"
 #include "dos/tagline_writer.h"
 #include "support/temp_dir.h"
 #include "util/text.h"
@@ -63,6 +64,31 @@ TEST(DosTaglineChoice, ModesAndTheRotationByte) {
         FixedRandom random(c.random);
         EXPECT_EQ(dos_choose_tagline(r, random), c.chosen) << c.defined << " mode " << c.mode;
         EXPECT_EQ(r.mode, c.mode_after) << c.defined << " mode " << c.mode;
+        EXPECT_EQ(r.rotation, c.rotation_after) << c.defined << " mode " << c.mode;
+    }
+}
+
+TEST(DosTaglineMenu, RotationByteAfterAChange) {
+    struct Case {
+        std::string defined;
+        int mode;
+        uint32_t random;
+        int rotation_after;
+    };
+    const std::vector<Case> cases = {
+        {"xxx", 0, 0, 0},
+        {"x-x", 2, 0, 2},
+        {"-xx", 4, 0, 2}, // the lowest defined
+        {"---", 4, 0, 1},
+        {"x-x", 5, 2, 3}, // drawn 3
+        {"xx-", 5, 2, 2}, // drawn 3, empty: the highest defined
+        {"---", 5, 1, 1},
+        {"xxx", 6, 0, 4}, // holds the mode to return to
+    };
+    for (const Case& c : cases) {
+        TagRecord r = record_with(c.defined, c.mode, 4);
+        FixedRandom random(c.random);
+        dos_set_rotation(r, random);
         EXPECT_EQ(r.rotation, c.rotation_after) << c.defined << " mode " << c.mode;
     }
 }
