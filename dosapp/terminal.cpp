@@ -20,12 +20,12 @@
 #include "term/colour.h"
 #include "util/files.h"
 #include "util/modifiers.h"
+#include "util/unnumbered_texts.h"
 
 namespace {
 
 constexpr int kWarningBells = 3;
 constexpr unsigned char kCtrlP = 16;
-constexpr char kSwapping[] = "Swapping....\r\n";
 // The batch a command-batch macro is written to, in the current directory.
 constexpr char kDosBatchName[] = "TEMP$$$$.BAT";
 

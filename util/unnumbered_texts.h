@@ -150,6 +150,24 @@ inline constexpr const char kTextFossilFailed[] = "Fossil Driver failed initiali
 inline constexpr const char kFormatComPortFailed[] = "Could not open COM%d.";
 inline constexpr const char kTextNoTerminalNoPort[] =
     "Scrivlet: no terminal and no caller port (see COMPORT and SCRIVLET_COM<n>).";
+// The DOS build's setup menu: its last item, and its question with the
+// letters or digits the answer may be.
+inline constexpr const char kTextQuit[] = CC "1Q" CC "0>Quit";
+inline constexpr const char kFormatChoice[] = CC "2Choice > [" CC "1%s" CC "2] " CC "1";
+// Numbered string 92, then the screen height.
+inline constexpr const char kFormatRowsHigh[] = "%s " CC "2%d" CC "5 rows high.";
+// The DOS build's tagline menu: each tagline's heading is kTextTaglineNumber
+// and its number in words.
+inline constexpr const char kTextTaglineNumber[] = CC "5Tagline number " CC "2";
+inline constexpr const char* const kTextNumberWords[] = {"one:", "two:", "three:"};
+// The digit of the tagline erased.
+inline constexpr const char kFormatTaglineErased[] = CC "5Tagline %d erased";
+// Whether the caller's record in the tagline store was written.
+inline constexpr const char kTextRecordSaved[] = CC "5Saved.";
+inline constexpr const char kTextRecordNotSaved[] = CC "2Not Saved.";
+// Shown on the local screen while a command batch runs.
+inline constexpr const char kSwapping[] = "Swapping....\r\n";
+
 // The header's title and destination guessed from the board's screen when
 // no EDITOR.INF tells them: kTextEmailing goes before the addressee's name;
 // kTextCantTell stands for what a board's screen does not show.
