@@ -146,7 +146,7 @@ bool read_key_table(const std::string& path, DosKeyTable& table) {
 
 void choose_key_file(DosSetupContext& c) {
     PromptContext& ctx = *c.prompts;
-    std::vector<DosKeyFileEntry> files = dos_key_files(c.config_dir, c.settings->LOCAL != 0);
+    std::vector<DosKeyFileEntry> files = dos_key_files(c.config_dir, c.settings->LOCAL != 0, c.security_level);
     if (files.size() > kKeyFilesMax) files.resize(kKeyFilesMax);
     page_clear(ctx);
     page_line(ctx, text(ctx, kStringUsableKeys));
@@ -189,7 +189,7 @@ void choose_reply(DosSetupContext& c) {
 
 } // namespace
 
-std::vector<DosKeyFileEntry> dos_key_files(const std::string& config_dir, bool local) {
+std::vector<DosKeyFileEntry> dos_key_files(const std::string& config_dir, bool local, int32_t security_level) {
     std::vector<std::string> names;
     list_files(
         (config_dir + "*.KBD").c_str(),
@@ -204,6 +204,9 @@ std::vector<DosKeyFileEntry> dos_key_files(const std::string& config_dir, bool l
         DosKeyTable table;
         if (!read_key_table(config_dir + name, table)) continue;
         if (table.local_only != 0 && !local) continue;
+        // The minimum level says who may pick the file; a caller below it
+        // is not offered it.
+        if (security_level < table.minimum_level) continue;
         std::string base = name.substr(0, name.find('.'));
         for (char& ch : base) ch = upper_ascii(ch);
         files.push_back({base, std::string(table.description.view())});

@@ -18,6 +18,7 @@ struct DosSetupContext {
     KeyBindings* keys = nullptr;     // the run's bindings, replaced when a key file is chosen
     std::string config_dir;          // where the compiled .KBD files are
     const char* key_name = "DEFAULT"; // the command line's key file name
+    int32_t security_level = 0;       // the caller's, against a key file's minimum
     // Writes the choices to the caller's record; false when that failed.
     bool (*store)(const UserDefaults& user, void* context) = nullptr;
     void* store_context = nullptr;
@@ -30,8 +31,8 @@ struct DosKeyFileEntry {
 };
 // The .KBD files of the configuration directory that read as key tables,
 // sorted by name; one marked local-only only when `local` (the LOCAL
-// setting) is on.
-std::vector<DosKeyFileEntry> dos_key_files(const std::string& config_dir, bool local);
+// setting) is on, and none whose minimum level is above the caller's.
+std::vector<DosKeyFileEntry> dos_key_files(const std::string& config_dir, bool local, int32_t security_level);
 
 // Runs the menu until the caller quits it (or is gone); the choices take
 // effect for the rest of the run, and when they changed the caller is asked

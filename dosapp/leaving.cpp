@@ -141,6 +141,7 @@ void dos_run_setup_menu(DosRun& run) {
     c.keys = &s.keys;
     c.config_dir = s.dirs.config;
     c.key_name = s.options.key_name;
+    c.security_level = s.caller.security_level;
     c.store = store_choices;
     c.store_context = &run;
     dos_setup_menu(c);

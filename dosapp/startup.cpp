@@ -11,10 +11,12 @@
 #include "app/startup_rules.h"
 #include "dos/board_screen.h"
 #include "dos/com_port.h"
+#include "dos/message_load.h"
 #include "dos/editor_config.h"
 #include "dos/tagline_store.h"
 #include "dos/tables.h"
 #include "dosapp/run.h"
+#include "platform/dir_ops.h"
 #include "platform/platform.h"
 #include "util/files.h"
 #include "util/text.h"
@@ -28,6 +30,8 @@ constexpr int kScreenRows = 25;
 // The DOS window keeps three lines between the cursor and the edge it
 // crossed.
 constexpr int kWindowMargin = 3;
+// In front of the progress bar while the message loads.
+constexpr const char kTextLoading[] = CC "5Loading message " CC "2";
 
 void say(DosConsole& console, const std::string& text) { console.write(text + "\r\n"); }
 
@@ -112,15 +116,43 @@ void open_console(DosRun& run) {
     run.display->set_console(&s.console);
 }
 
-void load_message(Session& s) {
+// The board's message, with a progress bar for a file worth one.  The load
+// itself is one read, so the bar is drawn empty and then full.  False when
+// the file can't be had: the run must end, as editing an empty text in its
+// place would save the caller's text over the board's.
+DosLoadFailure load_message(DosRun& run) {
+    Session& s = run.session;
     const char* path = s.options.message_file;
-    if (!file_exists(path)) return;
+    const DosLoadFailure failure = dos_check_message_path(path);
+    if (failure != DosLoadFailure::none || !file_exists(path)) return failure;
     s.message_existed = true;
-    message_file_load_document(path, s.document, s.settings);
+    const int64_t size = file_size(path);
+    const bool bar = size >= kProgressCells;
+    if (bar) run.display->write(std::string(kTextLoading) + dos_progress_bar(0, size));
+    if (message_file_load_document(path, s.document, s.settings) < 0) return DosLoadFailure::unreadable;
+    if (bar) run.display->write(std::string("\r") + kTextLoading + dos_progress_bar(size, size) + "\r\n");
     // The caller starts typing below what the board gave.
     const int last = s.document.line_count() - 1;
     if (s.document.line(last).length != 0) s.document.insert_line(s.document.line_count(), new_line());
     s.document.set_cursor(s.document.line_count() - 1, 0);
+    return DosLoadFailure::none;
+}
+
+// Ends the run before editing: the caller and the sysop are told why, the
+// terminals are given back, and nothing is written.
+int stop_before_editing(DosRun& run, DosLoadFailure failure) {
+    Session& s = run.session;
+    const std::vector<std::string> lines = dos_load_failure_lines(failure, s.options.message_file);
+    if (s.remote_present && !s.link.lost()) {
+        for (const std::string& line : lines) run.display->write(line + "\r\n");
+    }
+    if (s.console_present) {
+        s.console.console_close();
+        platform_set_restore(nullptr, nullptr);
+    }
+    for (const std::string& line : lines) say(run.console, line);
+    link_close(s.link);
+    return 1;
 }
 
 // The caller's record in the tagline store gives the caller's own choices:
@@ -213,7 +245,8 @@ int run_dos_editor(const std::vector<std::string>& arguments, DosConsole& consol
     s.prompts.view.margin = kWindowMargin;
     s.prompts.view.dos_header = true;
 
-    load_message(s);
+    if (const DosLoadFailure failure = load_message(run); failure != DosLoadFailure::none)
+        return stop_before_editing(run, failure);
     if (s.document.line_count() > s.max_lines) s.max_lines = s.document.line_count();
     s.prompts.max_lines = s.max_lines;
     s.spell_source = &run.spell_words;

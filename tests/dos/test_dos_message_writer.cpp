@@ -8,6 +8,7 @@
 
 #include "core/line_store.h"
 #include "dos/board_screen.h"
+#include "dos/message_load.h"
 #include "dos/message_writer.h"
 #include "support/doc_lines.h"
 #include "support/temp_dir.h"
@@ -165,6 +166,47 @@ TEST(DosResultFile, WrittenOnlyWhenSomethingChanged) {
     EXPECT_EQ(dir.read("RESULT.ED"), "0\r\nNew title\r\n");
     dos_write_result_file(dir.path(), 2, "Same", -1, false);
     EXPECT_EQ(dir.read("FEDIT.INF"), dos_result_bytes(2, "Same", -1));
+}
+
+TEST(DosMessageLoad, ProgressBarAndWhatCantBeLoaded) {
+    const std::string filled(1, '\xdb');
+    const std::string shaded(1, '\xb0');
+    auto cells = [&](int full) {
+        std::string bar;
+        for (int i = 0; i < 20; ++i) bar += i < full ? filled : shaded;
+        return bar;
+    };
+    EXPECT_EQ(dos_progress_bar(0, 19), "");
+    EXPECT_EQ(dos_progress_bar(0, 20), cells(0));
+    EXPECT_EQ(dos_progress_bar(50, 100), cells(10));
+    EXPECT_EQ(dos_progress_bar(99, 100), cells(19));
+    EXPECT_EQ(dos_progress_bar(200, 100), cells(20));
+
+    TempDir dir;
+    dir.write("MSGTMP", "text\r\n");
+    std::filesystem::create_directory(dir.file("SUB"));
+    struct Case {
+        std::string path;
+        DosLoadFailure failure;
+    };
+    const std::vector<Case> cases = {
+        {dir.file("MSGTMP"), DosLoadFailure::none},
+        {dir.file("NEWMSG"), DosLoadFailure::none},
+        {dir.file("SUB/NEWMSG"), DosLoadFailure::none},
+        {dir.file("NODIR/MSGTMP"), DosLoadFailure::invalid_path},
+        {dir.file("SUB"), DosLoadFailure::invalid_path},
+        {dir.file("SUB/"), DosLoadFailure::invalid_path},
+        {"", DosLoadFailure::invalid_path},
+    };
+    for (const Case& c : cases) EXPECT_EQ(dos_check_message_path(c.path.c_str()), c.failure) << c.path;
+
+    EXPECT_EQ(dos_load_failure_lines(DosLoadFailure::invalid_path, "X/MSG"),
+              std::vector<std::string>{"X/MSG is not a valid filename, Check the command line!"});
+    EXPECT_EQ(dos_load_failure_lines(DosLoadFailure::unreadable, "MSG"),
+              (std::vector<std::string>{"Unable to read from \"MSG\".",
+                                        "Access was denied by DOS.  Check your command line to make",
+                                        "sure %1 is the first parameter."}));
+    EXPECT_TRUE(dos_load_failure_lines(DosLoadFailure::none, "MSG").empty());
 }
 
 } // namespace

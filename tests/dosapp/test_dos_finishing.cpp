@@ -77,14 +77,28 @@ TEST(DosFinishing, TaglineQuestionAndTheRotationKept) {
 
 TEST(DosFinishing, LastLineSlashSNSaysMinusOne) {
     DosBoard board({{"BBS", "0"}, {"COMPORT", "1"}, {"DIRECTVIDEO", "N"}, {"REPLY", "0"}, {"RESULT", "1"}});
-    board.node.write("MSGTMP", "Quoted text\r\n/SN\r\n");
+    board.node.write("MSGTMP", "Quoted text here\r\n/SN\r\n");
     DosCaller caller(board, false);
+    // A file of 20 bytes or more loads under a progress bar.
+    const std::string received = caller.received_text();
+    const size_t loading = received.find("Loading message ");
+    ASSERT_NE(loading, std::string::npos);
+    EXPECT_NE(received.find(std::string(20, '\xdb'), loading), std::string::npos);
     caller.type("\x1b");
     ASSERT_TRUE(caller.wait_for("[ASRDCT] >"));
     caller.type("S");
     EXPECT_EQ(caller.finish(), 0);
-    EXPECT_EQ(board.message(), "Quoted text\r\n\r\n");
+    EXPECT_EQ(board.message(), "Quoted text here\r\n\r\n");
     EXPECT_EQ(board.node.read("RESULT.ED"), "-1\r\nFirst words\r\n");
+}
+
+TEST(DosFinishing, MessagePathThatIsNoFileEndsTheRun) {
+    DosBoard board({{"BBS", "0"}, {"COMPORT", "1"}, {"DIRECTVIDEO", "N"}});
+    fs::create_directory(board.node.file("MSGTMP"));
+    DosCaller caller(board, false, "", "MSGTMP is not a valid filename, Check the command line!");
+    EXPECT_EQ(caller.finish(), 1);
+    // The board's caller file stays for another try.
+    EXPECT_TRUE(fs::exists(board.node.file("EDITOR.INF")));
 }
 
 TEST(DosFinishing, TaglineMenuMakesChoosesAndStores) {
