@@ -145,6 +145,15 @@ inline constexpr const char kTextNoConsoleNoCaller[] =
 inline constexpr const char kTextCouldNotFind[] = "Could not find ";
 inline constexpr const char kTextEditSettings[] = "Edit ";
 inline constexpr const char kTextLookElsewhere[] = ".DEF to make Scrivlet look for something else.";
+// The message file named on the command line can't be a file: the name
+// goes before kTextInvalidPath.  One that is there but can't be read:
+// kTextUnreadable, the name in double quotes and a full stop, then the two
+// lines of advice.
+inline constexpr const char kTextInvalidPath[] = " is not a valid filename, Check the command line!";
+inline constexpr const char kTextAccessDenied[] = "Access was denied by DOS.  Check your command line to make";
+inline constexpr const char kTextFirstParameter[] = "sure %1 is the first parameter.";
+// In front of the progress bar while the message loads.
+inline constexpr const char kTextLoading[] = CC "5Loading message " CC "2";
 inline constexpr const char kTextFossilFailed[] = "Fossil Driver failed initialization.";
 // The port's number.
 inline constexpr const char kFormatComPortFailed[] = "Could not open COM%d.";
