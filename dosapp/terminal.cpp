@@ -8,10 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "aids/chat.h"
 #include "aids/shell.h"
 #include "config/functions.h"
 #include "config/macros.h"
+#include "dos/chat.h"
+#include "dos/keyboard.h"
 #include "dos/screen_file.h"
 #include "dosapp/run.h"
 #include "platform/dir_ops.h"
@@ -19,7 +20,6 @@
 #include "platform/process.h"
 #include "term/colour.h"
 #include "util/files.h"
-#include "util/modifiers.h"
 #include "util/unnumbered_texts.h"
 
 namespace {
@@ -28,22 +28,6 @@ constexpr int kWarningBells = 3;
 constexpr unsigned char kCtrlP = 16;
 // The batch a command-batch macro is written to, in the current directory.
 constexpr char kDosBatchName[] = "TEMP$$$$.BAT";
-
-// The DOS shift-state byte has right Shift in bit 0 and left Shift in bit 1,
-// the other way round from the console's report.
-int32_t dos_shift_state(int32_t held) {
-    int32_t state = held & ~(kModLeftShift | kModRightShift);
-    if (held & kModLeftShift) state |= 2;
-    if (held & kModRightShift) state |= 1;
-    return state;
-}
-
-// A hot key counts while all its modifiers are held, others with them or
-// not; one that names no modifier is never held.
-bool hot_key_held(int32_t held, int32_t key) {
-    const int32_t state = dos_shift_state(held);
-    return key > 0 && (state & key) == key;
-}
 
 // Gives the local screen away for `use`: the picture goes to the next
 // SCREEN.nnn file and comes back from it (or, should the file fail, from
@@ -199,10 +183,10 @@ void install_dos_terminal(DosRun& run) {
     if (s.console_present && s.settings.MOUSE != 0) s.console.console_set_mouse(true);
 
     DecoderHooks hooks;
-    hooks.run_chat = [&s] { chat(s.screen, s.input, s.decoder, s.prompts.strings); };
+    hooks.run_chat = [&s] { dos_chat(s.screen, s.input, s.decoder, s.prompts.strings, s.settings.CHATMODE != 0); };
     hooks.run_shell = [&run] { dos_shell(run, nullptr); };
     hooks.run_macro = [&run](const char* name) { run_dos_macro(run, name); };
-    hooks.hot_key_held = hot_key_held;
+    hooks.hot_key_held = dos_hot_key_held;
     hooks.idle_warning = [&run] { run.display->bell(kWarningBells); };
     s.decoder.set_hooks(std::move(hooks));
 }

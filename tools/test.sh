@@ -53,7 +53,7 @@ cmake -S "$root" -B "$root/build/test" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 ninja -C "$root/build/test" -j "$jobs"
 # The Windows cross build (build/win), running the build's own programs from
 # build/test; tests/windows compares it under Wine with the native build.
-SCRIVLET_HOST_BUILD="$root/build/test" tools/build-windows.sh
+SCRIVLET_HOST_BUILD="$root/build/test" tools/build-windows.sh --zip
 ctest --test-dir "$root/build/test" --output-on-failure -j "$jobs" --timeout 300
 
 # The Debian package, from the same Release build as tools/run.sh: made with

@@ -4,11 +4,16 @@
 // hot key) and taken back.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -117,6 +122,105 @@ TEST(DosPolling, ShellHotKeyRunsTheInterpreterAndTheScreenComesBack) {
     run.send("S");
     EXPECT_EQ(run.finish(), 0);
     EXPECT_EQ(board.message(), "before after\r\n");
+}
+
+TEST(DosPolling, MouseClickPlacesTheCursorOnlyWithMouseOn) {
+    struct Case {
+        const char* mouse;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"Y", "liXne one\r\nline two\r\n\r\n"},
+        // Without it the terminal reports no clicks: the key goes where the
+        // cursor was.
+        {"N", "line one\r\nline two\r\nX\r\n"},
+    };
+    for (const Case& c : cases) {
+        DosBoard board({{"BBS", "0"}, {"COMPORT", "0"}, {"DIRECTVIDEO", "Y"}, {"REPLY", "0"}, {"MOUSE", c.mouse}});
+        InstallRun run(board.node.path(), true, board.program.file("scrivlet-dos"), board.arguments());
+        ASSERT_TRUE(run.wait_for("First words"));
+        run.send("line one\rline two\r");
+        ASSERT_TRUE(run.wait_for("line two"));
+        // A left press at column 3 of row 4, the text window's first row.
+        run.send("\x1b[<0;3;4M\x1b[<0;3;4m");
+        run.send("X");
+        ASSERT_TRUE(run.wait_for("X"));
+        run.send("\x1b");
+        ASSERT_TRUE(run.wait_for("[ASRDCT] >"));
+        run.send("S");
+        EXPECT_EQ(run.finish(), 0) << c.mouse;
+        EXPECT_EQ(board.message(), c.message) << "MOUSE " << c.mouse;
+    }
+}
+
+// The sysop at a terminal and a caller on COM1 at once.
+class SysopAndCaller {
+public:
+    explicit SysopAndCaller(DosBoard& board) : caller_(80, 25) {
+        int pair[2];
+        EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+        fcntl(pair[0], F_SETFD, FD_CLOEXEC);
+        setenv("SCRIVLET_COM1", ("fd:" + std::to_string(pair[1])).c_str(), 1);
+        sysop_ = std::make_unique<InstallRun>(board.node.path(), true, board.program.file("scrivlet-dos"),
+                                              board.arguments());
+        unsetenv("SCRIVLET_COM1");
+        close(pair[1]);
+        socket_ = pair[0];
+    }
+    ~SysopAndCaller() { close(socket_); }
+
+    InstallRun& sysop() { return *sysop_; }
+    const VTermTerminal& caller() const { return caller_; }
+    void caller_sends(const std::string& bytes) {
+        EXPECT_EQ(write(socket_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    }
+    // Until both screens show the text (10 s at most).
+    bool both_show(const std::string& text) {
+        for (int i = 0; i < 200; ++i) {
+            if (caller_.shows(text) && sysop_->screen().find(text) != std::string::npos) return true;
+            sysop_->pump(25);
+            pollfd p{socket_, POLLIN, 0};
+            if (poll(&p, 1, 25) > 0) {
+                char buffer[8192];
+                const ssize_t n = read(socket_, buffer, sizeof buffer);
+                if (n > 0) caller_.feed(std::string(buffer, static_cast<size_t>(n)));
+            }
+        }
+        ADD_FAILURE() << "not on both screens: " << text;
+        return false;
+    }
+
+private:
+    int socket_ = -1;
+    VTermTerminal caller_;
+    std::unique_ptr<InstallRun> sysop_;
+};
+
+TEST(DosPolling, ChatSplitsTheScreenBetweenSysopAndCaller) {
+    DosBoard board({{"BBS", "0"}, {"COMPORT", "1"}, {"DIRECTVIDEO", "N"}, {"REPLY", "0"}, {"CHATMODE", "0"}});
+    SysopAndCaller run(board);
+    ASSERT_TRUE(run.both_show("First words"));
+    run.sysop().send("\x1b[21~"); // F10
+    ASSERT_TRUE(run.both_show("Chat mode:"));
+    EXPECT_NE(run.caller().row_text(12).find("= Scrivlet Two Way Chat ="), std::string::npos) << run.caller().row_text(12);
+    run.sysop().send("hi caller");
+    ASSERT_TRUE(run.both_show("hi caller"));
+    EXPECT_EQ(run.caller().row_text(1), "hi caller");
+    // The caller's arrow key is no typing; CR LF is one new line.
+    run.caller_sends("\x1b[Ahello\r\nsysop");
+    ASSERT_TRUE(run.both_show("sysop"));
+    EXPECT_EQ(run.caller().row_text(13), "hello");
+    EXPECT_EQ(run.caller().row_text(14), "sysop");
+    run.sysop().send("\x1b");
+    ASSERT_TRUE(run.both_show("First words"));
+    EXPECT_FALSE(run.caller().shows("Chat mode:"));
+    run.caller_sends("after");
+    ASSERT_TRUE(run.both_show("after"));
+    run.caller_sends("\x1b");
+    ASSERT_TRUE(run.both_show("[ASRDCT] >"));
+    run.caller_sends("S");
+    EXPECT_EQ(run.sysop().finish(), 0);
+    EXPECT_EQ(board.message(), "after\r\n");
 }
 
 } // namespace

@@ -210,23 +210,26 @@ private:
     bool started_ = false;
 };
 
-// The editor at the Wine console of a tmux pane, on a message in `node`;
-// the pane ends with the line "After the editor: exit <code>".  In a batch
-// file, which writes "Before the editor" into the console first (only what
-// a Windows program wrote is the console's to give back), or started by
-// Wine directly.  The terminal's modes before and after the run go to
-// modes.before and modes.after in `dir`.
-std::unique_ptr<TmuxPane> console_session(const TempDir& dir, const std::string& node, bool batch) {
-    const std::string editor = windows_program("scrivlet.exe");
-    const std::string arguments = " MSGTMP 80 24 200";
-    dir.write("session.bat", "@echo off\r\necho Before the editor\r\n" + editor + arguments +
-                                 "\r\necho After the editor: exit %errorlevel%\r\n");
-    const std::string run = "'" + wine() + "' " +
-                            (batch ? "cmd /c '" + windows_path(dir.file("session.bat")) + "'"
-                                   : "'" + editor + "'" + arguments + "; echo \"After the editor: exit $?\"");
-    const std::string command = "cd '" + node + "' && stty -g > '" + dir.file("modes.before") + "'; " + run +
-                                "; stty -g > '" + dir.file("modes.after") + "'; exec sleep 600";
+// A Windows command line (program and arguments, as Wine's shell words)
+// run by Wine in `cwd` at the console of a tmux pane, which ends with the
+// line "After: exit <code>".  The terminal's modes before and after the run
+// go to modes.before and modes.after in `dir`.
+std::unique_ptr<TmuxPane> wine_pane(const TempDir& dir, const std::string& cwd, const std::string& command_line) {
+    const std::string command = "cd '" + cwd + "' && stty -g > '" + dir.file("modes.before") + "'; '" + wine() +
+                                "' " + command_line + "; echo \"After: exit $?\"; stty -g > '" +
+                                dir.file("modes.after") + "'; exec sleep 600";
     return std::make_unique<TmuxPane>(dir.path(), command);
+}
+
+// The editor at the console on a message in `node`: in a batch file, which
+// writes "Before the editor" into the console first and the editor's exit
+// code after it (only what a Windows program wrote is the console's to give
+// back), or started by Wine directly.
+std::unique_ptr<TmuxPane> console_session(const TempDir& dir, const std::string& node, bool batch) {
+    const std::string editor = "'" + windows_program("scrivlet.exe") + "' MSGTMP 80 24 200";
+    dir.write("session.bat", "@echo off\r\necho Before the editor\r\n" + windows_program("scrivlet.exe") +
+                                 " MSGTMP 80 24 200\r\necho The editor: exit %errorlevel%\r\n");
+    return wine_pane(dir, node, batch ? "cmd /c '" + windows_path(dir.file("session.bat")) + "'" : editor);
 }
 
 // The console as found: `shown` at the top of the pane, nothing of the
@@ -265,7 +268,7 @@ TEST_F(WindowsConsole, TypedWrappedAndSavedAsNativelyAndTheConsoleRestored) {
     pane->key("Escape");
     ASSERT_TRUE(pane->wait_for("Abort, Save, Resume")) << pane->screen();
     pane->type("S");
-    expect_console_restored(*pane, dir_, "Before the editor\nAfter the editor: exit 0");
+    expect_console_restored(*pane, dir_, "Before the editor\nThe editor: exit 0\nAfter: exit 0");
 
     StdioRun native = run_stdio(text + "\x1bS", false);
     EXPECT_EQ(files_of(node_), native.files);
@@ -285,8 +288,57 @@ TEST_F(WindowsConsole, StopFromTheConsoleLeavesTheMessageAndRestores) {
     ASSERT_TRUE(pane->wait_for("Not to be kept.")) << pane->screen();
     pane->key("C-c");
     // As a stop from outside ends it natively: the message is abandoned.
-    expect_console_restored(*pane, dir_, "After the editor: exit 1");
+    expect_console_restored(*pane, dir_, "After: exit 1");
     EXPECT_EQ(TempDir::read_file(node_ + "/MSGTMP"), message);
+}
+
+// The zip as a sysop unpacks it: the Windows program directory, and in its
+// DOS folder the DOS build's distribution, which its INSTALL.EXE installs into a
+// board's directory, where the DOS program compiles every settings and key
+// file it was given.
+using WindowsZip = WindowsConsole; // its programs run at a console too
+
+TEST_F(WindowsZip, InstallsTheDosBuildWhoseProgramCompilesItsConfiguration) {
+    const char* zip = std::getenv("SCRIVLET_WINDOWS_ZIP");
+    ASSERT_TRUE(zip && std::filesystem::exists(zip)) << "no zip: tools/build-windows.sh --zip makes it";
+    const char* cmake = std::getenv("SCRIVLET_CMAKE");
+    ASSERT_NE(cmake, nullptr);
+    ASSERT_EQ(run_program({"-E", "tar", "xf", zip}, dir_.path(), cmake).exit_code, 0);
+    const std::string folder = dir_.file("scrivlet");
+    for (const char* name : {"scrivlet.exe", "scrivlet-testboard.exe", "README.TXT", "SCRIVLET.STR", "SCRIVLET.KEY",
+                             "CONFIG/DEFAULT.DEF", "DICT/SCRIVLET.DIC", "DOS/INSTALL.EXE", "DOS/SCRIVLET.EXE",
+                             "DOS/SCRIVLET.STR", "DOS/HASH"})
+        EXPECT_TRUE(std::filesystem::exists(folder + "/" + name)) << name;
+    EXPECT_FALSE(std::filesystem::exists(folder + "/DOS/CMakeFiles"));
+
+    const std::string board = node_;
+    const std::string installed = board + "/SCRIVLET";
+    {
+        auto pane = wine_pane(dir_, folder + "/DOS", "INSTALL.EXE");
+        ASSERT_TRUE(pane->wait_for("Where is your BBS directory?")) << pane->screen();
+        pane->type(windows_path(board));
+        pane->key("Enter");
+        ASSERT_TRUE(pane->wait_for("Where do you want to install Scrivlet?")) << pane->screen();
+        pane->type(windows_path(installed));
+        pane->key("Enter");
+        ASSERT_TRUE(pane->wait_for("delete each file as it is copied")) << pane->screen();
+        pane->type("n");
+        ASSERT_TRUE(pane->wait_for("setup the SCRIVLET command lines for you?")) << pane->screen();
+        pane->type("n");
+        ASSERT_TRUE(pane->wait_for("Press any key to exit to DOS.")) << pane->screen();
+        pane->type("x");
+        ASSERT_TRUE(pane->wait_for("After: exit 0")) << pane->screen();
+    }
+    for (const char* name : {"SCRIVLET.EXE", "SCRIVLET.STR", "CONFIG/DEFAULT.DEF", "CONFIG/DEFAULT.KEY", "DICT/HASH"})
+        EXPECT_TRUE(std::filesystem::exists(installed + "/" + name)) << name;
+
+    auto pane = wine_pane(dir_, installed, "SCRIVLET.EXE -F");
+    ASSERT_TRUE(pane->wait_for("Would you like a detailed display?")) << pane->screen();
+    pane->type("N");
+    ASSERT_TRUE(pane->wait_for("After: exit 0")) << pane->screen();
+    EXPECT_NE(pane->screen().find("Done!"), std::string::npos) << pane->screen();
+    for (const char* table : {"DEFAULT.SET", "DEFAULT.KBD", "LOCAL.SET", "LOCAL.KBD"})
+        EXPECT_TRUE(std::filesystem::exists(installed + "/CONFIG/" + table)) << table;
 }
 
 } // namespace
