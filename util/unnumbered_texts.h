@@ -174,6 +174,8 @@ inline constexpr const char kFormatTaglineErased[] = CC "5Tagline %d erased";
 // Whether the caller's record in the tagline store was written.
 inline constexpr const char kTextRecordSaved[] = CC "5Saved.";
 inline constexpr const char kTextRecordNotSaved[] = CC "2Not Saved.";
+// The label on the top row of the DOS build's split chat.
+inline constexpr const char kTextChatMode[] = "Chat mode:";
 // Shown on the local screen while a command batch runs.
 inline constexpr const char kSwapping[] = "Swapping....\r\n";
 
