@@ -127,11 +127,13 @@ void run_dos_macro(DosRun& run, const char* name) {
         return;
     }
     if (macro->kind != kMacroBatch || !local_key) return;
+    // Named in full: the interpreter would look for a bare name elsewhere.
+    const std::string path = join_path(current_dir().c_str(), kDosBatchName);
     char command[2048];
-    if (write_dos_batch(kDosBatchName, macro->text) && batch_command(kDosBatchName, command, sizeof command)) {
+    if (write_dos_batch(path.c_str(), macro->text) && batch_command(path.c_str(), command, sizeof command)) {
         dos_shell(run, command);
     }
-    remove_file(kDosBatchName);
+    remove_file(path.c_str());
 }
 
 // What the program wrote at start-up's moment stands on the local screen

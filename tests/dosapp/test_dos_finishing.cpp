@@ -26,6 +26,15 @@ bool stored_record(const DosBoard& board, TagRecord& record) {
     return true;
 }
 
+// The board's caller file for a caller whose flags leave taglines on.
+const char kTaglinesOn[] = "First words\r\nAll\r\n7\r\nRobin\r\nRobin Hood\r\n50\r\n0\r\n";
+
+// Opens the exit menu; false when it never shows.
+bool exit_menu(DosCaller& caller) {
+    caller.type("\x1b");
+    return caller.wait_for("[ASRDCT] >");
+}
+
 void store_record(const DosBoard& board, const TagRecord& record) {
     ASSERT_EQ(tag_store_create(board.program.path().c_str()), 0);
     TagRecordBytes bytes{};
@@ -54,13 +63,11 @@ TEST(DosFinishing, TaglineQuestionAndTheRotationKept) {
         record.rotation = 1;
         record.tag_prompt = 1;
         store_record(board, record);
-        // A caller whose flags leave taglines on.
-        board.node.write("EDITOR.INF", "First words\r\nAll\r\n7\r\nRobin\r\nRobin Hood\r\n50\r\n0\r\n");
+        board.node.write("EDITOR.INF", kTaglinesOn);
 
         DosCaller caller(board, false);
         caller.type("Body\r");
-        caller.type("\x1b");
-        ASSERT_TRUE(caller.wait_for("[ASRDCT] >"));
+        ASSERT_TRUE(exit_menu(caller));
         caller.type("S");
         ASSERT_TRUE(caller.wait_for("Do want your tagline on this message? [Y]"));
         caller.type(c.answer);
@@ -84,8 +91,7 @@ TEST(DosFinishing, LastLineSlashSNSaysMinusOne) {
     const size_t loading = received.find("Loading message ");
     ASSERT_NE(loading, std::string::npos);
     EXPECT_NE(received.find(std::string(20, '\xdb'), loading), std::string::npos);
-    caller.type("\x1b");
-    ASSERT_TRUE(caller.wait_for("[ASRDCT] >"));
+    ASSERT_TRUE(exit_menu(caller));
     caller.type("S");
     EXPECT_EQ(caller.finish(), 0);
     EXPECT_EQ(board.message(), "Quoted text here\r\n\r\n");
@@ -103,11 +109,10 @@ TEST(DosFinishing, MessagePathThatIsNoFileEndsTheRun) {
 
 TEST(DosFinishing, TaglineMenuMakesChoosesAndStores) {
     DosBoard board({{"BBS", "0"}, {"COMPORT", "1"}, {"DIRECTVIDEO", "N"}, {"REPLY", "0"}});
-    board.node.write("EDITOR.INF", "First words\r\nAll\r\n7\r\nRobin\r\nRobin Hood\r\n50\r\n0\r\n");
+    board.node.write("EDITOR.INF", kTaglinesOn);
     DosCaller caller(board, true);
     caller.type("Body\r");
-    caller.type("\x1b");
-    ASSERT_TRUE(caller.wait_for("[ASRDCT] >"));
+    ASSERT_TRUE(exit_menu(caller));
     caller.type("T");
     ASSERT_TRUE(caller.wait_for("Tagline number two: <<<None Entered>>>"));
     // A tagline of two lines, typed key by key up to Ctrl-Z, kept as the
@@ -135,8 +140,7 @@ TEST(DosFinishing, TaglineMenuMakesChoosesAndStores) {
     EXPECT_EQ(stored.mode, 2);
     EXPECT_EQ(stored.rotation, 2);
 
-    caller.type("\x1b");
-    ASSERT_TRUE(caller.wait_for("[ASRDCT] >"));
+    ASSERT_TRUE(exit_menu(caller));
     caller.type("S");
     EXPECT_EQ(caller.finish(), 0);
     EXPECT_EQ(board.message(), "Body\r\n\r\n-----\r\nLittle\r\nJohn\r\n");
@@ -145,8 +149,7 @@ TEST(DosFinishing, TaglineMenuMakesChoosesAndStores) {
 TEST(DosFinishing, LetteredSetupMenuKeepsTheChoicesInTheStore) {
     DosBoard board({{"BBS", "0"}, {"COMPORT", "1"}, {"DIRECTVIDEO", "N"}, {"REPLY", "0"}});
     DosCaller caller(board, false);
-    caller.type("\x1b");
-    ASSERT_TRUE(caller.wait_for("[ASRDCT] >"));
+    ASSERT_TRUE(exit_menu(caller));
     caller.type("D");
     ASSERT_TRUE(caller.wait_for("Choice > [ABCDEFGQ]"));
     EXPECT_TRUE(caller.terminal().shows("A>Lines of message header  : All"));
@@ -165,8 +168,7 @@ TEST(DosFinishing, LetteredSetupMenuKeepsTheChoicesInTheStore) {
     ASSERT_TRUE(caller.wait_for("Do you want to save your changes?"));
     caller.type("Y");
     // Abandoning the message keeps them all the same.
-    caller.type("\x1b");
-    ASSERT_TRUE(caller.wait_for("[ASRDCT] >"));
+    ASSERT_TRUE(exit_menu(caller));
     caller.type("A");
     caller.type("Y");
     EXPECT_EQ(caller.finish(), 1);

@@ -153,6 +153,26 @@ TEST(DosPolling, MouseClickPlacesTheCursorOnlyWithMouseOn) {
     }
 }
 
+TEST(DosPolling, BatchMacroRunsThroughTheShellAndLeavesNoBatchBehind) {
+    DosBoard board({{"BBS", "0"}, {"COMPORT", "0"}, {"DIRECTVIDEO", "Y"}, {"REPLY", "0"}, {"SCRIVLETMACROS", "Y"}});
+    board.program.write("MACROS.LCL", "!F2;\r\necho ran > BATCH.TXT\r\n;!F2\r\n");
+    InstallRun run(board.node.path(), true, board.program.file("scrivlet-dos"), board.arguments());
+    ASSERT_TRUE(run.wait_for("First words"));
+    run.send("kept");
+    ASSERT_TRUE(run.wait_for("kept"));
+    run.send("\x1b[1;3Q"); // Alt-F2
+    for (int i = 0; i < 200 && !fs::exists(board.node.file("BATCH.TXT")); ++i) run.pump(25);
+    ASSERT_TRUE(run.wait_for("kept"));
+    EXPECT_EQ(board.node.read("BATCH.TXT"), "ran\n");
+    EXPECT_NE(run.raw().find("Swapping...."), std::string::npos);
+    EXPECT_FALSE(fs::exists(board.node.file("TEMP$$$$.BAT")));
+    run.send("\x1b");
+    ASSERT_TRUE(run.wait_for("[ASRDCT] >"));
+    run.send("S");
+    EXPECT_EQ(run.finish(), 0);
+    EXPECT_EQ(board.message(), "kept\r\n");
+}
+
 // The sysop at a terminal and a caller on COM1 at once.
 class SysopAndCaller {
 public:
@@ -223,4 +243,27 @@ TEST(DosPolling, ChatSplitsTheScreenBetweenSysopAndCaller) {
     EXPECT_EQ(board.message(), "after\r\n");
 }
 
+TEST(DosPolling, PlainChatWritesBothSidesOneAfterTheOther) {
+    DosBoard board({{"BBS", "0"}, {"COMPORT", "1"}, {"DIRECTVIDEO", "N"}, {"REPLY", "0"}, {"CHATMODE", "1"}});
+    SysopAndCaller run(board);
+    ASSERT_TRUE(run.both_show("First words"));
+    run.sysop().send("\x1b[21~"); // F10
+    ASSERT_TRUE(run.both_show("Scrivlet Two Way Chat"));
+    EXPECT_FALSE(run.caller().shows("Chat mode:"));
+    run.sysop().send("hi ");
+    ASSERT_TRUE(run.both_show("hi"));
+    run.caller_sends("there");
+    ASSERT_TRUE(run.both_show("hi there"));
+    EXPECT_EQ(run.caller().row_text(2), "hi there");
+    run.sysop().send("\x1b");
+    ASSERT_TRUE(run.both_show("First words"));
+    run.caller_sends("\x1b");
+    ASSERT_TRUE(run.both_show("[ASRDCT] >"));
+    run.caller_sends("A");
+    ASSERT_TRUE(run.both_show("Are you sure?"));
+    run.caller_sends("Y");
+    EXPECT_EQ(run.sysop().finish(), 1);
+}
+
 } // namespace
+
