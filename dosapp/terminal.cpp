@@ -16,7 +16,6 @@
 #include "dos/screen_file.h"
 #include "dosapp/run.h"
 #include "platform/dir_ops.h"
-#include "platform/file.h"
 #include "platform/process.h"
 #include "term/colour.h"
 #include "util/files.h"
