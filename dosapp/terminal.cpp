@@ -19,12 +19,12 @@
 #include "platform/process.h"
 #include "term/colour.h"
 #include "util/files.h"
+#include "util/unnumbered_texts.h"
 
 namespace {
 
 constexpr int kWarningBells = 3;
 constexpr unsigned char kCtrlP = 16;
-constexpr char kSwapping[] = "Swapping....\r\n";
 // The batch a command-batch macro is written to, in the current directory.
 constexpr char kDosBatchName[] = "TEMP$$$$.BAT";
 
