@@ -7,10 +7,11 @@
 #include "app/leaving.h"
 #include "app/message_file.h"
 #include "app/quoter_help.h"
-#include "app/spell_check.h"
 #include "config/functions.h"
 #include "core/blocks.h"
 #include "dos/commands.h"
+#include "dos/spell_dialogue.h"
+#include "dos/spell_words.h"
 #include "dosapp/run.h"
 #include "util/text.h"
 #include "util/unnumbered_texts.h"
@@ -39,7 +40,7 @@ bool slash_command(DosRun& run) {
     case DosSlash::defaults: dos_run_setup_menu(run); break;
     case DosSlash::help: run_help(s); break;
     case DosSlash::clear: doc.clear(); break;
-    case DosSlash::check: check_spelling(s); break;
+    case DosSlash::check: dos_check_spelling(run); break;
     case DosSlash::quote:
         if (!dos_stuff_quote(s)) run_quoter(s);
         break;
@@ -98,7 +99,33 @@ void insert_file(Session& s) {
     show_edit_status(s, ::insert_file(s.document, path.c_str(), s.max_lines, load_file, &s), name.c_str());
 }
 
+// How long the words of a fault that ends the run stay in view.
+constexpr int kFaultPauseMs = 1500;
+
 } // namespace
+
+void dos_check_spelling(DosRun& run) {
+    Session& s = run.session;
+    SpellContext words;
+    words.settings = &s.settings;
+    words.dict_dir = s.dirs.dict;
+    words.user_number = s.caller.user_number;
+    DosSpellRequest request;
+    request.doc = &s.document;
+    request.dict_dir = s.dirs.dict;
+    request.added_list = DosSpellWords::added_list(words);
+    PromptContext& ctx = s.prompts;
+    const bool was_page_mode = ctx.page_mode;
+    ctx.page_mode = true;
+    const DosSpellEnd end = dos_spell_check(ctx, request);
+    ctx.page_mode = was_page_mode;
+    if (end == DosSpellEnd::no_dictionary) {
+        // The run ends here, and the board hears "not saved".
+        s.clock.sleep_ms(kFaultPauseMs);
+        s.exit_state = 2;
+    }
+    request_full_redraw(s.screen);
+}
 
 bool dos_function(Session& s, int code, unsigned char, void* context) {
     DosRun& run = *static_cast<DosRun*>(context);

@@ -236,4 +236,82 @@ TEST(DosCommands, SerialLineHangUpIsALostCarrier) {
     EXPECT_EQ(board.message(), "the board's text\r\n");
 }
 
+// The dictionary the build packed from the word list, as installed.
+void install_dictionary(DosBoard& board) {
+    const std::string built = std::string(std::getenv("SCRIVLET_BUILD_DIR")) + "/dos/";
+    fs::create_directory(board.program.file("DICT"));
+    fs::copy_file(built + "HASH", board.program.file("DICT/HASH"));
+    fs::copy_file(built + "SCRIVLET.DIC", board.program.file("DICT/SCRIVLET.DIC"));
+}
+
+// The number a suggestion is listed under, 0 when it is not listed.
+int suggestion_number(const DosCaller& caller, const std::string& word) {
+    for (int row = 0; row < 25; ++row) {
+        const std::string text = caller.terminal().row_text(row);
+        for (size_t column = 0; column < text.size(); column += 40) {
+            const std::string entry = text.substr(column, 40);
+            const size_t dot = entry.find(". ");
+            if (dot == std::string::npos || dot > 3) continue;
+            std::string listed = entry.substr(dot + 2);
+            listed.erase(listed.find_last_not_of(' ') + 1);
+            if (listed == word) return std::stoi(entry.substr(0, dot));
+        }
+    }
+    return 0;
+}
+
+TEST(DosCommands, SpellCheckDialogue) {
+    DosBoard board({{"BBS", "0"}, {"COMPORT", "1"}, {"DIRECTVIDEO", "N"}, {"REPLY", "0"}, {"PERSONALDICT", "N"}});
+    install_dictionary(board);
+    DosCaller caller(board, false);
+    caller.type("Xyzzy walks quickly to the tesst zqxj and the wrod\r");
+    caller.type("/spell\r");
+    // Known words, inflected ones among them ("walks", "quickly"), pass.
+    ASSERT_TRUE(caller.wait_for("Word : Xyzzy"));
+    EXPECT_TRUE(caller.terminal().shows("Scrivlet Version 2.5A Spell Checker"));
+    caller.type("A"); // added to the shared list
+    ASSERT_TRUE(caller.wait_for("Word : tesst"));
+    caller.type("S");
+    ASSERT_TRUE(caller.wait_for("Which Spelling?"));
+    const int test = suggestion_number(caller, "test");
+    ASSERT_GT(test, 0);
+    caller.type(std::to_string(test) + "\r");
+    ASSERT_TRUE(caller.wait_for("Correct?"));
+    caller.type("Y");
+    ASSERT_TRUE(caller.wait_for("Word : zqxj"));
+    caller.type("I");
+    ASSERT_TRUE(caller.wait_for("Ignore from now on?"));
+    caller.type("Y");
+    // A spelling typed by the caller is checked again: "wrdo" is asked
+    // about at once, then "word" passes.
+    ASSERT_TRUE(caller.wait_for("Word : wrod"));
+    caller.type("E");
+    ASSERT_TRUE(caller.wait_for("Edit spelling:"));
+    caller.type("\x08");
+    caller.type("\x08");
+    caller.type("do\r");
+    ASSERT_TRUE(caller.wait_for("Word : wrdo"));
+    caller.type("E");
+    ASSERT_TRUE(caller.wait_for("Edit spelling:"));
+    for (int i = 0; i < 3; ++i) caller.type("\x08");
+    caller.type("ord\r");
+    exit_and_save(caller);
+    EXPECT_EQ(caller.finish(), 0);
+    EXPECT_EQ(board.message(), "Xyzzy walks quickly to the test zqxj and the word\r\n\r\n");
+    EXPECT_EQ(board.program.read("DICT/TEMP.DIC"), "Xyzzy\r\n");
+    // The words ignored in a run go with it.
+    EXPECT_FALSE(fs::exists(board.program.file("DICT/IGNORE.DIC")));
+}
+
+TEST(DosCommands, SpellCheckWithoutADictionaryEndsUnsaved) {
+    DosBoard board(kBoard);
+    board.node.write("MSGTMP", "the board's text\r\n");
+    DosCaller caller(board, false);
+    caller.type("Some wrods\r");
+    caller.type("/check\r");
+    EXPECT_TRUE(caller.wait_for("Program halted."));
+    EXPECT_EQ(caller.finish(), 1);
+    EXPECT_EQ(board.message(), "the board's text\r\n");
+}
+
 } // namespace
