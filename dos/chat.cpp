@@ -8,6 +8,7 @@
 #include "config/string_numbers.h"
 #include "term/colour.h"
 #include "util/text.h"
+#include "util/unnumbered_texts.h"
 
 namespace {
 
@@ -23,7 +24,6 @@ constexpr int kRowsBelow27 = 24;
 constexpr int kFewRows = 27;
 constexpr int kChunk = 128;
 constexpr int kWaitMs = 50;
-constexpr char kChatModeLabel[] = "Chat mode:";
 
 bool blank(const Cell& cell) { return cell.ch == ' '; }
 
@@ -106,7 +106,7 @@ void draw_frame(Screen& screen, StringSource* strings, bool plain, int rows) {
         screen_put_coloured(screen, 0, 0, title, width - 1, &colour);
         return;
     }
-    screen_put_coloured(screen, 0, 0, kChatModeLabel, width - 1, &colour);
+    screen_put_coloured(screen, 0, 0, kTextChatMode, width - 1, &colour);
     const int middle = rows / 2;
     for (int c = 0; c < width - 1; ++c) screen_put(screen, c, middle, '=', code_to_attribute('7'));
     std::string middle_text = std::string(" ") + title + " ";

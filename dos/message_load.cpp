@@ -2,16 +2,12 @@
 
 #include "platform/file.h"
 #include "util/files.h"
+#include "util/unnumbered_texts.h"
 
 namespace {
 
 constexpr char kFilled = '\xdb';
 constexpr char kShaded = '\xb0';
-
-constexpr const char kTextInvalidPath[] = " is not a valid filename, Check the command line!";
-constexpr const char kTextUnableToRead[] = "Unable to read from \"";
-constexpr const char kTextAccessDenied[] = "Access was denied by DOS.  Check your command line to make";
-constexpr const char kTextFirstParameter[] = "sure %1 is the first parameter.";
 
 } // namespace
 
@@ -36,7 +32,7 @@ std::vector<std::string> dos_load_failure_lines(DosLoadFailure failure, const ch
     const std::string name = path != nullptr ? path : "";
     switch (failure) {
     case DosLoadFailure::invalid_path: return {name + kTextInvalidPath};
-    case DosLoadFailure::unreadable: return {kTextUnableToRead + name + "\".", kTextAccessDenied, kTextFirstParameter};
+    case DosLoadFailure::unreadable: return {kTextUnreadable + (" \"" + name + "\"."), kTextAccessDenied, kTextFirstParameter};
     default: return {};
     }
 }

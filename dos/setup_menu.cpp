@@ -27,16 +27,12 @@ constexpr int32_t kHeightMin = 10;
 constexpr int kLabelWidth = 25;
 constexpr int kKeyNameWidth = 8;
 
-// The menu's own words; the rest are numbered strings.
+// The menu's layout; its words are numbered strings or stand in
+// util/unnumbered_texts.h.
 constexpr const char kFormatItem[] = CC "1%c" CC "0>%-*s: " CC "2%s";
-constexpr const char kTextQuit[] = CC "1Q" CC "0>Quit";
-// The letters or digits the answer may be.
-constexpr const char kFormatChoice[] = CC "2Choice > [" CC "1%s" CC "2] " CC "1";
 // A numbered list line: the digit or letter, the choice and the mark of
 // the current one.
 constexpr const char kFormatListLine[] = CC "1%c" CC "0) %s%s";
-// Numbered string 92, then the screen height.
-constexpr const char kFormatRowsHigh[] = "%s " CC "2%d" CC "5 rows high.";
 constexpr const char kFormatKeyFile[] = CC "1%d" CC "0. %-*s - %s";
 
 const char* text(PromptContext& ctx, int number) { return numbered_string(ctx.strings, number); }

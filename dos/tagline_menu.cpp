@@ -25,14 +25,6 @@ constexpr uint8_t kModeSkipOnce = 6;
 // current one.
 constexpr int kModeNameWidth = 40;
 
-// The menu's own words; the rest are numbered strings.
-constexpr const char kTextTaglineNumber[] = CC "5Tagline number " CC "2";
-constexpr const char* const kTextNumberWords[] = {"one:", "two:", "three:"};
-// The digit of the tagline erased.
-constexpr const char kFormatTaglineErased[] = CC "5Tagline %d erased";
-constexpr const char kTextRecordSaved[] = CC "5Saved.";
-constexpr const char kTextRecordNotSaved[] = CC "2Not Saved.";
-
 const char* text(PromptContext& ctx, int number) { return numbered_string(ctx.strings, number); }
 
 bool alive(PromptContext& ctx) { return prompts_alive(ctx) && ctx.screen != nullptr; }

@@ -30,8 +30,6 @@ constexpr int kScreenRows = 25;
 // The DOS window keeps three lines between the cursor and the edge it
 // crossed.
 constexpr int kWindowMargin = 3;
-// In front of the progress bar while the message loads.
-constexpr const char kTextLoading[] = CC "5Loading message " CC "2";
 
 void say(DosConsole& console, const std::string& text) { console.write(text + "\r\n"); }
 

@@ -16,16 +16,15 @@
 #include "dos/screen_file.h"
 #include "dosapp/run.h"
 #include "platform/dir_ops.h"
-#include "platform/file.h"
 #include "platform/process.h"
 #include "term/colour.h"
 #include "util/files.h"
+#include "util/unnumbered_texts.h"
 
 namespace {
 
 constexpr int kWarningBells = 3;
 constexpr unsigned char kCtrlP = 16;
-constexpr char kSwapping[] = "Swapping....\r\n";
 // The batch a command-batch macro is written to, in the current directory.
 constexpr char kDosBatchName[] = "TEMP$$$$.BAT";
 

@@ -145,11 +145,40 @@ inline constexpr const char kTextNoConsoleNoCaller[] =
 inline constexpr const char kTextCouldNotFind[] = "Could not find ";
 inline constexpr const char kTextEditSettings[] = "Edit ";
 inline constexpr const char kTextLookElsewhere[] = ".DEF to make Scrivlet look for something else.";
+// The message file named on the command line can't be a file: the name
+// goes before kTextInvalidPath.  One that is there but can't be read:
+// kTextUnreadable, the name in double quotes and a full stop, then the two
+// lines of advice.
+inline constexpr const char kTextInvalidPath[] = " is not a valid filename, Check the command line!";
+inline constexpr const char kTextAccessDenied[] = "Access was denied by DOS.  Check your command line to make";
+inline constexpr const char kTextFirstParameter[] = "sure %1 is the first parameter.";
+// In front of the progress bar while the message loads.
+inline constexpr const char kTextLoading[] = CC "5Loading message " CC "2";
 inline constexpr const char kTextFossilFailed[] = "Fossil Driver failed initialization.";
 // The port's number.
 inline constexpr const char kFormatComPortFailed[] = "Could not open COM%d.";
 inline constexpr const char kTextNoTerminalNoPort[] =
     "Scrivlet: no terminal and no caller port (see COMPORT and SCRIVLET_COM<n>).";
+// The DOS build's setup menu: its last item, and its question with the
+// letters or digits the answer may be.
+inline constexpr const char kTextQuit[] = CC "1Q" CC "0>Quit";
+inline constexpr const char kFormatChoice[] = CC "2Choice > [" CC "1%s" CC "2] " CC "1";
+// Numbered string 92, then the screen height.
+inline constexpr const char kFormatRowsHigh[] = "%s " CC "2%d" CC "5 rows high.";
+// The DOS build's tagline menu: each tagline's heading is kTextTaglineNumber
+// and its number in words.
+inline constexpr const char kTextTaglineNumber[] = CC "5Tagline number " CC "2";
+inline constexpr const char* const kTextNumberWords[] = {"one:", "two:", "three:"};
+// The digit of the tagline erased.
+inline constexpr const char kFormatTaglineErased[] = CC "5Tagline %d erased";
+// Whether the caller's record in the tagline store was written.
+inline constexpr const char kTextRecordSaved[] = CC "5Saved.";
+inline constexpr const char kTextRecordNotSaved[] = CC "2Not Saved.";
+// The label on the top row of the DOS build's split chat.
+inline constexpr const char kTextChatMode[] = "Chat mode:";
+// Shown on the local screen while a command batch runs.
+inline constexpr const char kSwapping[] = "Swapping....\r\n";
+
 // The header's title and destination guessed from the board's screen when
 // no EDITOR.INF tells them: kTextEmailing goes before the addressee's name;
 // kTextCantTell stands for what a board's screen does not show.
