@@ -212,13 +212,19 @@ int run_dos_editor(const std::vector<std::string>& arguments, DosConsole& consol
 
     if (!read_caller(run)) return 1;
     read_user_record(run);
-    // The caller's own key file, when the caller chose one.
+    DosDevice device = DosDevice::none;
+    if (!open_port(run, device)) return 1;
+    // The caller's own key file, when the caller chose one and may use it:
+    // a file the sysop keeps for the local keyboard or for higher levels
+    // gives way to DEFAULT, whatever the caller's record names.
     DosKeyTable dos_keys;
     const std::string key_name = s.user.KEYFILE[0] != '\0' ? s.user.KEYFILE : run.command_line.key_name;
     if (const int code = tables.load_keys(key_name.c_str(), dos_keys); code != 0) return code;
+    if (!dos_keys_usable(dos_keys, s.remote_present, s.caller.security_level) &&
+        compare_nocase(key_name.c_str(), "DEFAULT") != 0) {
+        if (const int code = tables.load_keys("DEFAULT", dos_keys); code != 0) return code;
+    }
     dos_keys_to_editor(dos_keys, s.keys);
-    DosDevice device = DosDevice::none;
-    if (!open_port(run, device)) return 1;
 
     // The caller's own height overrides the board's.
     const int rows = dos_screen_rows(s.user.HEIGHT > 0 ? s.user.HEIGHT : run.command_line.height, kScreenRows);

@@ -145,6 +145,18 @@ inline constexpr const char kTextNoConsoleNoCaller[] =
 inline constexpr const char kTextCouldNotFind[] = "Could not find ";
 inline constexpr const char kTextEditSettings[] = "Edit ";
 inline constexpr const char kTextLookElsewhere[] = ".DEF to make Scrivlet look for something else.";
+// The DOS build's string file or its index fails: the line that says how
+// (kTextCouldNotFind or kTextCouldNotWriteTo and the path; the string
+// file's path and kTextTooLargeToIndex; the string file's path,
+// kTextHoldsNoString and the number; the index's path, kTextDoesNotMatch and
+// the string file's path), then kTextProgramAborted.  kTextIndexing stands
+// on the screen while the index is made.
+inline constexpr const char kTextCouldNotWriteTo[] = "Could not write to ";
+inline constexpr const char kTextTooLargeToIndex[] = " is too large to index (64K at most)";
+inline constexpr const char kTextHoldsNoString[] = " holds no string ";
+inline constexpr const char kTextDoesNotMatch[] = " does not match ";
+inline constexpr const char kTextProgramAborted[] = "Program aborted.";
+inline constexpr const char kTextIndexing[] = "Indexing... Please Wait...";
 // The message file named on the command line can't be a file: the name
 // goes before kTextInvalidPath.  One that is there but can't be read:
 // kTextUnreadable, the name in double quotes and a full stop, then the two

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <stdlib.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -73,7 +74,8 @@ inline std::string without_codes(const std::string& bytes) {
     return out;
 }
 
-// The caller at the far end of a socket the board hands over as COM1.
+// The caller at the far end of a socket the board hands over as COM1 (or
+// of a serial line).
 class DosCaller {
 public:
     // Started, the caller waits until the editor shows `ready`.
@@ -91,6 +93,21 @@ public:
         close(pair[1]);
         socket_ = pair[0];
         wait_for(ready);
+    }
+    // The caller on a serial line instead: a pseudo-terminal whose device
+    // the board names as COM1; closing its far end drops the carrier.
+    struct OnSerialLine {};
+    DosCaller(DosBoard& board, OnSerialLine) : terminal_(80, 25) {
+        const int master = posix_openpt(O_RDWR | O_NOCTTY);
+        EXPECT_GE(master, 0);
+        EXPECT_EQ(grantpt(master), 0);
+        EXPECT_EQ(unlockpt(master), 0);
+        fcntl(master, F_SETFD, FD_CLOEXEC);
+        setenv("SCRIVLET_COM1", ptsname(master), 1);
+        running_ = start_program(board.arguments(), board.node.path(), board.program.file("scrivlet-dos"));
+        unsetenv("SCRIVLET_COM1");
+        socket_ = master;
+        wait_for("First words");
     }
     ~DosCaller() {
         if (socket_ >= 0) close(socket_);

@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "dos/tagline_store.h"
 #include "dos_caller.h"
+#include "util/text.h"
 
 namespace {
 
@@ -185,6 +187,53 @@ TEST(DosCommands, InsertFileOffersTheMatchingNames) {
         EXPECT_EQ(caller.finish(), 0) << c.name;
         EXPECT_EQ(board.message(), c.message) << c.name;
     }
+}
+
+TEST(DosCommands, KeyFileTheCallerMayNotUseGivesWayToDefault) {
+    struct Case {
+        const char* local_only;
+        const char* minimum_level;
+        bool used; // the caller's own file is in force
+    };
+    // The caller is remote at level 50.
+    const std::vector<Case> cases = {
+        {"N", "0", true},
+        {"N", "50", true},
+        {"Y", "0", false},
+        {"N", "51", false},
+    };
+    for (const Case& c : cases) {
+        DosBoard board(kBoard);
+        // SYSOP.KEY: the default keys, and Ctrl-\ abandons the message.
+        std::string keys = board.program.read("CONFIG/DEFAULT.KEY");
+        keys.replace(keys.find("LOCALONLY: [N]"), 14, std::string("LOCALONLY: [") + c.local_only + "]");
+        keys.replace(keys.find("MINSL: [0]"), 10, std::string("MINSL: [") + c.minimum_level + "]");
+        board.program.write("CONFIG/SYSOP.KEY", keys + "\r\n:Abort Document:\r\n^\\\r\n\r\n");
+        // The caller chose it in an earlier run.
+        ASSERT_EQ(tag_store_create(board.program.path().c_str()), 0);
+        TagRecord record;
+        copy_text(record.name, "Robin Hood", static_cast<int>(sizeof record.name));
+        copy_text(record.key_file, "SYSOP", static_cast<int>(sizeof record.key_file));
+        TagRecordBytes bytes{};
+        tag_record_encode(record, bytes);
+        ASSERT_EQ(tag_store_add(board.program.path().c_str(), 7, "Robin Hood", bytes), 1);
+        DosCaller caller(board, false);
+        caller.type("x\x1c");
+        if (!c.used) exit_and_save(caller);
+        EXPECT_EQ(caller.finish(), c.used ? 1 : 0) << c.local_only << c.minimum_level;
+        EXPECT_EQ(board.message(), c.used ? "" : "x\r\n") << c.local_only << c.minimum_level;
+    }
+}
+
+TEST(DosCommands, SerialLineHangUpIsALostCarrier) {
+    DosBoard board(kBoard);
+    board.node.write("MSGTMP", "the board's text\r\n");
+    DosCaller caller(board, DosCaller::OnSerialLine{});
+    caller.type("typed over the line");
+    EXPECT_TRUE(caller.terminal().shows("typed over the line"));
+    caller.hang_up();
+    EXPECT_EQ(caller.finish(), 1);
+    EXPECT_EQ(board.message(), "the board's text\r\n");
 }
 
 } // namespace
