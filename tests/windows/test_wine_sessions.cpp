@@ -1,8 +1,14 @@
 // The Windows programs, cross-built, run under Wine next to the native
 // build: the same caller's road must give the same files, exit codes and
 // bytes to the caller on both.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <filesystem>
 #include <regex>
 #include <string>
 #include <vector>
@@ -110,6 +116,81 @@ TEST(WindowsBuild, LostLinkThroughTheWindowsBoardLeavesTheMessageUntouched) {
     ASSERT_FALSE(node.empty());
     EXPECT_NE(output.find("exit code 1 (not saved)"), std::string::npos) << output;
     EXPECT_EQ(TempDir::read_file(node + "/MSGTMP"), message);
+}
+
+// A pseudo-terminal linked into the Wine prefix as a COM port: the caller's
+// end of a serial line.  Wine can't read the modem lines of a
+// pseudo-terminal (GetCommModemStatus fails), so the carrier counts as
+// present throughout and a dropped line can't be shown this way.
+class WineComPort {
+public:
+    explicit WineComPort(int number) {
+        const char* prefix = std::getenv("WINEPREFIX");
+        master_ = posix_openpt(O_RDWR | O_NOCTTY);
+        if (!prefix || master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
+        const std::string device = ptsname(master_);
+        // Held open here too, so that the line is up before the editor opens it.
+        line_ = open(device.c_str(), O_RDWR | O_NOCTTY);
+        termios modes{};
+        if (line_ < 0 || tcgetattr(line_, &modes) != 0) return;
+        cfmakeraw(&modes);
+        tcsetattr(line_, TCSANOW, &modes);
+        // The prefix made first, so that the link goes into a finished one.
+        run_program({"cmd", "/c", "exit"}, "", wine());
+        link_ = std::string(prefix) + "/dosdevices/com" + std::to_string(number);
+        std::error_code ignored;
+        std::filesystem::remove(link_, ignored);
+        std::filesystem::create_symlink(device, link_, ignored);
+    }
+    ~WineComPort() {
+        std::error_code ignored;
+        if (!link_.empty()) std::filesystem::remove(link_, ignored);
+        if (line_ >= 0) close(line_);
+        if (master_ >= 0) close(master_);
+    }
+    WineComPort(const WineComPort&) = delete;
+    WineComPort& operator=(const WineComPort&) = delete;
+
+    bool linked() const { return std::filesystem::is_symlink(link_); }
+    bool wait_for(const std::string& text) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (received_.find(text) == std::string::npos && std::chrono::steady_clock::now() < end) {
+            pollfd entry{master_, POLLIN, 0};
+            if (poll(&entry, 1, 100) <= 0) continue;
+            char buffer[4096];
+            ssize_t n = read(master_, buffer, sizeof buffer);
+            if (n <= 0) break;
+            received_.append(buffer, static_cast<size_t>(n));
+        }
+        return received_.find(text) != std::string::npos;
+    }
+    void type(const std::string& keys) { EXPECT_EQ(write(master_, keys.data(), keys.size()), ssize_t(keys.size())); }
+    const std::string& received() const { return received_; }
+
+private:
+    int master_ = -1;
+    int line_ = -1;
+    std::string link_;
+    std::string received_;
+};
+
+TEST(WindowsBuild, CallerOnACommPortTypesAndSaves) {
+    WineComPort port(9);
+    ASSERT_TRUE(port.linked());
+    TempDir dir;
+    dir.write("MSGTMP", "First line\r\n");
+    RunningProgram editor =
+        start_program({windows_program("scrivlet.exe"), "MSGTMP", "80", "24", "200", "-com:9", "-nolocal"}, dir.path(),
+                      wine());
+    ASSERT_GT(editor.pid, 0);
+    EXPECT_TRUE(port.wait_for("First line")) << port.received();
+    port.type("\x1b[BOver the serial line.");
+    EXPECT_TRUE(port.wait_for("Over the serial line.")) << port.received();
+    port.type("\x1b");
+    EXPECT_TRUE(port.wait_for("bort, ")) << port.received(); // the exit menu, its hot keys in colour
+    port.type("S");
+    EXPECT_EQ(finish_program(editor).exit_code, 0);
+    EXPECT_EQ(dir.read("MSGTMP"), "First line\r\nOver the serial line.\r\n");
 }
 
 } // namespace
