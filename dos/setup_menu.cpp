@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr int kEsc = 27;
 constexpr int kItems = 7;
 constexpr int kHeaderModes = 5;
 constexpr int kReplyChoices = 3;
