@@ -79,12 +79,6 @@ bool save(const std::string& path, const Document& doc, const Settings& settings
     return ok;
 }
 
-std::vector<std::string> entries(const std::string& dir) {
-    std::vector<std::string> names;
-    for (auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 TEST(MessageFileLoad, LineEndsAndMarks) {
     struct Case {
@@ -371,7 +365,7 @@ TEST(MessageFileSave, ReplacesAndKeepsPermissions) {
     EXPECT_EQ(dir.read("MSG"), "new\r\n");
     EXPECT_EQ(fs::status(path).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-    EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"MSG"});
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"MSG"});
 }
 
 TEST(MessageFileLoad, WholeDocumentKeepsNoExtraLineAndASoftEndStaysSoft) {
@@ -418,7 +412,7 @@ protected:
     void expect_untouched(const std::string& status) {
         EXPECT_EQ(status, "Could not open " + path);
         EXPECT_EQ(dir.read("MSG"), old_bytes);
-        EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"MSG"});
+        EXPECT_EQ(dir.names(), std::vector<std::string>{"MSG"});
     }
     Document big() {
         std::vector<Line> lines(200, make_line(std::string(60, 'n')));
@@ -438,7 +432,7 @@ TEST_F(FailedSave, TargetIsDirectory) {
     EXPECT_FALSE(save(path, big(), defaults(), {}, &status));
     EXPECT_EQ(status, "Could not open " + path);
     EXPECT_TRUE(fs::is_directory(path + "/inner"));
-    EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"MSG"});
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"MSG"});
 }
 
 TEST_F(FailedSave, MissingDirectory) {

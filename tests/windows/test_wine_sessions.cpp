@@ -20,23 +20,28 @@
 
 namespace {
 
-std::string windows_dir() {
-    const char* dir = std::getenv("SCRIVLET_WINDOWS_DIR");
-    return dir ? dir : "";
+std::string environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
 }
+
+std::string windows_dir() { return environment("SCRIVLET_WINDOWS_DIR"); }
 
 std::string wine() {
     const char* path = std::getenv("SCRIVLET_WINE");
     return path ? path : "wine";
 }
 
-// A Windows program of the program directory, as Wine names it (Z: is /).
-std::string windows_program(const std::string& name) {
-    std::string path = "Z:" + windows_dir() + "/" + name;
-    for (char& ch : path)
+// A path of this system as Wine names it (Z: is /).
+std::string wine_path(const std::string& path) {
+    std::string named = "Z:" + path;
+    for (char& ch : named)
         if (ch == '/') ch = '\\';
-    return path;
+    return named;
 }
+
+// A Windows program of the program directory, as Wine names it.
+std::string windows_program(const std::string& name) { return wine_path(windows_dir() + "/" + name); }
 
 // The files a session leaves in `dir`, by name, bytes and all.
 std::vector<std::pair<std::string, std::string>> files_of(const std::string& dir) {
@@ -104,6 +109,23 @@ TEST(WindowsBuild, StdioSessionsGiveTheSameFilesAndBytesAsNatively) {
         for (const auto& [name, bytes] : native.files) saved = saved || name == "MSGTMP";
         EXPECT_EQ(saved, c.exit_code == 0);
     }
+}
+
+// Typed one key and one update at a time, as the typing benchmark types, so
+// that no update is merged with the next whatever the timing.
+TEST(WindowsBuild, RendererSendsTheSameBytesForTheTypingBenchmark) {
+    TempDir dir;
+    ProgramResult native = run_program({dir.file("native")}, "", environment("SCRIVLET_TYPING_BYTES"));
+    ProgramResult windows = run_program({environment("SCRIVLET_WINDOWS_TYPING_BYTES"), wine_path(dir.file("windows"))},
+                                        "", wine());
+    ASSERT_EQ(native.exit_code, 0) << native.output;
+    ASSERT_EQ(windows.exit_code, 0) << windows.output;
+    const std::string native_bytes = dir.read("native");
+    const std::string windows_bytes = dir.read("windows");
+    // Every typed character reached the caller, with the moves around it.
+    EXPECT_GT(native_bytes.size(), typing_paragraph().size());
+    EXPECT_EQ(windows_bytes.size(), native_bytes.size());
+    EXPECT_TRUE(windows_bytes == native_bytes);
 }
 
 // A telnet caller on this system's side of a board; returns the node.
