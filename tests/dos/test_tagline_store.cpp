@@ -219,9 +219,10 @@ TEST(TagStore, DamagedChainsFailWithoutWriting) {
 
 TEST(TagStore, FilesLongerThanTheRecordNumbersReachAreDamaged) {
     // With the index lost, the chains are read back into memory: a file's
-    // size must not decide how much.  A sparse file of a terabyte stands
-    // for a damaged one.
-    constexpr uintmax_t kHuge = uintmax_t{1} << 40;
+    // size must not decide how much.  A sparse file of a gigabyte, far past
+    // what the record numbers reach (and a size that every system's C
+    // library can set), stands for a damaged one.
+    constexpr uintmax_t kHuge = uintmax_t{1} << 30;
     for (const char* name : {"INDEX2.TAG", "USER.TAG"}) {
         SCOPED_TRACE(name);
         TempDir dir;
