@@ -11,6 +11,7 @@
 #include "term/screen.h"
 #include "util/files.h"
 #include "util/text.h"
+#include "util/unnumbered_texts.h"
 
 namespace {
 
@@ -164,7 +165,7 @@ void quote_lines(PromptContext& ctx, const QuoteRequest& request) {
     ctx.page_mode = true;
     char prompt[128];
     char answer[16] = "";
-    format_text(prompt, sizeof prompt, CC "2Quote from line (1-%d, Enter=all, Q=quit): " CC "1", count);
+    format_text(prompt, sizeof prompt, kFormatQuoteFrom, count);
     int length = ask_line(ctx, prompt, answer, sizeof answer, false);
     if (length < 0 || answer[0] == 'Q' || answer[0] == 'q') {
         fill_normal(ctx);
@@ -175,7 +176,7 @@ void quote_lines(PromptContext& ctx, const QuoteRequest& request) {
     if (length > 0) {
         start = leading_number(answer);
         char through[16] = "";
-        format_text(prompt, sizeof prompt, CC "2Through line (%d-%d): " CC "1", start, count);
+        format_text(prompt, sizeof prompt, kFormatQuoteThrough, start, count);
         int through_length = ask_line(ctx, prompt, through, sizeof through, false);
         if (through_length < 0) {
             fill_normal(ctx);
@@ -197,6 +198,6 @@ void quote_lines(PromptContext& ctx, const QuoteRequest& request) {
     quote_build(text, first, last, prefix, doc.line_width, 3 * (last - first) + 7, doc.line_limit(), quoted);
     if (!quote_insert(*request.doc, quoted, request.max_lines)) {
         if (request.beep) request.beep(request.beep_context);
-        set_status_message(ctx, CC "6You don't have enough lines left." CC "0");
+        set_status_message(ctx, kTextNoLinesLeft);
     }
 }

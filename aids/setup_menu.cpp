@@ -9,11 +9,11 @@
 #include "term/screen.h"
 #include "util/files.h"
 #include "util/text.h"
+#include "util/unnumbered_texts.h"
 
 namespace {
 
 constexpr int kEsc = 27;
-constexpr const char* kReplyNames[] = {"Never", "Only on E-Mail", "Always"};
 
 const char* text(PromptContext& ctx, int number) { return numbered_string(ctx.strings, number); }
 
@@ -45,7 +45,7 @@ void show_items(SetupMenuContext& c) {
         case 1: copy_text(value, header_piece(ctx, user.HEADER).c_str(), static_cast<int>(sizeof value)); break;
         case 2:
             if (user.HEIGHT == 0) {
-                copy_text(value, "Automatic", static_cast<int>(sizeof value));
+                copy_text(value, kTextAutomatic, static_cast<int>(sizeof value));
             } else {
                 format_text(value, static_cast<int>(sizeof value), "%d", static_cast<int>(user.HEIGHT));
             }
@@ -56,22 +56,22 @@ void show_items(SetupMenuContext& c) {
             break;
         case 4:
             if (user.KEYSPEED == 0) {
-                format_text(value, static_cast<int>(sizeof value), "System default (%d)",
+                format_text(value, static_cast<int>(sizeof value), kFormatSystemDefault,
                             static_cast<int>(c.settings->ESCTICKS));
             } else {
                 format_text(value, static_cast<int>(sizeof value), "%d", static_cast<int>(user.KEYSPEED));
             }
             break;
         case 5: copy_text(value, user.KEYFILE[0] ? user.KEYFILE : c.key_name, static_cast<int>(sizeof value)); break;
-        case 6: copy_text(value, kReplyNames[reply_index(user.REPLY)], static_cast<int>(sizeof value)); break;
-        default: copy_text(value, user.TAGPROMPT != 0 ? "Yes" : "No", static_cast<int>(sizeof value)); break;
+        case 6: copy_text(value, kTextReplyWhen[reply_index(user.REPLY)], static_cast<int>(sizeof value)); break;
+        default: copy_text(value, user.TAGPROMPT != 0 ? kTextYes : kTextNo, static_cast<int>(sizeof value)); break;
         }
         format_text(line, static_cast<int>(sizeof line), CC "1%d" CC "0) %-28s: " CC "2%s", n,
                     text(ctx, kStringSetupLabelFirst + n - 1), value);
         page_line(ctx, line);
     }
     page_line(ctx, "");
-    page_line(ctx, CC "1Q" CC "0) Quit");
+    page_line(ctx, kTextQuitItem);
 }
 
 void choose_header(SetupMenuContext& c) {
@@ -84,7 +84,7 @@ void choose_header(SetupMenuContext& c) {
                     c.user->HEADER == n - 1 ? text(ctx, kStringSelected) : "");
         page_line(ctx, line);
     }
-    int k = ask_choice(ctx, CC "2Which? " CC "1", "12345Q");
+    int k = ask_choice(ctx, kTextWhich, "12345Q");
     if (k >= '1' && k <= '5') c.user->HEADER = k - '1';
 }
 
@@ -93,10 +93,10 @@ void choose_height(SetupMenuContext& c) {
     page_clear(ctx);
     char line[256];
     const int height = ctx.screen != nullptr ? ctx.screen->height : 0;
-    format_text(line, static_cast<int>(sizeof line), "%s " CC "2%d" CC "5 lines high.", text(ctx, kStringHeightNow),
+    format_text(line, static_cast<int>(sizeof line), kFormatLinesHigh, text(ctx, kStringHeightNow),
                 height);
     page_line(ctx, line);
-    page_line(ctx, CC "5Enter 0 to use the size the BBS reports.");
+    page_line(ctx, kTextHeightFromBoard);
     char answer[8] = "";
     if (ask_line(ctx, text(ctx, kStringNewHeight), answer, static_cast<int>(sizeof answer), false) < 1) return;
     const int32_t v = parse_int(answer);
@@ -144,10 +144,7 @@ void choose_key_file(SetupMenuContext& c) {
     page_line(ctx, text(ctx, kStringLimitedNote));
     page_line(ctx, text(ctx, kStringLimitedNote + 1));
     char answer[32] = "";
-    if (ask_line(ctx, CC "2Key file (blank = system default): " CC "1", answer, static_cast<int>(sizeof answer),
-                 false) < 0) {
-        return;
-    }
+    if (ask_line(ctx, kTextKeyFilePrompt, answer, static_cast<int>(sizeof answer), false) < 0) return;
     bool listed = answer[0] == 0;
     for (const UsableKeyFile& file : files) listed = listed || compare_nocase(answer, file.name.c_str()) == 0;
     if (!listed) return;
@@ -163,14 +160,14 @@ void choose_reply(SetupMenuContext& c) {
     char line[256];
     const int current = reply_index(c.user->REPLY);
     for (int n = 1; n <= 3; ++n) {
-        format_text(line, static_cast<int>(sizeof line), CC "1%d" CC "0) %s%s", n, kReplyNames[n - 1],
+        format_text(line, static_cast<int>(sizeof line), CC "1%d" CC "0) %s%s", n, kTextReplyWhen[n - 1],
                     current == n - 1 ? text(ctx, kStringSelected) : "");
         page_line(ctx, line);
     }
     page_line(ctx, "");
     page_line(ctx, text(ctx, kStringLimitedNote));
     page_line(ctx, text(ctx, kStringLimitedNote + 1));
-    int k = ask_choice(ctx, CC "2Which? " CC "1", "123Q");
+    int k = ask_choice(ctx, kTextWhich, "123Q");
     if (k >= '1' && k <= '3') c.user->REPLY = k - '1';
 }
 
@@ -211,7 +208,7 @@ void setup_menu(SetupMenuContext& c) {
         page_clear(ctx);
         show_items(c);
         if (ctx.screen != nullptr) screen_update(*ctx.screen);
-        switch (ask_choice(ctx, CC "2Which? " CC "1", "1234567Q")) {
+        switch (ask_choice(ctx, kTextWhich, "1234567Q")) {
         case '1': choose_header(c); break;
         case '2': choose_height(c); break;
         case '3': c.user->INSERT = c.user->INSERT != 0 ? 0 : 1; break;

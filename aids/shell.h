@@ -12,6 +12,7 @@
 #include "link/link.h"
 #include "term/decoder.h"
 #include "term/screen.h"
+#include "util/unnumbered_texts.h"
 
 // What a hand-over touches.  `console` is null without a local console;
 // `link` is null or closed when no caller is connected.
@@ -22,10 +23,6 @@ struct HandOver {
     Link* link = nullptr;
 };
 
-// Sent to a connected caller before the console is handed over.
-constexpr char kShelledNotice[] = "\x1b[0m\x1b[2J\r\nThe sysop has shelled to DOS.  Please wait...\r\n";
-// Shown on the console before the interactive interpreter starts.
-constexpr char kShellBanner[] = "\r\nDOS Shell... Type EXIT to return to Scrivlet...\r\n";
 // The batch a command-batch macro is written to, in the program directory.
 constexpr char kMacroBatchName[] = "SVMACRO.BAT";
 

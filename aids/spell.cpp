@@ -13,6 +13,7 @@
 #include "term/screen.h"
 #include "util/files.h"
 #include "util/text.h"
+#include "util/unnumbered_texts.h"
 
 namespace {
 
@@ -164,7 +165,7 @@ Step suggest(SpellWords& words, const SpellContext& ctx, int line, const WordSpa
         format_text(entry, sizeof entry, "  " CC "1%2d" CC "0) %s", static_cast<int>(i + 1), shown[i].c_str());
         page_line(prompts, entry);
     }
-    if (shown.empty()) page_line(prompts, "  (none)");
+    if (shown.empty()) page_line(prompts, kTextNoSuggestions);
     page_line(prompts, "");
     page_line(prompts, text(ctx, kStringChooseHelp));
     page_line(prompts, text(ctx, kStringOwnSpelling));
@@ -212,7 +213,7 @@ Step ask_about(SpellWords& words, const SpellContext& ctx, std::vector<std::stri
             if (!may_add_words(ctx)) {
                 // Shown until a key, since the question asked again would
                 // cover a status message at once.
-                if (show_and_wait(prompts, CC "6Your security level does not allow adding words." CC "0") == -1) {
+                if (show_and_wait(prompts, kTextMayNotAddWords) == -1) {
                     return Step::quit;  // the link is gone
                 }
                 continue;
@@ -839,7 +840,7 @@ void spell_check(SpellWords& words, const SpellContext& ctx) {
     clear_status_message(prompts);
     if (!usable) {
         char message[kStatusMessageMax + 1];
-        format_text(message, sizeof message, CC "6%s SCRIVLET.DIC." CC "0 %s", text(ctx, kStringCouldNotOpen),
+        format_text(message, sizeof message, kFormatNoDictionary, text(ctx, kStringCouldNotOpen),
                     text(ctx, kStringNotifySysop));
         show_and_wait(prompts, message);
         return;
@@ -878,7 +879,7 @@ void spell_check(SpellWords& words, const SpellContext& ctx) {
     doc.set_cursor(start_line + (doc.line_count() - start_count), start_column);
     if (finished) {
         char message[kStatusMessageMax + 1];
-        format_text(message, sizeof message, CC "5Spell check complete (%d words checked)." CC "0", checked);
+        format_text(message, sizeof message, kFormatSpellDone, checked);
         set_status_message(prompts, message);
     }
 }

@@ -12,6 +12,7 @@
 #include "term/screen.h"
 #include "util/files.h"
 #include "util/text.h"
+#include "util/unnumbered_texts.h"
 
 namespace {
 
@@ -104,7 +105,7 @@ void show_taglines(PromptContext& ctx, const UserDefaults& user, const TaglineSt
     page_clear(ctx);
     char line[kTaglineLineSize + 32];
     for (int n = 0; n < kTaglineCount; ++n) {
-        format_text(line, static_cast<int>(sizeof line), CC "5Tagline #%d:", n + 1);
+        format_text(line, static_cast<int>(sizeof line), kFormatTaglineNumber, n + 1);
         page_line(ctx, line);
         if (!defined(user, n)) page_line(ctx, text(ctx, kStringNoneEntered));
         for (int i = 0; i < line_count(user, n); ++i) page_line(ctx, user.taglines[n][i]);
@@ -112,7 +113,7 @@ void show_taglines(PromptContext& ctx, const UserDefaults& user, const TaglineSt
     page_line(ctx, "");
     const int mode = user.TAGMODE >= 0 && user.TAGMODE <= 5 ? user.TAGMODE : 0;
     const int method = state.skip_personal ? kStringTagSkipOnce : kStringTagMethodFirst + mode;
-    format_text(line, static_cast<int>(sizeof line), CC "5Method: " CC "2%s", text(ctx, method));
+    format_text(line, static_cast<int>(sizeof line), kFormatTagMethod, text(ctx, method));
     page_line(ctx, line);
 }
 
@@ -126,7 +127,7 @@ void choose_method(PromptContext& ctx, UserDefaults& user, TaglineState& state) 
                     text(ctx, kStringTagMethodFirst + n - 1), n == current ? text(ctx, kStringSelected) : "");
         page_line(ctx, line);
     }
-    int k = ask_choice(ctx, CC "2Which? " CC "1", "1234567Q");
+    int k = ask_choice(ctx, kTextWhich, "1234567Q");
     if (k >= '1' && k <= '6') {
         user.TAGMODE = k - '1';
         state.skip_personal = false;

@@ -15,6 +15,7 @@
 #include "term/colour.h"
 #include "util/files.h"
 #include "util/text.h"
+#include "util/unnumbered_texts.h"
 
 namespace {
 
@@ -26,11 +27,7 @@ int header_mode(const Session& s) { return s.prompts.view.header_mode; }
 
 int window_height(const Session& s) { return text_window_rows(s.screen.height, header_mode(s)); }
 
-void show_status(Session& s, EditStatus status) {
-    if (edit_status_beeps(status)) beep(s);
-    const char* text = edit_status_text(status);
-    if (text[0] != '\0') set_status_message(s.prompts, text);
-}
+void show_status(Session& s, EditStatus status) { show_edit_status(s, status); }
 
 // The status line is drawn with the message before a key is read.
 void redraw(Session& s) {
@@ -45,7 +42,7 @@ int ask_text(Session& s, const char* prompt, char* buffer, int size) {
 
 bool remote_below(const Session& s, int level) { return s.remote_present && s.caller.security_level < level; }
 
-void not_available(Session& s) { set_status_message(s.prompts, CC "6Not available." CC "0"); }
+void not_available(Session& s) { set_status_message(s.prompts, kTextNotAvailable); }
 
 // The byte read after a prefix key, with a message on the status line
 // while the caller decides.
@@ -59,7 +56,7 @@ int read_prefixed_byte(Session& s, const char* message) {
 
 void cursor_jump(Session& s) {
     char typed[12] = "";
-    if (ask_text(s, CC "2Jump to line: " CC "1", typed, static_cast<int>(sizeof typed)) < 0) return;
+    if (ask_text(s, kTextJumpPrompt, typed, static_cast<int>(sizeof typed)) < 0) return;
     cursor_jump(s.document, typed);
 }
 
@@ -67,21 +64,16 @@ void cursor_jump(Session& s) {
 bool ask_search_text(Session& s) {
     char typed[kSearchTextMax + 1];
     copy_text(typed, s.search.view(), static_cast<int>(sizeof typed));
-    if (ask_text(s, CC "2Find: " CC "1", typed, static_cast<int>(sizeof typed)) <= 0) return false;
+    if (ask_text(s, kTextFindPrompt, typed, static_cast<int>(sizeof typed)) <= 0) return false;
     s.search.set(typed);
     return true;
 }
 
-void find(Session& s, bool ask) {
-    if ((ask || s.search.empty()) && !ask_search_text(s)) return;
-    show_status(s, find_next(s.document, s.search.view()));
-}
+void find(Session& s, bool ask) { show_status(s, search_again(s, ask)); }
 
 ReplaceChoice ask_replace(Document&, void* context) {
     Session& s = *static_cast<Session*>(context);
-    switch (ask_choice(s.prompts, CC "2Replace? " CC "1Y" CC "2es, " CC "1N" CC "2o, " CC "1A" CC "2ll, " CC "1Q" CC
-                                  "2uit > " CC "1",
-                       "YNAQ")) {
+    switch (ask_choice(s.prompts, kTextReplaceChoice, "YNAQ")) {
     case 'Y': return ReplaceChoice::yes;
     case 'N': return ReplaceChoice::no;
     case 'A': return ReplaceChoice::all;
@@ -94,7 +86,7 @@ void beep_session(void* context) { beep(*static_cast<Session*>(context)); }
 void find_and_replace(Session& s) {
     if (!ask_search_text(s)) return;
     char replacement[kSearchTextMax + 1] = "";
-    if (ask_text(s, CC "2Replace with: " CC "1", replacement, static_cast<int>(sizeof replacement)) < 0) return;
+    if (ask_text(s, kTextReplaceWithPrompt, replacement, static_cast<int>(sizeof replacement)) < 0) return;
     ReplaceHooks hooks;
     hooks.ask = ask_replace;
     hooks.beep = beep_session;
@@ -124,12 +116,10 @@ void save_block(Session& s) {
         return;
     }
     char path[512] = "";
-    if (ask_text(s, CC "2Save block to file: " CC "1", path, static_cast<int>(sizeof path)) <= 0) return;
+    if (ask_text(s, kTextSaveBlockPrompt, path, static_cast<int>(sizeof path)) <= 0) return;
     SaveBlockMode mode = SaveBlockMode::replace;
     if (file_exists(path)) {
-        int k = ask_choice(s.prompts, CC "2File exists: " CC "1O" CC "2verwrite, " CC "1A" CC "2ppend, " CC "1Q" CC
-                                      "2uit > " CC "1",
-                           "OAQ");
+        int k = ask_choice(s.prompts, kTextAppendChoice, "OAQ");
         if (k == 'A') {
             mode = SaveBlockMode::append;
         } else if (k != 'O') {
@@ -181,7 +171,7 @@ void insert_file(Session& s) {
     ctx.page_mode = true;
     page_clear(ctx);
     char heading[600];
-    format_text(heading, sizeof heading, CC "5Files in " CC "2%s", pattern);
+    format_text(heading, sizeof heading, kFormatFilesIn, pattern);
     Listing listing{&s, {}, std::max((s.screen.width - 1) / kListingColumn, 1)};
     listing.going = page_line(ctx, heading) != 0;
     if (listing.going) list_files(pattern, list_entry, &listing);
@@ -189,26 +179,18 @@ void insert_file(Session& s) {
 
     // The listing stays in view while the name is typed.
     char name[512] = "";
-    int typed = ask_text(s, CC "2File to insert: " CC "1", name, static_cast<int>(sizeof name));
+    int typed = ask_text(s, kTextInsertFilePrompt, name, static_cast<int>(sizeof name));
     ctx.page_mode = was_page_mode;
     request_full_redraw(s.screen);
     if (typed <= 0) return;
     const std::string path = insert_file_path(base, name);
-    EditStatus status = ::insert_file(s.document, path.c_str(), s.max_lines, load_file, &s);
-    if (status == EditStatus::could_not_open) {
-        char message[kStatusMessageMax + 1];
-        format_text(message, sizeof message, CC "6%s %s" CC "0", numbered_string(s.prompts.strings, kStringCouldNotOpen),
-                    name);
-        set_status_message(s.prompts, message);
-        return;
-    }
-    show_status(s, status);
+    show_edit_status(s, ::insert_file(s.document, path.c_str(), s.max_lines, load_file, &s), name);
 }
 
 // The screen the console showed before the editor, until a key.
 void show_alternate_screen(Session& s) {
     if (!s.console_present) {
-        set_status_message(s.prompts, CC "6Not available remotely." CC "0");
+        set_status_message(s.prompts, kTextNotRemotely);
         return;
     }
     s.console.console_show_prior();
@@ -243,6 +225,7 @@ void time_out(Session& s) {
 // One editor function.  The codes that need no more than the document are
 // the core's; the rest ask, show or leave.
 void carry_out(Session& s, int code, unsigned char ch) {
+    if (s.own_function != nullptr && s.own_function(s, code, ch, s.own_context)) return;
     Document& doc = s.document;
     const ByteFlags& colours = s.settings.COLORS.member;
     switch (code) {
@@ -270,7 +253,7 @@ void carry_out(Session& s, int code, unsigned char ch) {
     case FN_ERASE_WORD_LEFT: show_status(s, erase_word_left(doc)); break;
     case FN_ERASE_WORD_RIGHT: show_status(s, erase_word_right(doc)); break;
     case FN_INSERT_LITERAL: {
-        int b = read_prefixed_byte(s, CC "5Literal: " CC "0");
+        int b = read_prefixed_byte(s, kTextLiteralPrefix);
         if (b > 0) show_status(s, type_byte(doc, static_cast<unsigned char>(b), colours));
         break;
     }
@@ -313,7 +296,7 @@ void carry_out(Session& s, int code, unsigned char ch) {
                     window_height(s));
         break;
     case FN_VANTOR_COLOR_PREFIX: {
-        int b = read_prefixed_byte(s, CC "5Color? " CC "0");
+        int b = read_prefixed_byte(s, kTextColourPrefix);
         if (b >= 0) show_status(s, colour_prefix(doc, static_cast<unsigned char>(b), colours, s.settings.MCI.member));
         break;
     }
@@ -334,6 +317,24 @@ bool keeps_desired_column(int code) {
 }
 
 } // namespace
+
+void show_edit_status(Session& s, EditStatus status, const char* name) {
+    if (edit_status_beeps(status)) beep(s);
+    if (status == EditStatus::could_not_open) {
+        char message[kStatusMessageMax + 1];
+        format_text(message, sizeof message, kFormatCouldNotOpen, numbered_string(s.prompts.strings, kStringCouldNotOpen),
+                    name);
+        set_status_message(s.prompts, message);
+        return;
+    }
+    const char* text = edit_status_text(status);
+    if (text[0] != '\0') set_status_message(s.prompts, text);
+}
+
+EditStatus search_again(Session& s, bool ask) {
+    if ((ask || s.search.empty()) && !ask_search_text(s)) return EditStatus::done;
+    return find_next(s.document, s.search.view());
+}
 
 int command_loop(Session& s) {
     Document& doc = s.document;

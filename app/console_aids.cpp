@@ -6,6 +6,7 @@
 #include "config/strings.h"
 #include "util/files.h"
 #include "util/text.h"
+#include "util/unnumbered_texts.h"
 
 HandOver session_hand_over(Session& s) {
     HandOver h;
@@ -36,10 +37,10 @@ void run_session_macro(Session& s, const char* name, bool local_key) {
     if (result == kMacroNotWritten) {
         // The sysop's batch could not be written where it is run from.
         char message[kStatusMessageMax + 1];
-        format_text(message, sizeof message, "\x03" "6%s %s\x03" "0", numbered_string(&s.strings, kStringCouldNotOpen),
+        format_text(message, sizeof message, kFormatCouldNotOpen, numbered_string(&s.strings, kStringCouldNotOpen),
                     join_path(s.dirs.program.c_str(), kMacroBatchName).c_str());
         set_status_message(s.prompts, message);
     } else if (result != kMacroRan) {
-        set_status_message(s.prompts, "\x03" "6That macro is not defined.\x03" "0");
+        set_status_message(s.prompts, kTextMacroUndefined);
     }
 }

@@ -15,6 +15,7 @@
 #include "term/colour.h"
 #include "util/files.h"
 #include "util/text.h"
+#include "util/unnumbered_texts.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ SaveOptions base_options(Session& s) {
 void write_text_only(Session& s, const char* path) {
     if (message_file_save(path, s.document, s.settings, base_options(s), s.prompts.status_message,
                           static_cast<int>(sizeof s.prompts.status_message))) {
-        set_status_message(s.prompts, CC "5Saved." CC "0");
+        set_status_message(s.prompts, kTextSaved);
     }
 }
 
@@ -227,18 +228,18 @@ void save_and_continue(Session& s) { write_text_only(s, s.options.message_file);
 
 void save_as(Session& s) {
     if (s.remote_present && s.caller.security_level < kSecurityForSaveAs) {
-        set_status_message(s.prompts, CC "6Not available." CC "0");
+        set_status_message(s.prompts, kTextNotAvailable);
         return;
     }
     char path[512] = "";
-    if (ask_line(s.prompts, CC "2Save as: " CC "1", path, static_cast<int>(sizeof path), false) <= 0) return;
-    if (file_exists(path) && ask_choice(s.prompts, CC "2File exists.  Overwrite? " CC "1", "YN\r") != 'Y') return;
+    if (ask_line(s.prompts, kTextSaveAsPrompt, path, static_cast<int>(sizeof path), false) <= 0) return;
+    if (file_exists(path) && ask_choice(s.prompts, kTextOverwriteQuestion, "YN\r") != 'Y') return;
     write_text_only(s, path);
 }
 
 void change_title(Session& s) {
     if (!s.caller.information_present || s.settings.RESULT == 0) {
-        set_status_message(s.prompts, CC "6The title can not be changed on this system." CC "0");
+        set_status_message(s.prompts, kTextTitleFixed);
         return;
     }
     char title[100];
@@ -291,10 +292,4 @@ bool run_slash_command(Session& s, const char* line_text) {
         request_full_redraw(s.screen);
     }
     return true;
-}
-
-void aid_not_available(Session& s, const char* what) {
-    char message[kStatusMessageMax + 1];
-    format_text(message, sizeof message, CC "6%s is not available in this version." CC "0", what);
-    set_status_message(s.prompts, message);
 }

@@ -42,6 +42,3 @@ void change_title(Session& s);
 // cased and trimmed.  When it is one, the line is emptied and the command
 // runs: true.  Any other text: false, nothing changed.
 bool run_slash_command(Session& s, const char* line_text);
-
-// What the writing aids not built into this program answer.
-void aid_not_available(Session& s, const char* what);

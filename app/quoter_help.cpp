@@ -3,6 +3,7 @@
 #include "aids/help.h"
 #include "aids/quoter.h"
 #include "app/session.h"
+#include "util/unnumbered_texts.h"
 
 namespace {
 void link_beep(void* context) { static_cast<Session*>(context)->link.beep(); }
@@ -10,7 +11,7 @@ void link_beep(void* context) { static_cast<Session*>(context)->link.beep(); }
 
 void run_quoter(Session& s) {
     if (s.settings.QUOTER == 0) {
-        set_status_message(s.prompts, "\x03" "6No quoter is installed.\x03" "0");
+        set_status_message(s.prompts, kTextNoQuoter);
         return;
     }
     QuoteRequest request;

@@ -96,6 +96,13 @@ struct Session {
     // the editor's own.
     int (*leave)(Session& s, int code, void* context) = nullptr;
     void* leave_context = nullptr;
+    // A program whose editor functions differ in part from the editor's
+    // (the DOS build: its slash commands, CENTER LINE, find, block status,
+    // insert file and writing aids) sets this: the loop hands every code to
+    // own_function(s, code, ch, own_context) first, and true there means it
+    // was carried out.  Null: the editor's own functions only.
+    bool (*own_function)(Session& s, int code, unsigned char ch, void* context) = nullptr;
+    void* own_context = nullptr;
 
     // The writing aids' run state.
     TaglineState taglines;

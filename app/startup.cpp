@@ -14,6 +14,7 @@
 #include "app/startup_rules.h"
 #include "app/message_file.h"
 #include "util/text.h"
+#include "util/unnumbered_texts.h"
 #include "config/check_mode.h"
 #include "config/keynames.h"
 #include "config/keys.h"
@@ -168,7 +169,7 @@ int run_editor(const Profile& profile, const std::vector<std::string>& arguments
     // and the batch macros must not reach the caller as a console.
     if (!s.options.no_local && !s.link.on_controlling_terminal()) open_console(s);
     if (!s.remote_present && !s.console_present) {
-        write_stdout("Scrivlet: no console and no caller connection (see -h:, -stdio).\r\n");
+        write_stdout(kTextNoConsoleNoCaller);
         return 2;
     }
     s.document.set_beep([](void* link) { static_cast<Link*>(link)->beep(); }, &s.link);
@@ -189,7 +190,8 @@ int run_editor(const Profile& profile, const std::vector<std::string>& arguments
     screen_alloc(s.screen, s.screen_size.width, s.screen_size.height);
     if (s.console_present) {
         char title[200];
-        format_text(title, sizeof title, "Scrivlet - %s", s.caller.alias[0] ? s.caller.alias : s.options.message_file);
+        format_text(title, sizeof title, kFormatConsoleTitle,
+                    s.caller.alias[0] ? s.caller.alias : s.options.message_file);
         s.console.console_set_title(title);
     }
     if (s.remote_present) {

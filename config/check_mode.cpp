@@ -8,6 +8,7 @@
 #include "util/text.h"
 #include "config/keys.h"
 #include "config/settings.h"
+#include "config/string_numbers.h"
 #include "config/strings.h"
 
 namespace {
@@ -50,9 +51,9 @@ int check_entry(const char* name, bool is_directory, void* context) {
 } // namespace
 
 int check_mode_run(const Profile& profile, StringSource* strings, const char* config_dir) {
-    write_stdout(string_by_number(strings, 128));
+    write_stdout(string_by_number(strings, kStringCheckTitle));
     write_stdout("\r\n");
-    write_stdout(string_by_number(strings, 129));
+    write_stdout(string_by_number(strings, kStringConfigDir));
     write_stdout(" ");
     write_stdout(config_dir);
     write_stdout("\r\n");

@@ -45,6 +45,9 @@ constexpr int kStringReturnToEditor = 124;   // "Press any key to return to the 
 constexpr int kStringFileMissing = 125;      // tell the sysop the file above is missing
 constexpr int kStringUsingDefaultKeys = 126; // "Attempting to use DEFAULT.KEY"
 constexpr int kStringAnyKey = 127;           // "Press any key to continue."
+constexpr int kStringCheckTitle = 128;       // check mode's heading
+constexpr int kStringConfigDir = 129;        // "Config Directory is :"
+constexpr int kStringDetailedQuestion = 130; // "Would you like a detailed display?"
 constexpr int kStringNeedFilename = 131;     // "Need a filename to start up!"
 constexpr int kStringTimeOut = 132;          // "Editor Time-Out"
 constexpr int kStringNoUserInfo = 133;       // "WARNING: No User Information; Set ="

@@ -2,12 +2,16 @@
 // sysop's SCRIVLET.STR.  Texts 0..62 are the editor function names.
 //
 // Texts are shown as they stand: none of them is ever a printf format.  Code
-// that puts a value next to a text does it with a literal format and "%s"
+// that puts a value next to a text does it with a literal format, or a named
+// one of util/unnumbered_texts.h, and "%s"
 // (format_text(buf, size, "%s %d", numbered_string(81), value)).
 #pragma once
 
 #include <array>
 #include <memory>
+
+// The texts the numbered strings hold no number for stand beside them.
+#include "util/unnumbered_texts.h"
 
 constexpr int kStringCount = 149;
 
@@ -68,21 +72,3 @@ inline const char* string_by_number(StringSource* strings, int number) { return 
 
 int strings_load_overrides(StringTable& strings, const char* path);
 void strings_clear_overrides(StringTable& strings);
-
-// Texts the numbered strings hold no number for.  Like the numbered texts,
-// none of them is ever a printf format.
-//
-// The board's message file is there but can't be read; the path follows in
-// double quotes, then a full stop.
-inline constexpr const char kTextUnreadable[] = "Unable to read from";
-// Shown in the editor, coloured as the built-in error texts are.  The
-// caller's defaults (setup menu, tagline menu, tagline rotation) could not be
-// written to the user directory: they hold for this run only.
-inline constexpr const char kTextDefaultsNotSaved[] = "\x03" "6Your defaults could not be saved.\x03" "0";
-// The message was saved, but the result file (title and anonymity for the
-// board) could not be written.
-inline constexpr const char kTextResultNotWritten[] =
-    "\x03" "6The message is saved, but the result file could not be written.\x03" "0";
-// A word the caller added could not be written to its word list: it stays
-// unknown.
-inline constexpr const char kTextWordNotAdded[] = "\x03" "6The word could not be added to the dictionary.\x03" "0";

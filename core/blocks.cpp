@@ -9,6 +9,7 @@
 #include "platform/platform.h"
 #include "util/files.h"
 #include "util/text.h"
+#include "util/unnumbered_texts.h"
 
 namespace {
 
@@ -131,9 +132,9 @@ EditStatus copy_block(Document& doc, int max_lines) {
 
 int block_status_text(const Document& doc, char* buffer, int size) {
     if (doc.block_start < 0 || doc.block_end < 0) {
-        return format_text(buffer, size, "%s", "\x03" "5No block marked.\x03" "0");
+        return format_text(buffer, size, "%s", kTextNoBlockNotice);
     }
-    return format_text(buffer, size, "\x03" "5Block: lines \x03" "2%d\x03" "5 to \x03" "2%d\x03" "5 (%d lines)\x03" "0",
+    return format_text(buffer, size, kFormatBlockStatus,
                        doc.block_start + 1, doc.block_end + 1, doc.block_end - doc.block_start + 1);
 }
 
@@ -227,7 +228,7 @@ int find_and_replace(Document& doc, std::string_view find, std::string_view repl
 }
 
 int replace_status_text(int count, char* buffer, int size) {
-    return format_text(buffer, size, "\x03" "5%d replacement%s made.\x03" "0", count, count == 1 ? "" : "s");
+    return format_text(buffer, size, kFormatReplacements, count, count == 1 ? "" : "s");
 }
 
 void insert_file_pattern(const char* insdir, char* pattern, int pattern_size, char* base_dir, int base_size) {

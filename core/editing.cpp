@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "util/text.h"
+#include "util/unnumbered_texts.h"
 
 namespace {
 
@@ -53,13 +54,13 @@ void reflow_if_wanted(Document& doc) {
 
 const char* edit_status_text(EditStatus status) {
     switch (status) {
-    case EditStatus::no_lines: return "\x03" "6You don't have enough lines left.\x03" "0";
-    case EditStatus::no_block: return "\x03" "6No block marked.\x03" "0";
-    case EditStatus::cursor_in_block: return "\x03" "6Cursor must be outside the block.\x03" "0";
-    case EditStatus::not_found: return "\x03" "6Search string not found.\x03" "0";
-    case EditStatus::block_saved: return "\x03" "5Block saved.\x03" "0";
-    case EditStatus::write_failed: return "\x03" "6Could not write file.\x03" "0";
-    case EditStatus::file_truncated: return "\x03" "6File truncated: not enough lines left.\x03" "0";
+    case EditStatus::no_lines: return kTextNoLinesLeft;
+    case EditStatus::no_block: return kTextNoBlock;
+    case EditStatus::cursor_in_block: return kTextCursorInBlock;
+    case EditStatus::not_found: return kTextNotFound;
+    case EditStatus::block_saved: return kTextBlockSaved;
+    case EditStatus::write_failed: return kTextWriteFailed;
+    case EditStatus::file_truncated: return kTextFileTruncated;
     case EditStatus::done:
     case EditStatus::refused:
     case EditStatus::could_not_open: break;

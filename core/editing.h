@@ -17,17 +17,18 @@
 using ByteFlags = std::array<uint8_t, 256>;
 
 // What a function did, for the loop to answer.  Each status names the text
-// the loop shows (built in, with its colour codes; see edit_status_text).
+// the loop shows (named in util/unnumbered_texts.h, with its colour codes;
+// see edit_status_text).
 enum class EditStatus : int {
     done = 0,        // carried out, or nothing to do; no message
     refused,         // beep, no message, nothing changed
-    no_lines,        // beep; "\x036You don't have enough lines left.\x030"
-    no_block,        // "\x036No block marked.\x030"
-    cursor_in_block, // "\x036Cursor must be outside the block.\x030"
-    not_found,       // "\x036Search string not found.\x030"
-    block_saved,     // "\x035Block saved.\x030"
-    write_failed,    // "\x036Could not write file.\x030"
-    file_truncated,  // "\x036File truncated: not enough lines left.\x030"
+    no_lines,        // beep; kTextNoLinesLeft
+    no_block,        // kTextNoBlock
+    cursor_in_block, // kTextCursorInBlock
+    not_found,       // kTextNotFound
+    block_saved,     // kTextBlockSaved
+    write_failed,    // kTextWriteFailed
+    file_truncated,  // kTextFileTruncated
     could_not_open,  // "\x036", numbered string 109 ("Could not open"), a blank, the name, "\x030"
 };
 

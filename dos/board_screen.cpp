@@ -4,6 +4,7 @@
 
 #include "platform/file.h"
 #include "util/files.h"
+#include "util/unnumbered_texts.h"
 
 namespace {
 
@@ -34,33 +35,33 @@ void guess_own_board(const std::vector<std::string>& rows, GuessedHeader& out) {
             destination = row;
         }
     }
-    if (begins(destination, "<")) destination = "E-mailing " + from(before_last(destination, '>'), 1);
+    if (begins(destination, "<")) destination = kTextEmailing + from(before_last(destination, '>'), 1);
     if (!have_title && !rows.empty()) title = rows.back();
     if (begins(title, "Title")) title = from(title, 7);
 
     if (begins(destination, "E-mail")) {
         destination = from(destination, 10);
     } else if (begins(destination, "Multi")) {
-        destination = "Multi-Mail";
+        destination = kTextMultiMail;
     } else if (begins(destination, "Post")) {
         destination = before_last(from(destination, 8), '?');
     } else if (begins(destination, "File")) {
         destination = from(destination, 10);
-        title = "Text File";
+        title = kTextTextFile;
     } else if (begins(destination, "[")) {
         destination = from(before_last(destination, ']'), 1);
         const size_t further = destination.find('[');
         if (further != std::string::npos) destination = destination.substr(further + 1);
     } else {
-        destination = "Message Base";
+        destination = kTextMessageBase;
     }
     out.title = title;
     out.destination = destination;
 }
 
 void guess_other_board(const std::vector<std::string>& rows, GuessedHeader& out) {
-    out.title = "Can't Tell";
-    out.destination = "Can't Tell";
+    out.title = kTextCantTell;
+    out.destination = kTextCantTell;
     for (size_t i = 0; i < rows.size(); ++i) {
         const std::string& row = rows[i];
         // The row below the last one is the cursor's own, which is empty.

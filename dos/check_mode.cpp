@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "config/string_numbers.h"
 #include "dos/tables.h"
 #include "platform/platform.h"
 #include "util/files.h"
@@ -40,9 +41,9 @@ int dos_check_mode(const std::string& program_dir, StringSource& strings, DosCon
     if (config_dir.back() != '\\' && config_dir.back() != '/') config_dir += kPathSeparator;
 
     console.write("\r\n\r\n");
-    console.write(std::string(strings.text(128)) + "\r\n\r\n");
-    console.write(std::string(strings.text(129)) + " " + config_dir + "\r\n\r\n");
-    console.write(std::string(strings.text(130)) + " ");
+    console.write(std::string(strings.text(kStringCheckTitle)) + "\r\n\r\n");
+    console.write(std::string(strings.text(kStringConfigDir)) + " " + config_dir + "\r\n\r\n");
+    console.write(std::string(strings.text(kStringDetailedQuestion)) + " ");
     char answer = 0;
     while (answer != 'Y' && answer != 'N') {
         const int key = console.read_key();

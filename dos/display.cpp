@@ -3,6 +3,14 @@
 #include <algorithm>
 
 #include "link/console.h"
+#include "platform/platform.h"
+
+namespace {
+
+// However many bells were rung at once, the terminal sounds a few.
+constexpr int kMostBellsAtOnce = 3;
+
+} // namespace
 
 DosDisplay::DosDisplay(DosDevice device, Link* link, int rows, bool pass_through)
     : local_(rows), chain_(device, local_, link),
@@ -29,8 +37,18 @@ void DosDisplay::write(std::string_view text) {
     draw_local();
 }
 
+void DosDisplay::bell(int count) {
+    if (count <= 0) return;
+    layer_.write(std::string(static_cast<size_t>(count), '\a'));
+    chain_.flush();
+    draw_local();
+}
+
 void DosDisplay::draw_local() {
     if (console_ == nullptr || !console_->active()) return;
+    const int rung = std::min(local_.bells() - bells_sounded_, kMostBellsAtOnce);
+    bells_sounded_ = local_.bells();
+    for (int i = 0; i < rung; ++i) console_beep();
     const int col = std::min(local_.cursor_column(), DosLocalScreen::kColumns - 1);
     console_->console_write_cells(local_.cells().data(), DosLocalScreen::kColumns, local_.rows(), col,
                                   local_.cursor_row(), false);

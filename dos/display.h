@@ -35,7 +35,11 @@ public:
     // Writes a text to the stream as it stands (colour codes, Ctrl-L and the
     // rest act), e.g. the closing words; the next picture is written whole.
     void write(std::string_view text);
-    // Draws the local screen on the terminal.
+    // Rings the bell `count` times through the stream (the caller's
+    // terminal and the local screen's speaker); nothing else changes.
+    void bell(int count);
+    // Draws the local screen on the terminal, and sounds the terminal's
+    // bell for the bells the local screen rang since.
     void draw_local();
 
     DosLocalScreen& local() { return local_; }
@@ -50,4 +54,5 @@ private:
     DosScreenCopy copy_;
     Console* console_ = nullptr;
     Screen* screen_ = nullptr;
+    int bells_sounded_ = 0;
 };

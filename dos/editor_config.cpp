@@ -99,12 +99,6 @@ void tag_record_to_user(const TagRecord& r, UserDefaults& u) {
     copy_text(u.KEYFILE, r.key_file, static_cast<int>(sizeof u.KEYFILE));
     u.REPLY = std::min<int32_t>(r.reply, 2);
     u.TAGPROMPT = r.tag_prompt;
-    u.TAGMODE = r.mode <= 5 ? r.mode : 0;
-    u.ROTATE = r.rotation >= 1 && r.rotation <= 3 ? r.rotation - 1 : 0;
-    for (int i = 0; i < kTaglineCount; ++i) {
-        copy_text(u.taglines[i][0], r.taglines[i], kTaglineLineSize);
-        u.tagline_lines[i] = r.taglines[i][0] != '\0' ? 1 : 0;
-    }
 }
 
 void user_to_tag_record(const UserDefaults& u, TagRecord& r) {
@@ -115,7 +109,4 @@ void user_to_tag_record(const UserDefaults& u, TagRecord& r) {
     copy_text(r.key_file, u.KEYFILE, static_cast<int>(sizeof r.key_file));
     r.reply = static_cast<uint8_t>(std::clamp<int32_t>(u.REPLY, 0, 2));
     r.tag_prompt = u.TAGPROMPT ? 1 : 0;
-    if (r.mode != 6) r.mode = static_cast<uint8_t>(std::clamp<int32_t>(u.TAGMODE, 0, 5));
-    for (int i = 0; i < kTaglineCount; ++i)
-        copy_text(r.taglines[i], u.tagline_lines[i] > 0 ? u.taglines[i][0] : "", kTaglineTextMax + 1);
 }

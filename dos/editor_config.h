@@ -19,8 +19,9 @@ void dos_keys_to_editor(const DosKeyTable& dos, KeyBindings& out);
 struct UserDefaults;
 struct TagRecord;
 
-// The caller's choices as the DOS build keeps them in the tagline store's
-// record, and back: the key speed is kept in hundreds of milliseconds, a
-// personal tagline as one line.
+// The caller's setup choices as the DOS build keeps them in the tagline
+// store's record, and back: the key speed is kept in hundreds of
+// milliseconds.  The taglines, their mode and the rotation byte stay in the
+// record, where the DOS tagline menu and the tagline writer use them.
 void tag_record_to_user(const TagRecord& record, UserDefaults& out);
 void user_to_tag_record(const UserDefaults& user, TagRecord& record);

@@ -1,8 +1,12 @@
 #include "dos/message_writer.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "core/line_store.h"
+#include "platform/platform.h"
 #include "term/colour.h"
 #include "util/files.h"
 #include "util/text.h"
@@ -80,4 +84,44 @@ bool dos_write_message(const char* path, const std::string& bytes) {
     if (!file.open(path)) return false;
     if (!file.write(bytes.data(), bytes.size())) return false;
     return file.commit();
+}
+
+namespace {
+
+constexpr size_t kResultTitleMax = 80;
+constexpr size_t kFeditSize = 84;
+constexpr size_t kFeditAnonymousOffset = 82;
+
+const char* result_name(int result_setting) {
+    return result_setting == 1 ? "RESULT.ED" : result_setting == 2 ? "FEDIT.INF" : nullptr;
+}
+
+} // namespace
+
+std::string dos_result_bytes(int result_setting, const char* title, int anonymous) {
+    const std::string_view kept(title != nullptr ? title : "");
+    const std::string_view cut = kept.substr(0, std::min(kept.size(), kResultTitleMax));
+    if (result_setting == 1) return std::to_string(anonymous) + "\r\n" + std::string(cut) + "\r\n";
+    if (result_setting != 2) return {};
+    std::string record(kFeditSize, '\0');
+    record[0] = static_cast<char>(cut.size());
+    std::copy(cut.begin(), cut.end(), record.begin() + 1);
+    const auto value = static_cast<uint16_t>(static_cast<int16_t>(anonymous));
+    record[kFeditAnonymousOffset] = static_cast<char>(value & 0xFF);
+    record[kFeditAnonymousOffset + 1] = static_cast<char>(value >> 8);
+    return record;
+}
+
+void dos_write_result_file(const std::string& dir, int result_setting, const char* title, int anonymous,
+                           bool title_changed) {
+    const char* name = result_name(result_setting);
+    if (name == nullptr) return;
+    const std::string path = join_path(dir.c_str(), name);
+    if (anonymous == 0 && !title_changed) {
+        remove_file(path.c_str());
+        return;
+    }
+    const std::string bytes = dos_result_bytes(result_setting, title, anonymous);
+    ReplacingFile file;
+    if (file.open(path.c_str()) && file.write(bytes.data(), bytes.size())) file.commit();
 }

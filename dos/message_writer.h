@@ -29,3 +29,18 @@ std::string dos_message_bytes(const Document& doc, int bbs, int left_out, const 
 // Replaces the file with those bytes in one step; false, leaving the old
 // file as it was, when it can't be written.
 bool dos_write_message(const char* path, const std::string& bytes);
+
+// The result file the board reads after a save, by the result setting: 1
+// RESULT.ED, two lines (the anonymous value and the title); 2 FEDIT.INF, an
+// 84-byte record (length byte, 81 bytes of title ended by a zero byte, the
+// anonymous value as a 16-bit little-endian number at offset 82).  The
+// anonymous value is 1, 0, or -1 for a message ended with "/SN".  Empty for
+// any other setting.
+std::string dos_result_bytes(int result_setting, const char* title, int anonymous);
+
+// Tells the board what changed, in `dir` (the current directory when
+// empty): the result file
+// is written when `anonymous` is not 0 or the title was changed, and an
+// older one is deleted otherwise.  A file that can't be written is passed
+// over: the message is saved all the same.
+void dos_write_result_file(const std::string& dir, int result_setting, const char* title, int anonymous, bool title_changed);

@@ -6,10 +6,11 @@
 #include "platform/platform.h"
 #include "util/files.h"
 #include "util/text.h"
+#include "util/unnumbered_texts.h"
 
 namespace {
 
-constexpr int kLastString = 148;
+constexpr int kLastString = kStringCount - 1;
 constexpr size_t kMaxLength = 255;
 constexpr size_t kMostRead = 1 << 20; // far beyond what 16-bit offsets reach
 
@@ -53,7 +54,7 @@ void DosStringFile::fail(const std::string& first_line) {
     failed_ = true;
     str_.close();
     idx_.close();
-    console_.write(first_line + "\r\nProgram aborted.\r\n");
+    console_.write(first_line + "\r\n" + kTextProgramAborted + "\r\n");
     // The message was not saved, so the board must not be told it was.
     console_.end_program(1);
 }
@@ -63,17 +64,16 @@ bool DosStringFile::rebuild() {
     str_.close();
     File source = File::open_read(str_path_.c_str());
     if (!source) {
-        fail("Could not find " + str_path_);
+        fail(kTextCouldNotFind + str_path_);
         return false;
     }
     ReplacingFile index;
     if (!index.open(idx_path_.c_str())) {
-        fail("Could not write to " + idx_path_);
+        fail(kTextCouldNotWriteTo + idx_path_);
         return false;
     }
-    static constexpr char kNotice[] = "Indexing... Please Wait...";
-    constexpr size_t kNoticeLength = sizeof kNotice - 1;
-    console_.write(kNotice);
+    constexpr size_t kNoticeLength = sizeof kTextIndexing - 1;
+    console_.write(kTextIndexing);
 
     std::string text;
     char chunk[4096];
@@ -86,11 +86,11 @@ bool DosStringFile::rebuild() {
     const bool written = fits && index.write(records.data(), records.size()) && index.commit();
     console_.write(std::string(kNoticeLength, '\b') + std::string(kNoticeLength, ' ') + std::string(kNoticeLength, '\b'));
     if (!fits) {
-        fail(str_path_ + " is too large to index (64K at most)");
+        fail(str_path_ + kTextTooLargeToIndex);
         return false;
     }
     if (!written) {
-        fail("Could not write to " + idx_path_);
+        fail(kTextCouldNotWriteTo + idx_path_);
         return false;
     }
     return true;
@@ -115,11 +115,11 @@ bool DosStringFile::open_files() {
     str_ = File::open_read(str_path_.c_str());
     idx_ = File::open_read(idx_path_.c_str());
     if (!str_) {
-        fail("Could not find " + str_path_);
+        fail(kTextCouldNotFind + str_path_);
         return false;
     }
     if (!idx_) {
-        fail("Could not write to " + idx_path_);
+        fail(kTextCouldNotWriteTo + idx_path_);
         return false;
     }
     opened_ = true;
@@ -188,9 +188,9 @@ const char* DosStringFile::read_text(int number) {
     if (!rebuild() || !open_files()) return text_;
     if (read_string(number, beyond)) return text_;
     if (beyond) {
-        fail(str_path_ + " holds no string " + std::to_string(number));
+        fail(str_path_ + kTextHoldsNoString + std::to_string(number));
     } else {
-        fail(idx_path_ + " does not match " + str_path_);
+        fail(idx_path_ + kTextDoesNotMatch + str_path_);
     }
     text_[0] = 0;
     return text_;

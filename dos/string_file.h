@@ -61,5 +61,5 @@ private:
     bool opened_ = false;
     bool failed_ = false;
     char text_[256] = {};
-    std::array<std::array<char, 256>, 149> slots_{};
+    std::array<std::array<char, 256>, kStringCount> slots_{};
 };

@@ -621,3 +621,8 @@ int DosTables::load_keys(const char* name, DosKeyTable& table) {
         wanted = "DEFAULT";
     }
 }
+
+bool dos_keys_usable(const DosKeyTable& table, bool remote_present, int32_t security_level) {
+    if (table.local_only != 0 && remote_present) return false;
+    return security_level >= table.minimum_level;
+}

@@ -92,6 +92,10 @@ struct DosKeyTable {
     std::vector<DosBinding> bindings() const;
 };
 
+// Whether a caller may use the table: not one marked local-only while a
+// remote caller is connected, and not below its minimum level.
+bool dos_keys_usable(const DosKeyTable& table, bool remote_present, int32_t security_level);
+
 std::string encode_keys(const DosKeyTable& table);
 // Reads a NAME.KBD image; false when its counts, sizes or records do not
 // hold together (a damaged file), leaving the table cleared.

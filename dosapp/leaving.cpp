@@ -12,11 +12,18 @@
 #include "app/spell_check.h"
 #include "config/functions.h"
 #include "config/string_numbers.h"
+#include "dos/commands.h"
+#include "dos/editor_config.h"
 #include "dos/message_writer.h"
+#include "dos/setup_menu.h"
+#include "dos/tagline_menu.h"
+#include "dos/tagline_writer.h"
 #include "dosapp/run.h"
 #include "platform/platform.h"
 #include "term/colour.h"
+#include "util/files.h"
 #include "util/text.h"
+#include "util/unnumbered_texts.h"
 
 namespace {
 
@@ -43,42 +50,105 @@ void put_reply_line(Session& s, int choice) {
     s.document.insert_line(0, line);
 }
 
-// The result file tells the board only what changed: it is written when
-// the message is anonymous or the title was changed, and an older one goes
-// otherwise.
-void result_file(DosRun& run, bool anonymous) {
+// What decides the taglines of this save.
+DosTaglineChoice tagline_choice(DosRun& run, bool anonymous) {
     Session& s = run.session;
-    if (anonymous || run.first_title != s.caller.title) {
-        write_result_file(s.profile, "", s.settings.RESULT, s.caller.title, anonymous);
-        return;
-    }
-    if (s.settings.RESULT == 1) remove_file("RESULT.ED");
-    if (s.settings.RESULT == 2) remove_file("FEDIT.INF");
+    DosTaglineChoice c;
+    c.settings = &s.settings;
+    c.program_dir = s.dirs.program;
+    c.destination = s.caller.destination;
+    c.caller_flags = s.caller.flags;
+    c.disable_file = file_exists("DISABLE.TAG");
+    c.message_existed = s.message_existed;
+    c.board_tag_file = dos_is_board_tag_file(s.options.message_file);
+    c.anonymous = anonymous;
+    return c;
 }
 
-int save(DosRun& run, int code) {
+} // namespace
+
+int dos_save(DosRun& run, int code, int command_line) {
     Session& s = run.session;
     if ((code == FN_EXIT_AND_SAVE || code == FN_SAVE_ANONYMOUSLY) && asks_reply(s)) {
         ReplyChoice reply = ReplyChoice::none;
         if (!ask_reply(s, reply)) return 0;
-        if (reply != ReplyChoice::none) put_reply_line(s, static_cast<int>(reply));
+        if (reply != ReplyChoice::none) {
+            put_reply_line(s, static_cast<int>(reply));
+            if (command_line >= 0) command_line += 2;
+        }
     }
-    const DosMessageEnding ending = dos_message_ending(s.document);
-    const bool anonymous = code == FN_SAVE_ANONYMOUSLY || ending.anonymous == 1;
-    const std::string bytes =
-        dos_message_bytes(s.document, static_cast<int>(s.settings.BBS), ending.left_out, std::string());
+    // A save command typed as a line says the anonymity itself and is never
+    // written, wherever in the message it was typed.
+    DosMessageEnding ending;
+    if (command_line >= 0) {
+        ending.anonymous = dos_slash_anonymity(s.document.line(command_line));
+        ending.left_out = command_line;
+    } else {
+        ending = dos_message_ending(s.document);
+    }
+    const int anonymous = code == FN_SAVE_ANONYMOUSLY ? 1 : ending.anonymous;
+    DosTaglineChoice choice = tagline_choice(run, anonymous == 1);
+    if (dos_asks_tagline(choice, s.user.TAGPROMPT != 0, run.tags)) {
+        const int k = ask_choice(s.prompts, text(s, kStringTagPrompt), "YN\r");
+        // A caller gone while asked saves nothing.
+        if (s.link.lost() || s.decoder.timed_out()) return 0;
+        choice.declined = k == 'N';
+    }
+    // The rotation moves on only with a message that is written.
+    TagRecord tags = run.tags;
+    const std::string tail = dos_tagline_tail(choice, tags, s.random);
+    const std::string bytes = dos_message_bytes(s.document, static_cast<int>(s.settings.BBS), ending.left_out, tail);
     if (!dos_write_message(s.options.message_file, bytes)) {
         char message[kStatusMessageMax + 1];
-        format_text(message, static_cast<int>(sizeof message), CC "6%s %s" CC "0", text(s, kStringCouldNotOpen),
+        format_text(message, static_cast<int>(sizeof message), kFormatCouldNotOpen, text(s, kStringCouldNotOpen),
                     s.options.message_file);
         show_and_wait(s.prompts, message);
         request_full_redraw(s.screen);
         return 0;
     }
-    result_file(run, anonymous);
+    run.tags = tags;
+    dos_write_result_file("", static_cast<int>(s.settings.RESULT), s.caller.title, anonymous,
+                          run.first_title != s.caller.title);
     s.exit_state = 1;
     return 1;
 }
+
+namespace {
+
+// The caller's record goes to the store as it stands.
+bool store_tags(const TagRecord& record, void* context) {
+    TagStore& store = static_cast<DosRun*>(context)->tag_store;
+    tag_record_encode(record, store.record);
+    return tag_store_write_back(store) == 0;
+}
+
+// The setup choices join the record that goes to the store; choices not
+// kept stay in force for this run only.
+bool store_choices(const UserDefaults& user, void* context) {
+    DosRun& run = *static_cast<DosRun*>(context);
+    user_to_tag_record(user, run.tags);
+    return store_tags(run.tags, context);
+}
+
+} // namespace
+
+void dos_run_setup_menu(DosRun& run) {
+    Session& s = run.session;
+    DosSetupContext c;
+    c.prompts = &s.prompts;
+    c.user = &s.user;
+    c.settings = &s.settings;
+    c.keys = &s.keys;
+    c.config_dir = s.dirs.config;
+    c.key_name = s.options.key_name;
+    c.security_level = s.caller.security_level;
+    c.store = store_choices;
+    c.store_context = &run;
+    dos_setup_menu(c);
+    s.prompts.view.header_mode = ((s.user.HEADER % 5) + 5) % 5;
+}
+
+namespace {
 
 std::string exit_menu_prompt(Session& s) {
     const bool taglines = s.settings.TAG == 0;
@@ -98,7 +168,7 @@ int dos_leave(Session& s, int code, void* context) {
         s.exit_state = 2;
         return 1;
     }
-    if (code == FN_SAVE_ANONYMOUSLY) return save(run, code);
+    if (code == FN_SAVE_ANONYMOUSLY) return dos_save(run, code);
 
     const bool taglines = s.settings.TAG == 0;
     const int k = code == FN_EXIT_AND_SAVE
@@ -112,11 +182,9 @@ int dos_leave(Session& s, int code, void* context) {
             return 1;
         }
         return 0;
-    case 'S': return save(run, FN_EXIT_AND_SAVE);
-    case 'T':
-        tagline_menu(s.prompts, s.user, s.taglines, s.profile, s.dirs.users.c_str(), s.caller.user_number);
-        return 0;
-    case 'D': run_setup_menu(s); return 0;
+    case 'S': return dos_save(run, FN_EXIT_AND_SAVE);
+    case 'T': dos_tagline_menu(s.prompts, run.tags, s.random, store_tags, &run); return 0;
+    case 'D': dos_run_setup_menu(run); return 0;
     case 'C': check_spelling(s); return 0;
     default: // R and Escape
         request_full_redraw(s.screen);

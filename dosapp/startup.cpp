@@ -11,13 +11,16 @@
 #include "app/startup_rules.h"
 #include "dos/board_screen.h"
 #include "dos/com_port.h"
+#include "dos/message_load.h"
 #include "dos/editor_config.h"
 #include "dos/tagline_store.h"
 #include "dos/tables.h"
 #include "dosapp/run.h"
+#include "platform/dir_ops.h"
 #include "platform/platform.h"
 #include "util/files.h"
 #include "util/text.h"
+#include "util/unnumbered_texts.h"
 
 namespace {
 
@@ -49,11 +52,12 @@ bool read_caller(DosRun& run) {
         if (setup == 1 && file_exists((s.dirs.program + file).c_str())) {
             dir = s.dirs.program;
         } else {
-            say(run.console, std::string("Could not find ") + (setup == 1 ? "CHAIN.TXT" : "EDITOR.INF."));
-            say(run.console, "Edit " + run.command_line.set_name + ".DEF to make Scrivlet look for something else.");
+            say(run.console, std::string(kTextCouldNotFind) + (setup == 1 ? "CHAIN.TXT" : "EDITOR.INF."));
+            say(run.console, kTextEditSettings + run.command_line.set_name + kTextLookElsewhere);
             return false;
         }
     }
+    run.board_rows = read_board_screen(get_env("SCRIVLET_SCREEN"));
     int32_t no_socket = -1;
     read_caller_record(setup, dir, nullptr, s.caller, no_socket);
     if (setup == 3) {
@@ -67,7 +71,7 @@ bool read_caller(DosRun& run) {
         // No EDITOR.INF, so no title or destination: the board's screen
         // may tell them.
         GuessedHeader guessed;
-        if (guess_header(static_cast<int>(s.settings.BBS), read_board_screen(get_env("SCRIVLET_SCREEN")), guessed)) {
+        if (guess_header(static_cast<int>(s.settings.BBS), run.board_rows, guessed)) {
             copy_text(s.caller.title, guessed.title, static_cast<int>(sizeof s.caller.title));
             copy_text(s.caller.destination, guessed.destination, static_cast<int>(sizeof s.caller.destination));
         }
@@ -90,8 +94,9 @@ bool open_port(DosRun& run, DosDevice& device) {
     const int port = static_cast<int>(s.settings.COMPORT);
     ComPortPlace place;
     if (!com_port_place(port, get_env(com_port_variable(port).c_str()), place) || com_port_open(s.link, place) != 1) {
-        say(run.console, s.settings.FOSSIL != 0 ? "Fossil Driver failed initialization."
-                                                 : "Could not open COM" + std::to_string(port) + ".");
+        char message[48];
+        format_text(message, static_cast<int>(sizeof message), kFormatComPortFailed, port);
+        say(run.console, s.settings.FOSSIL != 0 ? kTextFossilFailed : message);
         return false;
     }
     device = DosDevice::port;
@@ -109,42 +114,67 @@ void open_console(DosRun& run) {
     run.display->set_console(&s.console);
 }
 
-void load_message(Session& s) {
+// The board's message, with a progress bar for a file worth one.  The load
+// itself is one read, so the bar is drawn empty and then full.  False when
+// the file can't be had: the run must end, as editing an empty text in its
+// place would save the caller's text over the board's.
+DosLoadFailure load_message(DosRun& run) {
+    Session& s = run.session;
     const char* path = s.options.message_file;
-    if (!file_exists(path)) return;
+    const DosLoadFailure failure = dos_check_message_path(path);
+    if (failure != DosLoadFailure::none || !file_exists(path)) return failure;
     s.message_existed = true;
-    message_file_load_document(path, s.document, s.settings);
+    const int64_t size = file_size(path);
+    const bool bar = size >= kProgressCells;
+    if (bar) run.display->write(std::string(kTextLoading) + dos_progress_bar(0, size));
+    if (message_file_load_document(path, s.document, s.settings) < 0) return DosLoadFailure::unreadable;
+    if (bar) run.display->write(std::string("\r") + kTextLoading + dos_progress_bar(size, size) + "\r\n");
     // The caller starts typing below what the board gave.
     const int last = s.document.line_count() - 1;
     if (s.document.line(last).length != 0) s.document.insert_line(s.document.line_count(), new_line());
     s.document.set_cursor(s.document.line_count() - 1, 0);
+    return DosLoadFailure::none;
 }
 
-// The caller's record in the tagline store (record 0 for a run that knows
-// no caller) gives the caller's own choices.
+// Ends the run before editing: the caller and the sysop are told why, the
+// terminals are given back, and nothing is written.
+int stop_before_editing(DosRun& run, DosLoadFailure failure) {
+    Session& s = run.session;
+    const std::vector<std::string> lines = dos_load_failure_lines(failure, s.options.message_file);
+    if (s.remote_present && !s.link.lost()) {
+        for (const std::string& line : lines) run.display->write(line + "\r\n");
+    }
+    if (s.console_present) {
+        s.console.console_close();
+        platform_set_restore(nullptr, nullptr);
+    }
+    for (const std::string& line : lines) say(run.console, line);
+    link_close(s.link);
+    return 1;
+}
+
+// The caller's record in the tagline store gives the caller's own choices:
+// the caller's real name and user number find it; a run without caller
+// setup (SETUP 0) uses record 0.
 void read_user_record(DosRun& run) {
     Session& s = run.session;
     run.tag_store.directory = s.dirs.program;
-    TagRecord record;
     if (tag_store_create(run.tag_store.directory.c_str()) == 0) {
-        if (s.caller.information_present || s.caller.alias[0] != '\0') {
-            tag_store_open_caller(run.tag_store, s.caller.alias, s.caller.user_number);
+        if (s.settings.SETUP != 0) {
+            tag_store_open_caller(run.tag_store, s.caller.real_name, s.caller.user_number);
         } else {
             tag_store_read_record_zero(run.tag_store);
         }
     }
-    tag_record_decode(run.tag_store.record, record);
-    tag_record_to_user(record, s.user);
+    tag_record_decode(run.tag_store.record, run.tags);
+    tag_record_to_user(run.tags, s.user);
 }
 
 // Whatever way the run ended: the caller's record is stored, the words
 // ignored in this run and the board's caller file go.
 void finish(DosRun& run) {
     Session& s = run.session;
-    TagRecord record;
-    tag_record_decode(run.tag_store.record, record);
-    user_to_tag_record(s.user, record);
-    tag_record_encode(record, run.tag_store.record);
+    tag_record_encode(run.tags, run.tag_store.record);
     tag_store_write_back(run.tag_store);
     remove_file((s.dirs.dict + "IGNORE.DIC").c_str());
     remove_file("EDITOR.INF");
@@ -182,13 +212,19 @@ int run_dos_editor(const std::vector<std::string>& arguments, DosConsole& consol
 
     if (!read_caller(run)) return 1;
     read_user_record(run);
-    // The caller's own key file, when the caller chose one.
+    DosDevice device = DosDevice::none;
+    if (!open_port(run, device)) return 1;
+    // The caller's own key file, when the caller chose one and may use it:
+    // a file the sysop keeps for the local keyboard or for higher levels
+    // gives way to DEFAULT, whatever the caller's record names.
     DosKeyTable dos_keys;
     const std::string key_name = s.user.KEYFILE[0] != '\0' ? s.user.KEYFILE : run.command_line.key_name;
     if (const int code = tables.load_keys(key_name.c_str(), dos_keys); code != 0) return code;
+    if (!dos_keys_usable(dos_keys, s.remote_present, s.caller.security_level) &&
+        compare_nocase(key_name.c_str(), "DEFAULT") != 0) {
+        if (const int code = tables.load_keys("DEFAULT", dos_keys); code != 0) return code;
+    }
     dos_keys_to_editor(dos_keys, s.keys);
-    DosDevice device = DosDevice::none;
-    if (!open_port(run, device)) return 1;
 
     // The caller's own height overrides the board's.
     const int rows = dos_screen_rows(s.user.HEIGHT > 0 ? s.user.HEIGHT : run.command_line.height, kScreenRows);
@@ -197,9 +233,10 @@ int run_dos_editor(const std::vector<std::string>& arguments, DosConsole& consol
     run.display->chain().on_carrier_lost([](void* link) { static_cast<Link*>(link)->mark_lost(); }, &s.link);
     open_console(run);
     if (!s.remote_present && !s.console_present) {
-        say(console, "Scrivlet: no terminal and no caller port (see COMPORT and SCRIVLET_COM<n>).");
+        say(console, kTextNoTerminalNoPort);
         return 2;
     }
+    install_dos_terminal(run);
     s.document.set_beep([](void* link) { static_cast<Link*>(link)->beep(); }, &s.link);
 
     s.screen_size = {dos_line_width(run.command_line.width) + 1, rows};
@@ -212,12 +249,15 @@ int run_dos_editor(const std::vector<std::string>& arguments, DosConsole& consol
     s.prompts.view.margin = kWindowMargin;
     s.prompts.view.dos_header = true;
 
-    load_message(s);
+    if (const DosLoadFailure failure = load_message(run); failure != DosLoadFailure::none)
+        return stop_before_editing(run, failure);
     if (s.document.line_count() > s.max_lines) s.max_lines = s.document.line_count();
     s.prompts.max_lines = s.max_lines;
     s.spell_source = &run.spell_words;
     s.leave = dos_leave;
     s.leave_context = &run;
+    s.own_function = dos_function;
+    s.own_context = &run;
 
     const int exit_code = command_loop(s);
 

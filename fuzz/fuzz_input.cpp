@@ -9,11 +9,13 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "config/keys.h"
 #include "config/settings.h"
 #include "config/user_defaults.h"
 #include "dos/editor_config.h"
+#include "dos/keyboard.h"
 #include "dos/tables.h"
 #include "fuzz/sim_clock.h"
 #include "link/telnet.h"
@@ -134,7 +136,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     user_defaults_reset(user);
     user.KEYSPEED = data.ConsumeIntegralInRange(-10, 4000);
     KeyBindings bindings;
-    switch (data.ConsumeIntegralInRange(0, 2)) {
+    const int table_kind = data.ConsumeIntegralInRange(0, 2);
+    switch (table_kind) {
     case 0: keys_builtin(bindings); break;
     case 1: keys_parse(data.ConsumeRandomLengthString(400), bindings, false); break;
     default: {
@@ -176,7 +179,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
 
     // The chat reads keys through the same decoder, from inside the pump.
     int depth = 0;
-    decoder.set_hooks({[&] {
+    DecoderHooks hooks{[&] {
                            if (depth >= 2) return;
                            ++depth;
                            unsigned char ch = 0;
@@ -188,7 +191,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
                            }
                            --depth;
                        },
-                       [&] { decoder.restart_idle_timer(); }, nullptr});
+                       [&] { decoder.restart_idle_timer(); }, nullptr};
+    if (table_kind == 2) {
+        // The DOS program's keyboard: hot keys as its shift-state byte
+        // holds them, its own idle warning.
+        hooks.hot_key_held = dos_hot_key_held;
+        hooks.idle_warning = [] {};
+    }
+    decoder.set_hooks(std::move(hooks));
 
     int floods = 0;
     for (int step = 0; step < 4000 && data.remaining_bytes() > 0; ++step) {
@@ -214,8 +224,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
             break;
         }
         case 5: {
+            // A macro's keys, or the keys the DOS program stuffs for the
+            // key that asked for them.
             std::string pushed = data.ConsumeRandomLengthString(64);
-            decoder.push_input(pushed.data(), static_cast<int>(pushed.size()), data.ConsumeBool());
+            const bool as_text = data.ConsumeBool();
+            decoder.push_input(pushed.data(), static_cast<int>(pushed.size()), as_text, data.ConsumeBool());
             break;
         }
         case 6: {

@@ -11,21 +11,9 @@
 #include <string>
 
 #include "aids/taglines.h"
+#include "fuzz/byte_random.h"
 #include "fuzz/scratch_file.h"
 
-
-namespace {
-
-class ByteRandom final : public RandomSource {
-public:
-    explicit ByteRandom(uint8_t seed) : value_(seed) {}
-    uint32_t next() override { return value_++; }
-
-private:
-    uint32_t value_;
-};
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::filesystem::create_directory(scratch_file::dir() + "/USERS");

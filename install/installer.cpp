@@ -199,9 +199,10 @@ bool Installer::line_edit(std::string& value) {
 
 // ---------------------------------------------------------------- paths
 
+// A path with a drive letter ("C:\\BBS") is as absolute as one from the root.
 std::string Installer::absolute(const std::string& path) const {
-    if (path.empty() || path.front() == kPathSeparator) return path;
-    return join_dir(start_dir_, path);
+    if (path.empty()) return path;
+    return join_path(start_dir_.c_str(), path.c_str());
 }
 
 std::string Installer::default_board_directory() const {

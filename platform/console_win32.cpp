@@ -495,10 +495,15 @@ void Win32Console::take_event(const INPUT_RECORD& event) {
 
 long Win32Console::read(void* buffer, size_t size) {
     if (!is_open()) return -1;
-    for (;;) {
+    while (keys_.size() < size) {
+        // Waiting (for no time) first: a console fed by a terminal device
+        // may fetch its input only then, and counts none before.
+        const DWORD signal = WaitForSingleObject(input_, 0);
+        if (signal == WAIT_TIMEOUT) break;
         DWORD waiting = 0;
-        if (!GetNumberOfConsoleInputEvents(input_, &waiting)) return keys_.empty() ? -1 : 0;
-        if (waiting == 0 || keys_.size() >= size) break;
+        if (signal != WAIT_OBJECT_0 || !GetNumberOfConsoleInputEvents(input_, &waiting))
+            return keys_.empty() ? -1 : 0;
+        if (waiting == 0) break;
         INPUT_RECORD events[64];
         DWORD got = 0;
         if (!ReadConsoleInputW(input_, events, std::min<DWORD>(waiting, 64), &got)) return -1;

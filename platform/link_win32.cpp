@@ -61,8 +61,14 @@ int ready_now(IoHandle handle) {
     case FILE_TYPE_CHAR: {
         DWORD mode = 0;
         if (GetConsoleMode(h, &mode)) {
-            DWORD events = 0;
-            return GetNumberOfConsoleInputEvents(h, &events) ? (events > 0 ? 1 : 0) : -1;
+            // The handle's own signal, not a count of events: a console
+            // whose input comes from a terminal device may fetch it only
+            // once somebody waits.
+            switch (WaitForSingleObject(h, 0)) {
+            case WAIT_OBJECT_0: return 1;
+            case WAIT_TIMEOUT: return 0;
+            default: return -1;
+            }
         }
         long waiting = port_waiting(h);
         return waiting < 0 ? -1 : (waiting > 0 ? 1 : 0);

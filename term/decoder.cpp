@@ -136,12 +136,13 @@ int KeyDecoder::check_hot_keys() {
         return 0;
     }
     if (hot_key_latched_) return 0;
-    if (settings_.CHATKEY != 0 && state == settings_.CHATKEY && source_.remote_present() && hooks_.run_chat) {
+    auto held = [&](int32_t key) { return hooks_.hot_key_held ? hooks_.hot_key_held(state, key) : state == key; };
+    if (settings_.CHATKEY != 0 && held(settings_.CHATKEY) && source_.remote_present() && hooks_.run_chat) {
         hot_key_latched_ = true; // before running: the chat reads keys through this pump
         hooks_.run_chat();
         return 2;
     }
-    if (state == settings_.DOSKEY && hooks_.run_shell) {
+    if (held(settings_.DOSKEY) && hooks_.run_shell) {
         hot_key_latched_ = true;
         hooks_.run_shell();
         return 2;
@@ -198,7 +199,11 @@ int KeyDecoder::input_pump(int ms) {
         int64_t idle = static_cast<uint32_t>(now - last_input_);
         if (settings_.WARNTIME > 0 && !idle_warned_ && idle >= int64_t{settings_.WARNTIME} * 1000) {
             idle_warned_ = true;
-            source_.beep();
+            if (hooks_.idle_warning) {
+                hooks_.idle_warning();
+            } else {
+                source_.beep();
+            }
         }
         if (settings_.ABORTTIME > 0 && idle >= int64_t{settings_.ABORTTIME} * 1000) {
             timed_out_ = true;

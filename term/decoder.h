@@ -83,6 +83,11 @@ struct DecoderHooks {
     std::function<void()> run_chat;                // two-way chat with the caller
     std::function<void()> run_shell;               // command interpreter, no command
     std::function<void(const char*)> run_macro;    // local macro of this name
+    // Whether the modifiers held now (the console's state) call the hot key
+    // set to `key` (CHATKEY or DOSKEY); unset: exactly those modifiers.
+    std::function<bool(int32_t held, int32_t key)> hot_key_held{};
+    // The idle warning; unset: the bell on both terminals.
+    std::function<void()> idle_warning{};
 };
 
 class KeyDecoder {

@@ -5,6 +5,7 @@
 
 #include "config/string_numbers.h"
 #include "util/text.h"
+#include "util/unnumbered_texts.h"
 #include "config/functions.h"
 #include "config/strings.h"
 #include "term/decoder.h"
@@ -88,13 +89,13 @@ void draw_status_row(const PromptContext& ctx, int row) {
     int end = screen_put_coloured(s, 0, row, numbered_string(ctx.strings, kStringHelpHint), width, &code);
     if (ctx.show_position && ctx.doc != nullptr) {
         char position[80];
-        format_text(position, sizeof position, "  " CC "5Line " CC "2%d" CC "5 Col " CC "2%d",
+        format_text(position, sizeof position, kFormatCursorPosition,
                     ctx.doc->cursor_line + 1, ctx.doc->cursor_column + 1);
         end = screen_put_coloured(s, end, row, position, std::max(width - end, 0), &code);
     }
     char limit[kTextBuffer];
     format_text(limit, sizeof limit, "%s %d %s", numbered_string(ctx.strings, kStringMaxLines), ctx.max_lines,
-                insert ? CC "3Ins" : CC "6Ovr");
+                insert ? kTextInsertShort : kTextOverwriteShort);
     // Only where it leaves the help hint and the position whole.
     int start = width - 1 - visible_length(limit);
     if (start > end) put_coloured(s, start, row, limit, width - start);
@@ -307,7 +308,7 @@ int page_line(PromptContext& ctx, const char* text) {
 
 int page_pause(PromptContext& ctx) {
     if (!usable(ctx)) return 0;
-    int answer = pause_prompt(ctx, CC "3[PAUSE]" CC "0");
+    int answer = pause_prompt(ctx, kTextPause);
     screen_fill(*ctx.screen, kNormalAttr);
     ctx.page_row = 0;
     return answer;

@@ -21,6 +21,8 @@ ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 
 # The Windows build: MinGW-w64 to cross-build it, Wine to test it.
 command -v x86_64-w64-mingw32-g++-posix >/dev/null || need+=(mingw-w64)
 [ -x /usr/lib/wine/wine64 ] || command -v wine64 >/dev/null || need+=(wine wine64)
+# tmux: the terminal the Windows console session is tested on.
+command -v tmux >/dev/null || need+=(tmux)
 if [ ${#need[@]} -gt 0 ]; then
   echo "installing: ${need[*]}"
   export DEBIAN_FRONTEND=noninteractive
@@ -49,19 +51,23 @@ cmake -S "$root" -B "$root/build/test" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DSCRIVLET_SANITIZE=ON -DSCRIVLET_WERROR=ON -DSCRIVLET_BENCH=ON \
   -DSCRIVLET_WINDOWS_BUILD="$root/build/win" -DSCRIVLET_WINE_PROGRAM="$wine_program" >/dev/null
 ninja -C "$root/build/test" -j "$jobs"
-# The Windows cross build (build/win) with its tests, running the build's own
-# programs from build/test; tests/windows compares it under Wine with the
-# native build.
+# The Windows cross build (build/win) with its tests and its zip, running the
+# build's own programs from build/test; tests/windows compares it under Wine
+# with the native build.
 windows_start=$SECONDS
-SCRIVLET_HOST_BUILD="$root/build/test" SCRIVLET_WINE_PREFIX="$root/build/test/wineprefix" tools/build-windows.sh --tests
+SCRIVLET_HOST_BUILD="$root/build/test" SCRIVLET_WINE_PREFIX="$root/build/test/wineprefix" tools/build-windows.sh --zip --tests
 windows_seconds=$((SECONDS - windows_start))
 ctest --test-dir "$root/build/test" --output-on-failure -j "$jobs" --timeout 300
 
 # The unit tests that stand on no service of this system, cross-built, under
-# Wine.  One server serves them all (a start costs seconds without one); its
-# services are started first with output of their own, or they would hold
-# the output of the first test open after it ends.
+# Wine.  One server that stays serves them all (a start costs seconds
+# without one): the one the sessions above left is ended first, as only a
+# new server can be told to stay.  Its services are started with output of
+# their own, or they would hold the output of the first test open after it
+# ends.
 windows_start=$SECONDS
+stop_wine
+WINEPREFIX="$root/build/test/wineprefix" "$wineserver_program" -w
 WINEPREFIX="$root/build/test/wineprefix" WINEDEBUG=-all "$wineserver_program" -p
 WINEPREFIX="$root/build/test/wineprefix" WINEDEBUG=-all DISPLAY= "$wine_program" cmd /c exit </dev/null >/dev/null 2>&1
 ctest --test-dir "$root/build/win" --output-on-failure -j "$jobs" --timeout 300

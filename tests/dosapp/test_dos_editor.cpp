@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "dos/tagline_store.h"
+#include "dos_caller.h"
 #include "support/pty_program.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
@@ -28,141 +29,8 @@
 
 namespace {
 
+using namespace dos_test;
 namespace fs = std::filesystem;
-
-std::string dos_program() {
-    const char* path = std::getenv("SCRIVLET_DOS_EXE");
-    return path ? path : "scrivlet-dos";
-}
-
-// A program directory laid out as the installer leaves it, with one more
-// settings file NODE.DEF: the shipped DEFAULT.DEF with the given settings
-// changed.
-struct DosBoard {
-    explicit DosBoard(const std::map<std::string, std::string>& changes) {
-        const std::string dist = std::string(std::getenv("SCRIVLET_SOURCE_DIR")) + "/dos/dist/";
-        fs::copy_file(dos_program(), program.file("scrivlet-dos"));
-        fs::copy_file(dist + "SCRIVLET.STR", program.file("SCRIVLET.STR"));
-        fs::create_directory(program.file("CONFIG"));
-        fs::copy_file(dist + "DEFAULT.KEY", program.file("CONFIG/DEFAULT.KEY"));
-        std::ifstream in(dist + "DEFAULT.DEF", std::ios::binary);
-        std::string text, line;
-        while (std::getline(in, line)) {
-            for (const auto& [name, value] : changes) {
-                if (line.rfind(name + ":", 0) == 0) line = name + ": [" + value + "]\r";
-            }
-            text += line + "\n";
-        }
-        program.write("CONFIG/NODE.DEF", text);
-        // The caller: title, destination, user number, alias, real name, level.
-        node.write("EDITOR.INF", "First words\r\nAll\r\n7\r\nRobin\r\nRobin Hood\r\n50\r\n1\r\n");
-    }
-    std::vector<std::string> arguments() const { return {"MSGTMP", "79", "25", "0", "-SET:NODE"}; }
-    std::string message() const { return node.read("MSGTMP"); }
-
-    TempDir program;
-    TempDir node;
-};
-
-std::string without_codes(const std::string& bytes) {
-    std::string out;
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        if (bytes[i] == '\x03') {
-            ++i;
-        } else {
-            out += bytes[i];
-        }
-    }
-    return out;
-}
-
-// The caller at the far end of a socket the board hands over as COM1.
-class DosCaller {
-public:
-    // Started, the caller waits until the editor shows `ready`.
-    DosCaller(DosBoard& board, bool telnet, const std::string& screen_file = "",
-              const std::string& ready = "First words")
-        : terminal_(80, 25) {
-        int pair[2];
-        EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
-        fcntl(pair[0], F_SETFD, FD_CLOEXEC);
-        setenv("SCRIVLET_COM1", ((telnet ? "telnet:" : "fd:") + std::to_string(pair[1])).c_str(), 1);
-        if (!screen_file.empty()) setenv("SCRIVLET_SCREEN", screen_file.c_str(), 1);
-        running_ = start_program(board.arguments(), board.node.path(), board.program.file("scrivlet-dos"));
-        unsetenv("SCRIVLET_COM1");
-        unsetenv("SCRIVLET_SCREEN");
-        close(pair[1]);
-        socket_ = pair[0];
-        wait_for(ready);
-    }
-    ~DosCaller() {
-        if (socket_ >= 0) close(socket_);
-        if (running_.pid > 0 && exit_code_ == -2) {
-            kill(running_.pid, SIGKILL);
-            finish_program(running_);
-        }
-    }
-
-    // Reads what arrives for ms; false once the program closed its side.
-    bool pump(int ms) {
-        pollfd p{socket_, POLLIN, 0};
-        if (poll(&p, 1, ms) <= 0) return true;
-        char buffer[8192];
-        const ssize_t n = read(socket_, buffer, sizeof buffer);
-        if (n <= 0) return false;
-        const std::string bytes(buffer, static_cast<size_t>(n));
-        received_ += bytes;
-        terminal_.feed(bytes);
-        return true;
-    }
-    // Shown on the caller's terminal, or sent with the board's colour codes
-    // in it (which a terminal would show as characters).
-    bool wait_for(const std::string& text) {
-        for (int i = 0; i < 200; ++i) {
-            if (terminal_.shows(text) || without_codes(received_).find(text) != std::string::npos) return true;
-            if (!pump(50)) break;
-        }
-        ADD_FAILURE() << "never shown: " << text << "\nreceived: " << received_.size() << " bytes, top row: "
-                      << terminal_.row_text(0) << "\nbottom row: " << terminal_.row_text(24);
-        return false;
-    }
-    // Everything that arrives until nothing more comes for a while.
-    std::string settle() {
-        const size_t from = received_.size();
-        for (int quiet = 0; quiet < 4;) {
-            const size_t before = received_.size();
-            if (!pump(60)) break;
-            quiet = received_.size() == before ? quiet + 1 : 0;
-        }
-        return received_.substr(from);
-    }
-    std::string type(const std::string& keys) {
-        EXPECT_EQ(write(socket_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
-        return settle();
-    }
-    void hang_up() {
-        close(socket_);
-        socket_ = -1;
-    }
-    int finish() {
-        ProgramResult result = finish_program(running_);
-        exit_code_ = result.exit_code;
-        output_ = result.output;
-        return exit_code_;
-    }
-    const VTermTerminal& terminal() const { return terminal_; }
-    // Everything received, the board's colour codes taken out.
-    std::string received_text() const { return without_codes(received_); }
-    pid_t pid() const { return running_.pid; }
-
-private:
-    RunningProgram running_;
-    int socket_ = -1;
-    std::string received_;
-    VTermTerminal terminal_;
-    int exit_code_ = -2;
-    std::string output_;
-};
 
 const std::string kParagraph =
     "Scrivlet takes a whole paragraph of text from the caller and wraps it at the line width as it goes.";
@@ -296,11 +164,11 @@ TEST(DosEditor, ExitMenuAndTheReplyLineAtTheTop) {
     // in the tagline store.
     ASSERT_EQ(tag_store_create(board.program.path().c_str()), 0);
     TagRecord record;
-    copy_text(record.name, "Robin", static_cast<int>(sizeof record.name));
+    copy_text(record.name, "Robin Hood", static_cast<int>(sizeof record.name));
     record.reply = 2;
     TagRecordBytes bytes{};
     tag_record_encode(record, bytes);
-    ASSERT_EQ(tag_store_add(board.program.path().c_str(), 7, "Robin", bytes), 1);
+    ASSERT_EQ(tag_store_add(board.program.path().c_str(), 7, "Robin Hood", bytes), 1);
     DosCaller caller(board, false);
     caller.type("Body text\r");
     caller.type("\x1b");

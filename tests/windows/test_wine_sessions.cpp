@@ -1,77 +1,31 @@
 // The Windows programs, cross-built, run under Wine next to the native
 // build: the same caller's road must give the same files, exit codes and
 // bytes to the caller on both.
-//
-// Wine quirks these tests work around (the programs do not): a pipe from
-// this system's side can't be peeked into from inside Wine, so the -stdio
-// caller's keys come through a pipe the Windows command interpreter makes
-// ("type keys | scrivlet.exe ...").
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "bench/typing_text.h"
-#include "support/run_program.h"
 #include "support/temp_dir.h"
 #include "support/test_board.h"
+#include "windows/wine_programs.h"
 
 namespace {
 
-std::string environment(const char* name) {
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
-
-std::string windows_dir() { return environment("SCRIVLET_WINDOWS_DIR"); }
-
-std::string wine() {
-    const char* path = std::getenv("SCRIVLET_WINE");
-    return path ? path : "wine";
-}
-
-// A path of this system as Wine names it (Z: is /).
-std::string wine_path(const std::string& path) {
-    std::string named = "Z:" + path;
-    for (char& ch : named)
-        if (ch == '/') ch = '\\';
-    return named;
-}
-
-// A Windows program of the program directory, as Wine names it.
-std::string windows_program(const std::string& name) { return wine_path(windows_dir() + "/" + name); }
-
-// The files a session leaves in `dir`, by name, bytes and all.
-std::vector<std::pair<std::string, std::string>> files_of(const std::string& dir) {
-    std::vector<std::pair<std::string, std::string>> files;
-    for (const auto& entry : std::filesystem::directory_iterator(dir))
-        if (entry.is_regular_file() && entry.path().filename() != "keys")
-            files.emplace_back(entry.path().filename().string(), TempDir::read_file(entry.path().string()));
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
-struct StdioRun {
-    ProgramResult result;
-    std::vector<std::pair<std::string, std::string>> files;
-};
-
-// The editor on a message in a fresh directory, the caller's keys on its
-// standard input all at once: natively, or the Windows build under Wine.
-StdioRun run_stdio(const std::string& keys, bool windows) {
-    TempDir dir;
-    dir.write("keys", keys);
-    const std::string switches = " MSGTMP 80 24 200 -stdio -nolocal";
-    StdioRun run;
-    if (windows)
-        run.result = run_program({"cmd", "/c", "type keys | " + windows_program("scrivlet.exe") + switches}, dir.path(),
-                                 wine());
-    else
-        run.result = run_program({"-c", "exec '" + editor_program() + "'" + switches + " < keys"}, dir.path(), "/bin/sh");
-    run.files = files_of(dir.path());
-    return run;
+// The caller's bytes with the header's clock as "HH:MM": the two runs may
+// fall on either side of a minute.
+std::string without_clock(const std::string& output) {
+    static const std::regex clock("(Time  : (\x1b\\[[0-9;]*m)*)[0-9][0-9]:[0-9][0-9]");
+    return std::regex_replace(output, clock, "$1HH:MM");
 }
 
 TEST(WindowsBuild, CheckModeFindsNoProblemInTheShippedConfiguration) {
@@ -103,7 +57,8 @@ TEST(WindowsBuild, StdioSessionsGiveTheSameFilesAndBytesAsNatively) {
         EXPECT_EQ(windows.result.exit_code, c.exit_code);
         // What the caller received, to the byte: the renderer is the same.
         EXPECT_EQ(windows.result.output.size(), native.result.output.size());
-        EXPECT_TRUE(windows.result.output == native.result.output);
+        EXPECT_NE(without_clock(native.result.output), native.result.output);
+        EXPECT_TRUE(without_clock(windows.result.output) == without_clock(native.result.output));
         EXPECT_EQ(windows.files, native.files);
         bool saved = false;
         for (const auto& [name, bytes] : native.files) saved = saved || name == "MSGTMP";
@@ -114,10 +69,12 @@ TEST(WindowsBuild, StdioSessionsGiveTheSameFilesAndBytesAsNatively) {
 // Typed one key and one update at a time, as the typing benchmark types, so
 // that no update is merged with the next whatever the timing.
 TEST(WindowsBuild, RendererSendsTheSameBytesForTheTypingBenchmark) {
+    const char* native_program = std::getenv("SCRIVLET_TYPING_BYTES");
+    const char* windows_program_path = std::getenv("SCRIVLET_WINDOWS_TYPING_BYTES");
+    ASSERT_TRUE(native_program && windows_program_path);
     TempDir dir;
-    ProgramResult native = run_program({dir.file("native")}, "", environment("SCRIVLET_TYPING_BYTES"));
-    ProgramResult windows = run_program({environment("SCRIVLET_WINDOWS_TYPING_BYTES"), wine_path(dir.file("windows"))},
-                                        "", wine());
+    ProgramResult native = run_program({dir.file("native")}, "", native_program);
+    ProgramResult windows = run_program({windows_path(windows_program_path), windows_path(dir.file("windows"))}, "", wine());
     ASSERT_EQ(native.exit_code, 0) << native.output;
     ASSERT_EQ(windows.exit_code, 0) << windows.output;
     const std::string native_bytes = dir.read("native");
@@ -179,6 +136,81 @@ TEST(WindowsBuild, LostLinkThroughTheWindowsBoardLeavesTheMessageUntouched) {
     ASSERT_FALSE(node.empty());
     EXPECT_NE(output.find("exit code 1 (not saved)"), std::string::npos) << output;
     EXPECT_EQ(TempDir::read_file(node + "/MSGTMP"), message);
+}
+
+// A pseudo-terminal linked into the Wine prefix as a COM port: the caller's
+// end of a serial line.  Wine can't read the modem lines of a
+// pseudo-terminal (GetCommModemStatus fails), so the carrier counts as
+// present throughout and a dropped line can't be shown this way.
+class WineComPort {
+public:
+    explicit WineComPort(int number) {
+        const char* prefix = std::getenv("WINEPREFIX");
+        master_ = posix_openpt(O_RDWR | O_NOCTTY);
+        if (!prefix || master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
+        const std::string device = ptsname(master_);
+        // Held open here too, so that the line is up before the editor opens it.
+        line_ = open(device.c_str(), O_RDWR | O_NOCTTY);
+        termios modes{};
+        if (line_ < 0 || tcgetattr(line_, &modes) != 0) return;
+        cfmakeraw(&modes);
+        tcsetattr(line_, TCSANOW, &modes);
+        // The prefix made first, so that the link goes into a finished one.
+        run_program({"cmd", "/c", "exit"}, "", wine());
+        link_ = std::string(prefix) + "/dosdevices/com" + std::to_string(number);
+        std::error_code ignored;
+        std::filesystem::remove(link_, ignored);
+        std::filesystem::create_symlink(device, link_, ignored);
+    }
+    ~WineComPort() {
+        std::error_code ignored;
+        if (!link_.empty()) std::filesystem::remove(link_, ignored);
+        if (line_ >= 0) close(line_);
+        if (master_ >= 0) close(master_);
+    }
+    WineComPort(const WineComPort&) = delete;
+    WineComPort& operator=(const WineComPort&) = delete;
+
+    bool linked() const { return std::filesystem::is_symlink(link_); }
+    bool wait_for(const std::string& text) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (received_.find(text) == std::string::npos && std::chrono::steady_clock::now() < end) {
+            pollfd entry{master_, POLLIN, 0};
+            if (poll(&entry, 1, 100) <= 0) continue;
+            char buffer[4096];
+            ssize_t n = read(master_, buffer, sizeof buffer);
+            if (n <= 0) break;
+            received_.append(buffer, static_cast<size_t>(n));
+        }
+        return received_.find(text) != std::string::npos;
+    }
+    void type(const std::string& keys) { EXPECT_EQ(write(master_, keys.data(), keys.size()), ssize_t(keys.size())); }
+    const std::string& received() const { return received_; }
+
+private:
+    int master_ = -1;
+    int line_ = -1;
+    std::string link_;
+    std::string received_;
+};
+
+TEST(WindowsBuild, CallerOnACommPortTypesAndSaves) {
+    WineComPort port(9);
+    ASSERT_TRUE(port.linked());
+    TempDir dir;
+    dir.write("MSGTMP", "First line\r\n");
+    RunningProgram editor =
+        start_program({windows_program("scrivlet.exe"), "MSGTMP", "80", "24", "200", "-com:9", "-nolocal"}, dir.path(),
+                      wine());
+    ASSERT_GT(editor.pid, 0);
+    EXPECT_TRUE(port.wait_for("First line")) << port.received();
+    port.type("\x1b[BOver the serial line.");
+    EXPECT_TRUE(port.wait_for("Over the serial line.")) << port.received();
+    port.type("\x1b");
+    EXPECT_TRUE(port.wait_for("bort, ")) << port.received(); // the exit menu, its hot keys in colour
+    port.type("S");
+    EXPECT_EQ(finish_program(editor).exit_code, 0);
+    EXPECT_EQ(dir.read("MSGTMP"), "First line\r\nOver the serial line.\r\n");
 }
 
 } // namespace

@@ -2,11 +2,13 @@
 // leaves in the message file at the end.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "core/line_store.h"
 #include "dos/board_screen.h"
+#include "dos/message_load.h"
 #include "dos/message_writer.h"
 #include "support/doc_lines.h"
 #include "support/temp_dir.h"
@@ -124,6 +126,87 @@ TEST(DosMessageWriter, ReplacesTheFileWholeOrNotAtAll) {
     ASSERT_TRUE(dos_write_message(path.c_str(), "new\r\n"));
     EXPECT_EQ(dir.read("MSGTMP"), "new\r\n");
     EXPECT_FALSE(dos_write_message(dir.file("NO/SUCH/MSGTMP").c_str(), "x"));
+}
+
+TEST(DosResultFile, TwoLinesOrAnEightyFourByteRecord) {
+    const std::string long_title(90, 't');
+    std::string fedit_sn(84, '\0');
+    fedit_sn.replace(0, 3, "\x02Hi");
+    fedit_sn[82] = '\xff';
+    fedit_sn[83] = '\xff';
+    std::string fedit_long(84, '\0');
+    fedit_long[0] = 80;
+    fedit_long.replace(1, 80, std::string(80, 't'));
+    fedit_long[82] = 1;
+    struct Case {
+        int setting;
+        std::string title;
+        int anonymous;
+        std::string bytes;
+    };
+    const std::vector<Case> cases = {
+        {1, "Hi", 1, "1\r\nHi\r\n"},
+        {1, "Hi", 0, "0\r\nHi\r\n"},
+        // "/SN" says so in the file.
+        {1, "Hi", -1, "-1\r\nHi\r\n"},
+        {2, "Hi", -1, fedit_sn},
+        {2, long_title, 1, fedit_long},
+        {0, "Hi", 1, ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(dos_result_bytes(c.setting, c.title.c_str(), c.anonymous), c.bytes) << c.setting;
+}
+
+TEST(DosResultFile, WrittenOnlyWhenSomethingChanged) {
+    TempDir dir;
+    // Neither anonymous nor a new title: an older file goes.
+    dir.write("RESULT.ED", "1\r\nold\r\n");
+    dos_write_result_file(dir.path(), 1, "Same", 0, false);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("RESULT.ED")));
+    dos_write_result_file(dir.path(), 1, "New title", 0, true);
+    EXPECT_EQ(dir.read("RESULT.ED"), "0\r\nNew title\r\n");
+    dos_write_result_file(dir.path(), 2, "Same", -1, false);
+    EXPECT_EQ(dir.read("FEDIT.INF"), dos_result_bytes(2, "Same", -1));
+}
+
+TEST(DosMessageLoad, ProgressBarAndWhatCantBeLoaded) {
+    const std::string filled(1, '\xdb');
+    const std::string shaded(1, '\xb0');
+    auto cells = [&](int full) {
+        std::string bar;
+        for (int i = 0; i < 20; ++i) bar += i < full ? filled : shaded;
+        return bar;
+    };
+    EXPECT_EQ(dos_progress_bar(0, 19), "");
+    EXPECT_EQ(dos_progress_bar(0, 20), cells(0));
+    EXPECT_EQ(dos_progress_bar(50, 100), cells(10));
+    EXPECT_EQ(dos_progress_bar(99, 100), cells(19));
+    EXPECT_EQ(dos_progress_bar(200, 100), cells(20));
+
+    TempDir dir;
+    dir.write("MSGTMP", "text\r\n");
+    std::filesystem::create_directory(dir.file("SUB"));
+    struct Case {
+        std::string path;
+        DosLoadFailure failure;
+    };
+    const std::vector<Case> cases = {
+        {dir.file("MSGTMP"), DosLoadFailure::none},
+        {dir.file("NEWMSG"), DosLoadFailure::none},
+        {dir.file("SUB/NEWMSG"), DosLoadFailure::none},
+        {dir.file("NODIR/MSGTMP"), DosLoadFailure::invalid_path},
+        {dir.file("SUB"), DosLoadFailure::invalid_path},
+        {dir.file("SUB/"), DosLoadFailure::invalid_path},
+        {"", DosLoadFailure::invalid_path},
+    };
+    for (const Case& c : cases) EXPECT_EQ(dos_check_message_path(c.path.c_str()), c.failure) << c.path;
+
+    EXPECT_EQ(dos_load_failure_lines(DosLoadFailure::invalid_path, "X/MSG"),
+              std::vector<std::string>{"X/MSG is not a valid filename, Check the command line!"});
+    EXPECT_EQ(dos_load_failure_lines(DosLoadFailure::unreadable, "MSG"),
+              (std::vector<std::string>{"Unable to read from \"MSG\".",
+                                        "Access was denied by DOS.  Check your command line to make",
+                                        "sure %1 is the first parameter."}));
+    EXPECT_TRUE(dos_load_failure_lines(DosLoadFailure::none, "MSG").empty());
 }
 
 } // namespace

@@ -1,0 +1,181 @@
+#include "dos/chat.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+#include "aids/chat.h"
+#include "config/string_numbers.h"
+#include "term/colour.h"
+#include "util/text.h"
+#include "util/unnumbered_texts.h"
+
+namespace {
+
+constexpr unsigned char kCtrlW = 23;
+constexpr unsigned char kCtrlX = 24;
+constexpr unsigned char kBackspace = 8;
+constexpr unsigned char kLf = 10;
+constexpr unsigned char kCr = 13;
+constexpr unsigned char kEsc = 27;
+constexpr unsigned char kDel = 127;
+constexpr unsigned char kF10Scan = 'D';
+constexpr int kRowsBelow27 = 24;
+constexpr int kFewRows = 27;
+constexpr int kChunk = 128;
+constexpr int kWaitMs = 50;
+
+bool blank(const Cell& cell) { return cell.ch == ' '; }
+
+} // namespace
+
+DosChatArea::DosChatArea(int top, int bottom, int width)
+    : top_(top), width_(std::max(width, 2)), lines_(static_cast<size_t>(std::max(bottom - top + 1, 1))) {}
+
+void DosChatArea::next_line() {
+    if (row_ + 1 < static_cast<int>(lines_.size())) {
+        ++row_;
+        return;
+    }
+    // Full: the last lines go to the top, the rest is cleared, and typing
+    // goes on below them.
+    const size_t kept = std::min<size_t>(kKeptLines, lines_.size() - 1);
+    std::vector<std::vector<Cell>> moved(lines_.size());
+    std::copy(lines_.end() - static_cast<long>(kept), lines_.end(), moved.begin());
+    lines_.swap(moved);
+    row_ = static_cast<int>(kept);
+}
+
+void DosChatArea::type(unsigned char b, uint8_t attr, bool words) {
+    std::vector<Cell>& line = lines_[static_cast<size_t>(row_)];
+    if (b == kBackspace || b == kDel) {
+        if (!line.empty()) line.pop_back();
+        return;
+    }
+    if (b == kCr || b == kLf) {
+        next_line();
+        return;
+    }
+    if (words && b == kCtrlX) {
+        line.clear();
+        return;
+    }
+    if (words && b == kCtrlW) {
+        while (!line.empty() && blank(line.back())) line.pop_back();
+        while (!line.empty() && !blank(line.back())) line.pop_back();
+        return;
+    }
+    if (b < 0x20) return;
+    line.push_back(Cell{b, attr});
+    // The bottom-right cell stays free: the line breaks before the last
+    // column.
+    if (static_cast<int>(line.size()) < width_ - 1) return;
+    std::vector<Cell> carried;
+    if (words) {
+        const auto space = std::find_if(line.rbegin(), line.rend(), blank);
+        if (space != line.rend() && space != line.rbegin() && space.base() != line.begin() + 1) {
+            carried.assign(space.base(), line.end());
+            line.erase(space.base() - 1, line.end());
+        }
+    }
+    next_line();
+    lines_[static_cast<size_t>(row_)] = std::move(carried);
+}
+
+void DosChatArea::draw(Screen& screen) const {
+    for (size_t r = 0; r < lines_.size(); ++r) {
+        const int row = top_ + static_cast<int>(r);
+        screen_clear_rows(screen, row, row, 0x07);
+        const std::vector<Cell>& line = lines_[r];
+        for (size_t c = 0; c < line.size(); ++c) screen_put(screen, static_cast<int>(c), row, line[c].ch, line[c].attr);
+    }
+}
+
+int dos_chat_rows(int height) { return height < kFewRows ? std::min(height, kRowsBelow27) : height; }
+
+namespace {
+
+// The frame: the split chat's label, divider and title, or the plain
+// chat's title.
+void draw_frame(Screen& screen, StringSource* strings, bool plain, int rows) {
+    screen_fill(screen, 0x07);
+    const char* title = numbered_string(strings, kStringChatTitle);
+    const int width = screen.width;
+    char colour = '7';
+    if (plain) {
+        screen_put_coloured(screen, 0, 0, title, width - 1, &colour);
+        return;
+    }
+    screen_put_coloured(screen, 0, 0, kTextChatMode, width - 1, &colour);
+    const int middle = rows / 2;
+    for (int c = 0; c < width - 1; ++c) screen_put(screen, c, middle, '=', code_to_attribute('7'));
+    std::string middle_text = std::string(" ") + title + " ";
+    const int start = std::max(0, (width - 1 - visible_length(middle_text.c_str())) / 2);
+    colour = '0';
+    screen_put_coloured(screen, start, middle, middle_text.c_str(), width - 1 - start, &colour);
+}
+
+} // namespace
+
+void dos_chat(Screen& screen, InputSource& source, KeyDecoder& decoder, StringSource* strings, bool plain) {
+    if (!source.remote_present() || source.lost()) return;
+    const int rows = std::min(dos_chat_rows(screen.height), screen.height);
+    const int middle = rows / 2;
+    const int width = screen.width;
+    DosChatArea sysop = plain ? DosChatArea(2, rows - 1, width) : DosChatArea(1, middle - 1, width);
+    DosChatArea caller_half(middle + 1, rows - 1, width);
+    DosChatArea& caller = plain ? sysop : caller_half;
+    const uint8_t sysop_attr = code_to_attribute('2');
+    const uint8_t caller_attr = code_to_attribute('1');
+    const bool words = !plain;
+    draw_frame(screen, strings, plain, rows);
+    DosChatArea* current = &sysop;
+
+    bool done = false;
+    while (!done) {
+        sysop.draw(screen);
+        if (!plain) caller.draw(screen);
+        set_cursor(screen, current->cursor_column(), current->cursor_row());
+        screen_update(screen);
+        source.wait(kWaitMs);
+
+        if (source.console_present()) {
+            unsigned char keys[kChunk];
+            MouseClick click;
+            const int n = std::min(source.read_console(keys, kChunk, click), kChunk);
+            for (int i = 0; i < n && !done; ++i) {
+                const unsigned char b = keys[i];
+                if (b == kEsc) {
+                    // In the plain chat a key sequence is no ending.
+                    if (plain && i + 1 < n) {
+                        ++i;
+                        continue;
+                    }
+                    done = true;
+                } else if (b == 0) {
+                    if (i + 1 < n && keys[i + 1] == kF10Scan) done = true;
+                    ++i;
+                } else {
+                    sysop.type(b, sysop_attr, words);
+                    current = &sysop;
+                }
+            }
+        }
+        if (done) break;
+
+        unsigned char bytes[kChunk];
+        int n = source.read_link(bytes, kChunk);
+        if (n < 0 || source.lost()) {
+            source.mark_lost();
+            break;
+        }
+        if (n > 0) {
+            decoder.restart_idle_timer();
+            n = chat_filter_caller_bytes(bytes, std::min(n, kChunk));
+            for (int i = 0; i < n; ++i) caller.type(bytes[i], caller_attr, words);
+            if (n > 0) current = &caller;
+        }
+    }
+    screen_fill(screen, 0x07);
+    request_full_redraw(screen);
+}

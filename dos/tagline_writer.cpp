@@ -1,0 +1,206 @@
+#include "dos/tagline_writer.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/file.h"
+#include "util/files.h"
+#include "util/text.h"
+
+namespace {
+
+constexpr char kCentre = 2;
+constexpr char kColourMarker = 3;
+constexpr char kBackspaceMark = 14;
+constexpr char kAltColourMarker = 16;
+constexpr char kLineBreak = 13;
+constexpr char kOptionalMark = 4;
+constexpr int kTaglines = 3;
+constexpr uint8_t kModeRotate = 4;
+constexpr uint8_t kModeRandom = 5;
+constexpr uint8_t kModeSkipOnce = 6;
+// What stands between the message and the personal tagline when the board
+// names no divider file.
+constexpr const char* kDefaultDivider = "-----";
+
+bool defined(const TagRecord& record, int number) { return record.taglines[number - 1][0] != '\0'; }
+
+// The rotation byte names the last tagline used, 1 to 3; anything else
+// starts again at 1.
+uint8_t next_rotation(uint8_t rotation) { return rotation >= 1 && rotation < kTaglines ? rotation + 1 : 1; }
+
+// The optional-line mark a board that trims taglines reads.
+std::string mark(bool marks, char level) {
+    if (!marks) return {};
+    return {kOptionalMark, level};
+}
+
+// The first line of a text file, without its line end; false when the file
+// can't be read.
+bool first_line(const std::string& path, std::string& out) {
+    File file = File::open_read(path.c_str());
+    if (!file) return false;
+    char line[kTaglineFileLineMax + 1];
+    if (read_text_line(file.get(), line, static_cast<int>(sizeof line)) < 0) return false;
+    out = line;
+    return true;
+}
+
+std::string board_tagline(const DosTaglineChoice& c, const std::string& name, bool marks) {
+    File file = File::open_read(join_path(c.program_dir.c_str(), name.c_str()).c_str());
+    if (!file) return {};
+    std::string out = "\r\n";
+    char line[kTaglineFileLineMax + 1];
+    char level = '8';
+    while (read_text_line(file.get(), line, static_cast<int>(sizeof line)) >= 0) {
+        out += mark(marks, level);
+        out += line;
+        out += "\r\n";
+        if (level > '1') --level;
+    }
+    return out;
+}
+
+// The caller's flag bit 0 and DISABLE.TAG switch off every kind of tagline
+// BBSDISABLE does not name (1 personal, 2 board).
+bool switched_off(const DosTaglineChoice& c, int32_t kind) {
+    return ((c.caller_flags & 1) != 0 || c.disable_file) && c.settings->BBSDISABLE != kind;
+}
+
+bool none_at_all(const DosTaglineChoice& c) { return c.anonymous || c.message_existed || c.board_tag_file; }
+
+// Whether a personal tagline may go on the message, the caller's answer
+// to the question aside.
+bool personal_possible(const DosTaglineChoice& c) {
+    return !none_at_all(c) && c.settings->TAG == 0 && !switched_off(c, 1) &&
+           dos_destination_listed(c.program_dir, c.settings->NOPERSON, c.destination) == 0;
+}
+
+bool personal_allowed(const DosTaglineChoice& c) { return personal_possible(c) && !c.declined; }
+
+bool board_allowed(const DosTaglineChoice& c) {
+    return !none_at_all(c) && c.settings->BBSTAG == 0 && !switched_off(c, 2) &&
+           dos_destination_listed(c.program_dir, c.settings->NOTAG, c.destination) == 0;
+}
+
+} // namespace
+
+bool dos_has_tagline(const TagRecord& record) {
+    for (int n = 1; n <= kTaglines; ++n)
+        if (defined(record, n)) return true;
+    return false;
+}
+
+int dos_choose_tagline(TagRecord& record, RandomSource& random) {
+    if (record.mode == kModeSkipOnce) {
+        // Once only: the mode kept in the rotation byte is back for the
+        // next message.
+        record.mode = record.rotation <= kModeRandom ? record.rotation : 0;
+        return 0;
+    }
+    if (record.mode >= 1 && record.mode <= kTaglines) return defined(record, record.mode) ? record.mode : 0;
+    if (record.mode == kModeRotate) {
+        uint8_t r = next_rotation(record.rotation);
+        for (int step = 0; step < kTaglines && !defined(record, r); ++step) r = next_rotation(r);
+        record.rotation = r;
+        return defined(record, r) ? r : 0;
+    }
+    if (record.mode == kModeRandom) {
+        int numbers[kTaglines];
+        int count = 0;
+        for (int n = 1; n <= kTaglines; ++n)
+            if (defined(record, n)) numbers[count++] = n;
+        if (count == 0) return 0;
+        const int picked = numbers[random.next() % static_cast<uint32_t>(count)];
+        record.rotation = static_cast<uint8_t>(picked);
+        return picked;
+    }
+    return 0;
+}
+
+int dos_destination_listed(const std::string& program_dir, const char* name, const char* destination) {
+    if (name == nullptr || name[0] == '\0') return 0;
+    File list = File::open_read(join_path(program_dir.c_str(), name).c_str());
+    if (!list) return 0;
+    const std::string_view where = destination != nullptr ? destination : "";
+    char line[kTagListLineMax + 1];
+    while (read_text_line(list.get(), line, static_cast<int>(sizeof line)) >= 0) {
+        std::string fragment(line);
+        fragment.erase(std::remove(fragment.begin(), fragment.end(), '"'), fragment.end());
+        if (!fragment.empty() && where.find(fragment) != std::string_view::npos) return 1;
+    }
+    return 0;
+}
+
+std::string dos_personal_tagline_bytes(std::string_view tagline, bool marks) {
+    // Every "/C:" with text after it becomes the centring byte first.
+    std::string text;
+    for (size_t i = 0; i < tagline.size(); ++i) {
+        if (i + 3 < tagline.size() && tagline[i] == '/' && upper_ascii(tagline[i + 1]) == 'C' && tagline[i + 2] == ':') {
+            text += kCentre;
+            i += 2;
+            continue;
+        }
+        text += tagline[i];
+    }
+    std::string out = mark(marks, '9');
+    int column = 1;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const auto b = static_cast<unsigned char>(c);
+        if (c == kLineBreak) {
+            out += "\r\n";
+            column = 1;
+            if (i + 1 < text.size()) out += mark(marks, '9');
+        } else if (c == kBackspaceMark) {
+            out += '\b';
+            --column;
+        } else if (c == kColourMarker || c == kAltColourMarker) {
+            out += kColourMarker;
+            --column;
+        } else if (c == kCentre || (b >= 32 && b != 127)) {
+            out += c;
+            ++column;
+        }
+    }
+    if (column != 1) out += "\r\n";
+    return out;
+}
+
+bool dos_asks_tagline(const DosTaglineChoice& choice, bool tag_prompt, const TagRecord& record) {
+    return tag_prompt && personal_possible(choice) && dos_has_tagline(record);
+}
+
+std::string dos_tagline_tail(const DosTaglineChoice& c, TagRecord& record, RandomSource& random) {
+    const bool marks = c.settings->BBS == 1 || c.settings->BBS == 3;
+    std::string out;
+    int personal = 0;
+    if (record.mode == kModeSkipOnce) {
+        dos_choose_tagline(record, random);
+    } else if (personal_allowed(c)) {
+        personal = dos_choose_tagline(record, random);
+    }
+    if (personal != 0) {
+        std::string divider = kDefaultDivider;
+        if (c.settings->DIVIDER[0] != '\0') {
+            std::string line;
+            if (first_line(join_path(c.program_dir.c_str(), c.settings->DIVIDER), line)) divider = line;
+        }
+        out += mark(marks, '9') + divider + "\r\n";
+        out += dos_personal_tagline_bytes(record.taglines[personal - 1], marks);
+    }
+    if (board_allowed(c)) {
+        const std::vector<std::string> files = board_tagline_files(c.program_dir.c_str());
+        if (!files.empty()) out += board_tagline(c, files[random.next() % files.size()], marks);
+    }
+    return out;
+}
+
+bool dos_is_board_tag_file(std::string_view path) {
+    const size_t cut = path.find_last_of("/\\");
+    const std::string_view name = cut == std::string_view::npos ? path : path.substr(cut + 1);
+    if (name.size() < 7) return false;
+    std::string upper(name);
+    for (char& c : upper) c = upper_ascii(c);
+    return upper.compare(0, 3, "BBS") == 0 && upper.compare(upper.size() - 4, 4, ".TAG") == 0;
+}

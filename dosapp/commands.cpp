@@ -1,0 +1,119 @@
+// The editor functions the DOS program carries out its own way, in the
+// editor's command loop: everything else stays the editor's.
+#include <string>
+#include <vector>
+
+#include "app/command_loop.h"
+#include "app/leaving.h"
+#include "app/message_file.h"
+#include "app/quoter_help.h"
+#include "app/spell_check.h"
+#include "config/functions.h"
+#include "core/blocks.h"
+#include "dos/commands.h"
+#include "dosapp/run.h"
+#include "util/text.h"
+#include "util/unnumbered_texts.h"
+
+namespace {
+
+// Files are read into the message only by the sysop or a trusted caller.
+constexpr int kSecurityForFiles = 90;
+
+bool title_may_change(const Session& s) { return s.caller.information_present && s.settings.RESULT != 0; }
+
+// ENTER on a line that names a DOS command runs it; false for any other
+// line.
+bool slash_command(DosRun& run) {
+    Session& s = run.session;
+    Document& doc = s.document;
+    const DosSlash command = dos_slash_command(doc.line(doc.cursor_line), title_may_change(s));
+    if (command == DosSlash::none) return false;
+    if (command == DosSlash::save) {
+        // The line stays until the save is done: it tells the anonymity.
+        dos_save(run, FN_EXIT_AND_SAVE, doc.cursor_line);
+        return true;
+    }
+    empty_cursor_line(doc);
+    switch (command) {
+    case DosSlash::defaults: dos_run_setup_menu(run); break;
+    case DosSlash::help: run_help(s); break;
+    case DosSlash::clear: doc.clear(); break;
+    case DosSlash::check: check_spelling(s); break;
+    case DosSlash::quote:
+        if (!dos_stuff_quote(s)) run_quoter(s);
+        break;
+    case DosSlash::title: change_title(s); break;
+    // These are the editor's own.
+    case DosSlash::retype: run_slash_command(s, "/RL"); break;
+    case DosSlash::list: run_slash_command(s, "/LI"); break;
+    case DosSlash::abandon: run_slash_command(s, "/ABT"); break;
+    case DosSlash::redraw: run_slash_command(s, "/RD"); break;
+    default: break;
+    }
+    return true;
+}
+
+void enter(DosRun& run) {
+    Session& s = run.session;
+    if (!slash_command(run)) show_edit_status(s, enter_split(s.document, s.max_lines));
+}
+
+void find(Session& s, bool ask) {
+    const EditStatus status = search_again(s, ask);
+    if (status == EditStatus::not_found) {
+        set_status_message(s.prompts, kTextNoMatch);
+    } else {
+        show_edit_status(s, status);
+    }
+}
+
+int load_file(const char* path, Document& doc, int index, void* context) {
+    return message_file_load(path, doc, index, static_cast<const Session*>(context)->settings);
+}
+
+// INSERT FILE: the caller chooses among the matching names instead of
+// typing one.
+void insert_file(Session& s) {
+    if (s.remote_present && s.caller.security_level < kSecurityForFiles) {
+        set_status_message(s.prompts, kTextNotAvailable);
+        return;
+    }
+    char pattern[512];
+    char base[512];
+    insert_file_pattern(s.settings.INSDIR, pattern, static_cast<int>(sizeof pattern), base,
+                        static_cast<int>(sizeof base));
+    const std::vector<std::string> names = dos_matching_files(pattern);
+    char heading[600];
+    format_text(heading, sizeof heading, kFormatFilesIn, pattern);
+    PromptContext& ctx = s.prompts;
+    const bool was_page_mode = ctx.page_mode;
+    ctx.page_mode = true;
+    const int chosen = dos_select_name(ctx, heading, names);
+    ctx.page_mode = was_page_mode;
+    request_full_redraw(s.screen);
+    if (chosen < 0) return;
+    const std::string& name = names[static_cast<size_t>(chosen)];
+    const std::string path = std::string(base) + name;
+    show_edit_status(s, ::insert_file(s.document, path.c_str(), s.max_lines, load_file, &s), name.c_str());
+}
+
+} // namespace
+
+bool dos_function(Session& s, int code, unsigned char, void* context) {
+    DosRun& run = *static_cast<DosRun*>(context);
+    switch (code) {
+    case FN_ENTER: enter(run); return true;
+    case FN_CENTER_LINE: dos_center_line(s.document); return true;
+    case FN_FIND: find(s, true); return true;
+    case FN_REPEAT_LAST_SEARCH: find(s, false); return true;
+    case FN_SHOW_BLOCK_STATUS: {
+        char message[kStatusMessageMax + 1];
+        dos_block_status_text(s.document, message, static_cast<int>(sizeof message));
+        set_status_message(s.prompts, message);
+        return true;
+    }
+    case FN_INSERT_FILE: insert_file(s); return true;
+    default: return dos_terminal_function(run, code);
+    }
+}

@@ -1,0 +1,239 @@
+// The DOS program's own forms of the editor's commands, end to end: the
+// commands typed as a line, CENTER LINE, find and block status texts, and
+// the names offered for INSERT FILE, with the caller on a real socket and
+// the message file read byte for byte.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "dos/tagline_store.h"
+#include "dos_caller.h"
+#include "util/text.h"
+
+namespace {
+
+using namespace dos_test;
+namespace fs = std::filesystem;
+
+const std::map<std::string, std::string> kBoard = {
+    {"BBS", "0"}, {"COMPORT", "1"}, {"DIRECTVIDEO", "N"}, {"REPLY", "0"}, {"RESULT", "1"}};
+
+// Leaves through the exit menu with S.
+void exit_and_save(DosCaller& caller) {
+    caller.type("\x1b");
+    ASSERT_TRUE(caller.wait_for("[ASRDCT] >"));
+    caller.type("S");
+}
+
+TEST(DosCommands, LinesTypedAsCommands) {
+    struct Case {
+        const char* name;
+        std::string keys;
+        bool then_save; // leave through the exit menu afterwards
+        int exit_code;
+        std::string message; // the message file afterwards
+        std::string result;  // RESULT.ED afterwards, "" none
+    };
+    const std::string untouched = "the board's text\r\n";
+    const std::vector<Case> cases = {
+        {"save", "Hello\r/s \r", false, 0, "the board's text\r\nHello\r\n", ""},
+        {"anonymous", "Hello\r/ESY\r", false, 0, "the board's text\r\nHello\r\n", "1\r\nFirst words\r\n"},
+        // Typed between two lines, the command is left out all the same.
+        {"between lines", "first\rlast\x15\x1b[K\r/s\r", false, 0, "the board's text\r\nfirst\r\nlast\r\n", ""},
+        {"abandon", "Hello\r/abt\r", false, 1, untouched, ""},
+        {"clear without asking", "Hello\r/clr\rBye\r", true, 0, "Bye\r\n\r\n", ""},
+        // Too long for a save, and no command of its own: text.
+        {"five characters", "/SAVE\rx", true, 0, "the board's text\r\n/SAVE\r\nx\r\n", ""},
+        {"retype the line above", "Hello\r/rl\rAgain", true, 0, "the board's text\r\nAgain\r\n", ""},
+    };
+    for (const Case& c : cases) {
+        DosBoard board(kBoard);
+        board.node.write("MSGTMP", untouched);
+        DosCaller caller(board, false);
+        caller.type(c.keys);
+        if (c.then_save) exit_and_save(caller);
+        EXPECT_EQ(caller.finish(), c.exit_code) << c.name;
+        EXPECT_EQ(board.message(), c.message) << c.name;
+        EXPECT_EQ(fs::exists(board.node.file("RESULT.ED")) ? board.node.read("RESULT.ED").substr(0, 14) : "",
+                  c.result.substr(0, 14))
+            << c.name;
+    }
+}
+
+TEST(DosCommands, TitleCommandOnlyWhereTheTitleMayChange) {
+    struct Case {
+        const char* result_setting;
+        bool asks;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        // No result file, so no title to change: the line is text.
+        {"0", false, "/ti\r\n\r\n"},
+        {"1", true, "\r\n"},
+    };
+    for (const Case& c : cases) {
+        std::map<std::string, std::string> settings = kBoard;
+        settings["RESULT"] = c.result_setting;
+        DosBoard board(settings);
+        DosCaller caller(board, false);
+        caller.type("/ti\r");
+        if (c.asks) {
+            ASSERT_TRUE(caller.wait_for("Title :"));
+            for (int i = 0; i < 5; ++i) caller.type("\x08");
+            caller.type("Arrows\r");
+        }
+        exit_and_save(caller);
+        EXPECT_EQ(caller.finish(), 0);
+        EXPECT_EQ(board.message(), c.message) << c.result_setting;
+        if (c.asks) {
+            EXPECT_EQ(board.node.read("RESULT.ED").substr(0, 17), "0\r\nFirst Arrows\r\n");
+        }
+    }
+}
+
+TEST(DosCommands, CenterLine) {
+    struct Case {
+        const char* name;
+        std::string keys;
+        std::string message;
+    };
+    const std::string long_line(76, 'x');
+    const std::vector<Case> cases = {
+        // On the last line no line is added: the cursor stays.
+        {"last line", "Title\x03", "/C:Title\r\n"},
+        {"moves down", "Title\rx\x15\x03y", "/C:Title\r\nyx\r\n"},
+        {"no room", long_line + "\x03", long_line + "\r\n"},
+        {"empty line", "\ra\x15\x03" "b", "\r\nba\r\n"},
+        // An existing prefix is not looked for.
+        {"prefix again", "/C:a\x03", "/C:/C:a\r\n"},
+    };
+    for (const Case& c : cases) {
+        DosBoard board(kBoard);
+        DosCaller caller(board, false);
+        caller.type(c.keys);
+        exit_and_save(caller);
+        EXPECT_EQ(caller.finish(), 0) << c.name;
+        EXPECT_EQ(board.message(), c.message) << c.name;
+    }
+}
+
+TEST(DosCommands, FindAndBlockStatusTexts) {
+    DosBoard board(kBoard);
+    DosCaller caller(board, false);
+    caller.type("alpha beta\rgamma\r");
+    caller.type("\x11" "f");
+    ASSERT_TRUE(caller.wait_for("Find:"));
+    caller.type("zeta\r");
+    EXPECT_TRUE(caller.wait_for("No match found"));
+    caller.type("\x0bs");
+    EXPECT_TRUE(caller.wait_for("No block marked."));
+    // Lines 1 and 2 marked.
+    caller.type("\x15\x15\x0b" "b\x1b[B\x0bk");
+    caller.type("\x0bs");
+    EXPECT_TRUE(caller.wait_for("Block Begin Line 1, Block Ending Line 2"));
+    caller.type("\x1b");
+    ASSERT_TRUE(caller.wait_for("[ASRDCT] >"));
+    caller.type("A");
+    caller.type("Y");
+    EXPECT_EQ(caller.finish(), 1);
+}
+
+TEST(DosCommands, InsertFileOffersTheMatchingNames) {
+    struct Case {
+        const char* name;
+        const char* level;    // the caller's security level
+        std::string keys;     // in the list
+        std::string shown;    // on the caller's screen
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"below the level", "50", "", "Not available.", "Hello\r\n\r\n"},
+        // The second name, to the right of the first.
+        {"second name", "100", "\x1b[C\r", "", "Hello\r\nbee\r\n\r\n"},
+        // Up from the first wraps round to the last.
+        {"wrapping", "100", "\x15\r", "", "Hello\r\nsea\r\n\r\n"},
+        {"left with a key", "100", "q", "", "Hello\r\n\r\n"},
+    };
+    for (const Case& c : cases) {
+        std::map<std::string, std::string> settings = kBoard;
+        settings["INSDIR"] = "FILES/*.TXT";
+        DosBoard board(settings);
+        // INSERT FILE on ^KR, in the board's key file.
+        board.program.write("CONFIG/DEFAULT.KEY",
+                            board.program.read("CONFIG/DEFAULT.KEY") + "\r\n:Insert File:\r\n^KR\r\n\r\n");
+        board.node.write("EDITOR.INF",
+                         std::string("First words\r\nAll\r\n7\r\nRobin\r\nRobin Hood\r\n") + c.level + "\r\n1\r\n");
+        fs::create_directory(board.node.file("FILES"));
+        board.node.write("FILES/A.TXT", "ay\r\n");
+        board.node.write("FILES/B.TXT", "bee\r\n");
+        board.node.write("FILES/C.TXT", "sea\r\n");
+        fs::create_directory(board.node.file("FILES/D.TXT"));
+        DosCaller caller(board, false);
+        caller.type("Hello\r");
+        caller.type("\x0bR");
+        if (c.keys.empty()) {
+            EXPECT_TRUE(caller.wait_for(c.shown)) << c.name;
+        } else {
+            ASSERT_TRUE(caller.wait_for("Files in")) << c.name;
+            // Files only: the directory that matches is not offered.
+            EXPECT_NE(caller.terminal().row_text(2).find("A.TXT"), std::string::npos) << c.name;
+            EXPECT_EQ(caller.terminal().row_text(2).find("D.TXT"), std::string::npos) << c.name;
+            caller.type(c.keys);
+        }
+        exit_and_save(caller);
+        EXPECT_EQ(caller.finish(), 0) << c.name;
+        EXPECT_EQ(board.message(), c.message) << c.name;
+    }
+}
+
+TEST(DosCommands, KeyFileTheCallerMayNotUseGivesWayToDefault) {
+    struct Case {
+        const char* local_only;
+        const char* minimum_level;
+        bool used; // the caller's own file is in force
+    };
+    // The caller is remote at level 50.
+    const std::vector<Case> cases = {
+        {"N", "0", true},
+        {"N", "50", true},
+        {"Y", "0", false},
+        {"N", "51", false},
+    };
+    for (const Case& c : cases) {
+        DosBoard board(kBoard);
+        // SYSOP.KEY: the default keys, and Ctrl-\ abandons the message.
+        std::string keys = board.program.read("CONFIG/DEFAULT.KEY");
+        keys.replace(keys.find("LOCALONLY: [N]"), 14, std::string("LOCALONLY: [") + c.local_only + "]");
+        keys.replace(keys.find("MINSL: [0]"), 10, std::string("MINSL: [") + c.minimum_level + "]");
+        board.program.write("CONFIG/SYSOP.KEY", keys + "\r\n:Abort Document:\r\n^\\\r\n\r\n");
+        // The caller chose it in an earlier run.
+        ASSERT_EQ(tag_store_create(board.program.path().c_str()), 0);
+        TagRecord record;
+        copy_text(record.name, "Robin Hood", static_cast<int>(sizeof record.name));
+        copy_text(record.key_file, "SYSOP", static_cast<int>(sizeof record.key_file));
+        TagRecordBytes bytes{};
+        tag_record_encode(record, bytes);
+        ASSERT_EQ(tag_store_add(board.program.path().c_str(), 7, "Robin Hood", bytes), 1);
+        DosCaller caller(board, false);
+        caller.type("x\x1c");
+        if (!c.used) exit_and_save(caller);
+        EXPECT_EQ(caller.finish(), c.used ? 1 : 0) << c.local_only << c.minimum_level;
+        EXPECT_EQ(board.message(), c.used ? "" : "x\r\n") << c.local_only << c.minimum_level;
+    }
+}
+
+TEST(DosCommands, SerialLineHangUpIsALostCarrier) {
+    DosBoard board(kBoard);
+    board.node.write("MSGTMP", "the board's text\r\n");
+    DosCaller caller(board, DosCaller::OnSerialLine{});
+    caller.type("typed over the line");
+    EXPECT_TRUE(caller.terminal().shows("typed over the line"));
+    caller.hang_up();
+    EXPECT_EQ(caller.finish(), 1);
+    EXPECT_EQ(board.message(), "the board's text\r\n");
+}
+
+} // namespace
