@@ -8,11 +8,14 @@
 #include "app/message_file.h"
 #include "app/quoter_help.h"
 #include "config/functions.h"
+#include "config/string_numbers.h"
 #include "core/blocks.h"
 #include "dos/commands.h"
+#include "dos/quoter.h"
 #include "dos/spell_dialogue.h"
 #include "dos/spell_words.h"
 #include "dosapp/run.h"
+#include "util/files.h"
 #include "util/text.h"
 #include "util/unnumbered_texts.h"
 
@@ -22,6 +25,8 @@ namespace {
 constexpr int kSecurityForFiles = 90;
 
 bool title_may_change(const Session& s) { return s.caller.information_present && s.settings.RESULT != 0; }
+
+void quoter(Session& s);
 
 // ENTER on a line that names a DOS command runs it; false for any other
 // line.
@@ -42,7 +47,7 @@ bool slash_command(DosRun& run) {
     case DosSlash::clear: doc.clear(); break;
     case DosSlash::check: dos_check_spelling(run); break;
     case DosSlash::quote:
-        if (!dos_stuff_quote(s)) run_quoter(s);
+        if (!dos_stuff_quote(s)) quoter(s);
         break;
     case DosSlash::title: change_title(s); break;
     // These are the editor's own.
@@ -53,6 +58,61 @@ bool slash_command(DosRun& run) {
     default: break;
     }
     return true;
+}
+
+int load_file(const char* path, Document& doc, int index, void* context) {
+    return message_file_load(path, doc, index, static_cast<const Session*>(context)->settings);
+}
+
+// The last line that holds text, counted from 1; 0 for none.
+int text_lines(const Document& doc) {
+    int n = doc.line_count();
+    while (n > 0 && line_length(doc.line(n - 1)) == 0) --n;
+    return n;
+}
+
+// INVOKE QUOTER: the DOS dialogue writes QUOTES.OUT, which goes in at the
+// cursor like an inserted file and is then deleted.
+void quoter(Session& s) {
+    if (s.settings.QUOTER == 0) {
+        set_status_message(s.prompts, kTextNoQuoter);
+        return;
+    }
+    std::string bytes;
+    if (!read_file("QUOTES.TXT", bytes)) {
+        set_status_message(s.prompts, numbered_string(s.prompts.strings, kStringNoQuoteText));
+        return;
+    }
+    const int used = text_lines(s.document);
+    if (s.max_lines - used <= 5) {
+        set_status_message(s.prompts, kTextNoLinesLeft);
+        return;
+    }
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < bytes.size();) {
+        size_t end = bytes.find('\n', at);
+        if (end == std::string::npos) end = bytes.size();
+        std::string line = bytes.substr(at, end - at);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+        at = end + 1;
+    }
+    DosQuoteRequest request;
+    request.quotes_path = "QUOTES.TXT";
+    request.out_path = "QUOTES.OUT";
+    request.prefix = s.settings.PREFIX;
+    request.allowance = s.max_lines - used - 5;
+    PromptContext& ctx = s.prompts;
+    const bool was_page_mode = ctx.page_mode;
+    ctx.page_mode = true;
+    const bool written = dos_quote_dialogue(ctx, request, lines);
+    ctx.page_mode = was_page_mode;
+    request_full_redraw(s.screen);
+    if (!written) return;
+    show_edit_status(s, ::insert_file(s.document, request.out_path.c_str(), s.max_lines, load_file, &s),
+                     request.out_path.c_str());
+    remove_file(request.out_path.c_str());
+    s.document.set_cursor(text_lines(s.document), 0);
 }
 
 void enter(DosRun& run) {
@@ -67,10 +127,6 @@ void find(Session& s, bool ask) {
     } else {
         show_edit_status(s, status);
     }
-}
-
-int load_file(const char* path, Document& doc, int index, void* context) {
-    return message_file_load(path, doc, index, static_cast<const Session*>(context)->settings);
 }
 
 // INSERT FILE: the caller chooses among the matching names instead of
@@ -141,6 +197,7 @@ bool dos_function(Session& s, int code, unsigned char, void* context) {
         return true;
     }
     case FN_INSERT_FILE: insert_file(s); return true;
+    case FN_INVOKE_QUOTER: quoter(s); return true;
     default: return dos_terminal_function(run, code);
     }
 }

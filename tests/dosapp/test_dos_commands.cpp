@@ -314,4 +314,59 @@ TEST(DosCommands, SpellCheckWithoutADictionaryEndsUnsaved) {
     EXPECT_EQ(board.message(), "the board's text\r\n");
 }
 
+TEST(DosCommands, QuoterDialogue) {
+    struct Case {
+        const char* name;
+        const char* lines;      // the LINES setting
+        bool list;              // see the lines with their numbers first
+        std::string first;      // answers to the range to quote
+        std::string last;
+        std::string inserted;   // what goes into the message
+        const char* notice;     // shown on the way, "" none
+    };
+    const std::vector<Case> cases = {
+        // A last line past the end is moved to it.
+        {"every line", "0,0,0,0,0,0,0,0,0,0,-1", true, "", "9",
+         ">First quoted line\r\n>\r\n>Second quoted line\r\n>Third\r\n", ""},
+        // Eight lines allowed, one used: two may be quoted.
+        {"allowance", "8,8,8,8,8,8,8,8,8,8,8", false, "2", "", ">\r\n>Second quoted line\r\n",
+         "You may only quote 2 lines."},
+    };
+    for (const Case& c : cases) {
+        std::map<std::string, std::string> settings = kBoard;
+        settings["LINES"] = c.lines;
+        DosBoard board(settings);
+        // The board's two header lines are never offered, nor its own
+        // control lines.
+        board.node.write("QUOTES.TXT", "Robin wrote:\r\nTo: All\r\nFirst quoted line\r\n\x04hidden\r\n"
+                                       "with \x1b[0m escape\r\n\r\nSecond quoted line\r\nThi\x08\x08hird\r\n");
+        DosCaller caller(board, false);
+        caller.type("Reply\r");
+        caller.type("/q\r");
+        ASSERT_TRUE(caller.wait_for("There are 4 lines available for quoting.")) << c.name;
+        ASSERT_TRUE(caller.wait_for("with line numbers?")) << c.name;
+        caller.type(c.list ? "Y" : "N");
+        if (c.list) {
+            ASSERT_TRUE(caller.wait_for("First line to list")) << c.name;
+            caller.type("\r");
+            ASSERT_TRUE(caller.wait_for("Last line to list")) << c.name;
+            caller.type("\r");
+            EXPECT_TRUE(caller.wait_for("4:Third")) << c.name;
+        }
+        ASSERT_TRUE(caller.wait_for("First line to quote")) << c.name;
+        caller.type(c.first + "\r");
+        ASSERT_TRUE(caller.wait_for("Last line to quote")) << c.name;
+        caller.type(c.last + "\r");
+        if (c.notice[0] != '\0') {
+            EXPECT_TRUE(caller.wait_for(c.notice)) << c.name;
+        }
+        ASSERT_TRUE(caller.wait_for("Quote lines")) << c.name;
+        caller.type("Y");
+        exit_and_save(caller);
+        EXPECT_EQ(caller.finish(), 0) << c.name;
+        EXPECT_EQ(board.message(), "Reply\r\n" + c.inserted + "\r\n") << c.name;
+        EXPECT_FALSE(fs::exists(board.node.file("QUOTES.OUT"))) << c.name;
+    }
+}
+
 } // namespace
