@@ -6,11 +6,11 @@
 #include "app/command_loop.h"
 #include "app/leaving.h"
 #include "app/message_file.h"
-#include "app/quoter_help.h"
 #include "config/functions.h"
 #include "config/string_numbers.h"
 #include "core/blocks.h"
 #include "dos/commands.h"
+#include "dos/help_viewer.h"
 #include "dos/quoter.h"
 #include "dos/spell_dialogue.h"
 #include "dos/spell_words.h"
@@ -28,6 +28,19 @@ bool title_may_change(const Session& s) { return s.caller.information_present &&
 
 void quoter(Session& s);
 
+void help(Session& s) {
+    DosHelpRequest request;
+    request.path = s.dirs.program + "SCRIVLET.HLP";
+    request.local = s.settings.LOCAL != 0;
+    request.colours = s.settings.COLORS;
+    PromptContext& ctx = s.prompts;
+    const bool was_page_mode = ctx.page_mode;
+    ctx.page_mode = true;
+    dos_show_help(ctx, request);
+    ctx.page_mode = was_page_mode;
+    request_full_redraw(s.screen);
+}
+
 // ENTER on a line that names a DOS command runs it; false for any other
 // line.
 bool slash_command(DosRun& run) {
@@ -43,7 +56,7 @@ bool slash_command(DosRun& run) {
     empty_cursor_line(doc);
     switch (command) {
     case DosSlash::defaults: dos_run_setup_menu(run); break;
-    case DosSlash::help: run_help(s); break;
+    case DosSlash::help: help(s); break;
     case DosSlash::clear: doc.clear(); break;
     case DosSlash::check: dos_check_spelling(run); break;
     case DosSlash::quote:
@@ -198,6 +211,7 @@ bool dos_function(Session& s, int code, unsigned char, void* context) {
     }
     case FN_INSERT_FILE: insert_file(s); return true;
     case FN_INVOKE_QUOTER: quoter(s); return true;
+    case FN_HELP: help(s); return true;
     default: return dos_terminal_function(run, code);
     }
 }

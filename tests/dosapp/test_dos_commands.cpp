@@ -369,4 +369,46 @@ TEST(DosCommands, QuoterDialogue) {
     }
 }
 
+TEST(DosCommands, HelpViewer) {
+    struct Case {
+        const char* local;   // the LOCAL setting
+        std::string keys;    // in the menu, to reach the topic
+        std::string topic;   // its title
+        std::string shown;   // a line of its text
+    };
+    const std::vector<Case> cases = {
+        {"N", "\r", "Topic : Keys", "Press 2.5A keys."},
+        // A field the viewer does not know ends the topic, not the edit.
+        {"N", "\x1b[C\r", "Topic : Blocks", "Problem with help file"},
+        // The sysop's topics, under a heading ending in ";", only with LOCAL.
+        {"Y", "\x1b[C\x1b[C\r", "Topic : Sysop", "Only for the sysop."},
+        // Left from the first wraps round to the last.
+        {"N", "\x1b[D\r", "Topic : Blocks", "Mark with ^KB."},
+    };
+    for (const Case& c : cases) {
+        std::map<std::string, std::string> settings = kBoard;
+        settings["LOCAL"] = c.local;
+        DosBoard board(settings);
+        board.program.write("SCRIVLET.HLP", "START\r\nKeys\r\nBlocks\r\nEND\r\nLOCAL\r\nSysop\r\nEND\r\nSOT\r\n"
+                                           "KEYS:\r\nSOT\r\nPress %version% keys. \x01\r\nEOT\r\n"
+                                           "BLOCKS:\r\nSOT\r\nMark with ^KB.\r\nBad %FIELD% here\r\nEOT\r\n"
+                                           "SYSOP;\r\nSOT\r\nOnly for the sysop.\r\nEOT\r\nEOF\r\n");
+        DosCaller caller(board, false);
+        caller.type("Text\r");
+        caller.type("\x0f");
+        ASSERT_TRUE(caller.wait_for("Available Help Topics")) << c.topic;
+        EXPECT_EQ(caller.terminal().row_text(2).find("Sysop") != std::string::npos, c.local[0] == 'Y') << c.topic;
+        caller.type(c.keys);
+        EXPECT_TRUE(caller.wait_for(c.topic)) << c.topic;
+        EXPECT_TRUE(caller.wait_for(c.shown)) << c.topic;
+        // A key back to the menu, any plain key out of it.
+        caller.type(" ");
+        ASSERT_TRUE(caller.wait_for("Available Help Topics")) << c.topic;
+        caller.type("q");
+        exit_and_save(caller);
+        EXPECT_EQ(caller.finish(), 0) << c.topic;
+        EXPECT_EQ(board.message(), "Text\r\n\r\n") << c.topic;
+    }
+}
+
 } // namespace
