@@ -34,22 +34,11 @@ size_t add_section(const std::vector<std::string>& lines, const char* opener, si
 }
 
 std::vector<std::string> colour_table(const CharSet& colours) {
-    std::vector<std::string> rows;
-    std::string row;
-    int entries = 0;
-    for (int b = 1; b <= 255; ++b) {
-        if (!colours.has(static_cast<unsigned char>(b))) continue;
+    return colour_table_rows(colours, kColourEntriesPerLine, [](int b) {
         char entry[32];
         format_text(entry, sizeof entry, CC "%c%c" CC "0(%3d) ", b, b < 32 ? ' ' : b, b);
-        row += entry;
-        if (++entries == kColourEntriesPerLine) {
-            rows.push_back(row);
-            row.clear();
-            entries = 0;
-        }
-    }
-    if (entries > 0) rows.push_back(row);
-    return rows;
+        return std::string(entry);
+    });
 }
 
 // The topic's text on the cleared screen; false when the caller stopped it.

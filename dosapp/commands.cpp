@@ -28,16 +28,25 @@ bool title_may_change(const Session& s) { return s.caller.information_present &&
 
 void quoter(Session& s);
 
+// Runs a writing aid that owns the whole screen meanwhile; its result.
+template <class Aid>
+auto on_whole_screen(PromptContext& ctx, Aid aid) {
+    struct Restore {
+        PromptContext& ctx;
+        bool was;
+        ~Restore() { ctx.page_mode = was; }
+    } restore{ctx, ctx.page_mode};
+    ctx.page_mode = true;
+    return aid();
+}
+
 void help(Session& s) {
     DosHelpRequest request;
     request.path = s.dirs.program + "SCRIVLET.HLP";
     request.local = s.settings.LOCAL != 0;
     request.colours = s.settings.COLORS;
     PromptContext& ctx = s.prompts;
-    const bool was_page_mode = ctx.page_mode;
-    ctx.page_mode = true;
-    dos_show_help(ctx, request);
-    ctx.page_mode = was_page_mode;
+    on_whole_screen(ctx, [&] { dos_show_help(ctx, request); });
     request_full_redraw(s.screen);
 }
 
@@ -116,10 +125,7 @@ void quoter(Session& s) {
     request.prefix = s.settings.PREFIX;
     request.allowance = s.max_lines - used - 5;
     PromptContext& ctx = s.prompts;
-    const bool was_page_mode = ctx.page_mode;
-    ctx.page_mode = true;
-    const bool written = dos_quote_dialogue(ctx, request, lines);
-    ctx.page_mode = was_page_mode;
+    const bool written = on_whole_screen(ctx, [&] { return dos_quote_dialogue(ctx, request, lines); });
     request_full_redraw(s.screen);
     if (!written) return;
     show_edit_status(s, ::insert_file(s.document, request.out_path.c_str(), s.max_lines, load_file, &s),
@@ -157,10 +163,7 @@ void insert_file(Session& s) {
     char heading[600];
     format_text(heading, sizeof heading, kFormatFilesIn, pattern);
     PromptContext& ctx = s.prompts;
-    const bool was_page_mode = ctx.page_mode;
-    ctx.page_mode = true;
-    const int chosen = dos_select_name(ctx, heading, names);
-    ctx.page_mode = was_page_mode;
+    const int chosen = on_whole_screen(ctx, [&] { return dos_select_name(ctx, heading, names); });
     request_full_redraw(s.screen);
     if (chosen < 0) return;
     const std::string& name = names[static_cast<size_t>(chosen)];
@@ -184,10 +187,7 @@ void dos_check_spelling(DosRun& run) {
     request.dict_dir = s.dirs.dict;
     request.added_list = DosSpellWords::added_list(words);
     PromptContext& ctx = s.prompts;
-    const bool was_page_mode = ctx.page_mode;
-    ctx.page_mode = true;
-    const DosSpellEnd end = dos_spell_check(ctx, request);
-    ctx.page_mode = was_page_mode;
+    const DosSpellEnd end = on_whole_screen(ctx, [&] { return dos_spell_check(ctx, request); });
     if (end == DosSpellEnd::no_dictionary) {
         // The run ends here, and the board hears "not saved".
         s.clock.sleep_ms(kFaultPauseMs);
