@@ -31,7 +31,9 @@ constexpr int kStringHelpHint = 107;         // "ESC to Save, CTRL-O for Help"
 constexpr int kStringMaxLines = 108;         // "Max Lines :"
 constexpr int kStringCouldNotOpen = 109;     // "Could not open"
 constexpr int kStringNotifySysop = 110;      // "Please notify your sysop."
+constexpr int kStringProgramHalted = 111;    // "Program halted."
 constexpr int kStringSpellChoices = 112;     // Add, Suggested Spelling, Edit, Ignore, Quit
+constexpr int kStringSpellLine = 113;        // "Line:" before the line being checked
 constexpr int kStringSpellIgnore = 114;      // "Ignore from now on? [Y]"
 constexpr int kStringSuggestions = 115;      // "Suggestions:"
 constexpr int kStringWorking = 116;          // "Working...."
@@ -39,6 +41,7 @@ constexpr int kStringChooseHelp = 117;       // "Enter=Leave as is, #=Choose Spe
 constexpr int kStringOwnSpelling = 118;      // "or Enter your own spelling."
 constexpr int kStringWhichSpelling = 119;    // "Which Spelling?"
 constexpr int kStringNewSpelling = 120;      // "New Spelling is :"
+constexpr int kStringSpellCorrect = 121;     // "Correct? [Y]"
 constexpr int kStringTopicsTitle = 122;      // the help topics' title
 constexpr int kStringHelpNotFound = 123;     // "Help file not found!"
 constexpr int kStringReturnToEditor = 124;   // "Press any key to return to the editor."

@@ -9,7 +9,6 @@
 #include "aids/taglines.h"
 #include "app/exchange.h"
 #include "app/leaving.h"
-#include "app/spell_check.h"
 #include "config/functions.h"
 #include "config/string_numbers.h"
 #include "dos/commands.h"
@@ -185,7 +184,7 @@ int dos_leave(Session& s, int code, void* context) {
     case 'S': return dos_save(run, FN_EXIT_AND_SAVE);
     case 'T': dos_tagline_menu(s.prompts, run.tags, s.random, store_tags, &run); return 0;
     case 'D': dos_run_setup_menu(run); return 0;
-    case 'C': check_spelling(s); return 0;
+    case 'C': dos_check_spelling(run); return 0;
     default: // R and Escape
         request_full_redraw(s.screen);
         return 0;

@@ -83,3 +83,7 @@ int dos_save(DosRun& run, int code, int command_line = -1);
 // find, block status, insert file and writing aids.  The Session's
 // own_function hook.
 bool dos_function(Session& s, int code, unsigned char ch, void* run);
+
+// The DOS spell check on the message; a missing dictionary ends the run
+// unsaved.
+void dos_check_spelling(DosRun& run);

@@ -236,4 +236,179 @@ TEST(DosCommands, SerialLineHangUpIsALostCarrier) {
     EXPECT_EQ(board.message(), "the board's text\r\n");
 }
 
+// The dictionary the build packed from the word list, as installed.
+void install_dictionary(DosBoard& board) {
+    const std::string built = std::string(std::getenv("SCRIVLET_BUILD_DIR")) + "/dos/";
+    fs::create_directory(board.program.file("DICT"));
+    fs::copy_file(built + "HASH", board.program.file("DICT/HASH"));
+    fs::copy_file(built + "SCRIVLET.DIC", board.program.file("DICT/SCRIVLET.DIC"));
+}
+
+// The number a suggestion is listed under, 0 when it is not listed.
+int suggestion_number(const DosCaller& caller, const std::string& word) {
+    for (int row = 0; row < 25; ++row) {
+        const std::string text = caller.terminal().row_text(row);
+        for (size_t column = 0; column < text.size(); column += 40) {
+            const std::string entry = text.substr(column, 40);
+            const size_t dot = entry.find(". ");
+            if (dot == std::string::npos || dot > 3) continue;
+            std::string listed = entry.substr(dot + 2);
+            listed.erase(listed.find_last_not_of(' ') + 1);
+            if (listed == word) return std::stoi(entry.substr(0, dot));
+        }
+    }
+    return 0;
+}
+
+TEST(DosCommands, SpellCheckDialogue) {
+    DosBoard board({{"BBS", "0"}, {"COMPORT", "1"}, {"DIRECTVIDEO", "N"}, {"REPLY", "0"}, {"PERSONALDICT", "N"}});
+    install_dictionary(board);
+    DosCaller caller(board, false);
+    caller.type("Xyzzy walks quickly to the tesst zqxj and the wrod\r");
+    caller.type("/spell\r");
+    // Known words, inflected ones among them ("walks", "quickly"), pass.
+    ASSERT_TRUE(caller.wait_for("Word : Xyzzy"));
+    EXPECT_TRUE(caller.terminal().shows("Scrivlet Version 2.5A Spell Checker"));
+    caller.type("A"); // added to the shared list
+    ASSERT_TRUE(caller.wait_for("Word : tesst"));
+    caller.type("S");
+    ASSERT_TRUE(caller.wait_for("Which Spelling?"));
+    const int test = suggestion_number(caller, "test");
+    ASSERT_GT(test, 0);
+    caller.type(std::to_string(test) + "\r");
+    ASSERT_TRUE(caller.wait_for("Correct?"));
+    caller.type("Y");
+    ASSERT_TRUE(caller.wait_for("Word : zqxj"));
+    caller.type("I");
+    ASSERT_TRUE(caller.wait_for("Ignore from now on?"));
+    caller.type("Y");
+    // A spelling typed by the caller is checked again: "wrdo" is asked
+    // about at once, then "word" passes.
+    ASSERT_TRUE(caller.wait_for("Word : wrod"));
+    caller.type("E");
+    ASSERT_TRUE(caller.wait_for("Edit spelling:"));
+    caller.type("\x08");
+    caller.type("\x08");
+    caller.type("do\r");
+    ASSERT_TRUE(caller.wait_for("Word : wrdo"));
+    caller.type("E");
+    ASSERT_TRUE(caller.wait_for("Edit spelling:"));
+    for (int i = 0; i < 3; ++i) caller.type("\x08");
+    caller.type("ord\r");
+    exit_and_save(caller);
+    EXPECT_EQ(caller.finish(), 0);
+    EXPECT_EQ(board.message(), "Xyzzy walks quickly to the test zqxj and the word\r\n\r\n");
+    EXPECT_EQ(board.program.read("DICT/TEMP.DIC"), "Xyzzy\r\n");
+    // The words ignored in a run go with it.
+    EXPECT_FALSE(fs::exists(board.program.file("DICT/IGNORE.DIC")));
+}
+
+TEST(DosCommands, SpellCheckWithoutADictionaryEndsUnsaved) {
+    DosBoard board(kBoard);
+    board.node.write("MSGTMP", "the board's text\r\n");
+    DosCaller caller(board, false);
+    caller.type("Some wrods\r");
+    caller.type("/check\r");
+    EXPECT_TRUE(caller.wait_for("Program halted."));
+    EXPECT_EQ(caller.finish(), 1);
+    EXPECT_EQ(board.message(), "the board's text\r\n");
+}
+
+TEST(DosCommands, QuoterDialogue) {
+    struct Case {
+        const char* name;
+        const char* lines;      // the LINES setting
+        bool list;              // see the lines with their numbers first
+        std::string first;      // answers to the range to quote
+        std::string last;
+        std::string inserted;   // what goes into the message
+        const char* notice;     // shown on the way, "" none
+    };
+    const std::vector<Case> cases = {
+        // A last line past the end is moved to it.
+        {"every line", "0,0,0,0,0,0,0,0,0,0,-1", true, "", "9",
+         ">First quoted line\r\n>\r\n>Second quoted line\r\n>Third\r\n", ""},
+        // Eight lines allowed, one used: two may be quoted.
+        {"allowance", "8,8,8,8,8,8,8,8,8,8,8", false, "2", "", ">\r\n>Second quoted line\r\n",
+         "You may only quote 2 lines."},
+    };
+    for (const Case& c : cases) {
+        std::map<std::string, std::string> settings = kBoard;
+        settings["LINES"] = c.lines;
+        DosBoard board(settings);
+        // The board's two header lines are never offered, nor its own
+        // control lines.
+        board.node.write("QUOTES.TXT", "Robin wrote:\r\nTo: All\r\nFirst quoted line\r\n\x04hidden\r\n"
+                                       "with \x1b[0m escape\r\n\r\nSecond quoted line\r\nThi\x08\x08hird\r\n");
+        DosCaller caller(board, false);
+        caller.type("Reply\r");
+        caller.type("/q\r");
+        ASSERT_TRUE(caller.wait_for("There are 4 lines available for quoting.")) << c.name;
+        ASSERT_TRUE(caller.wait_for("with line numbers?")) << c.name;
+        caller.type(c.list ? "Y" : "N");
+        if (c.list) {
+            ASSERT_TRUE(caller.wait_for("First line to list")) << c.name;
+            caller.type("\r");
+            ASSERT_TRUE(caller.wait_for("Last line to list")) << c.name;
+            caller.type("\r");
+            EXPECT_TRUE(caller.wait_for("4:Third")) << c.name;
+        }
+        ASSERT_TRUE(caller.wait_for("First line to quote")) << c.name;
+        caller.type(c.first + "\r");
+        ASSERT_TRUE(caller.wait_for("Last line to quote")) << c.name;
+        caller.type(c.last + "\r");
+        if (c.notice[0] != '\0') {
+            EXPECT_TRUE(caller.wait_for(c.notice)) << c.name;
+        }
+        ASSERT_TRUE(caller.wait_for("Quote lines")) << c.name;
+        caller.type("Y");
+        exit_and_save(caller);
+        EXPECT_EQ(caller.finish(), 0) << c.name;
+        EXPECT_EQ(board.message(), "Reply\r\n" + c.inserted + "\r\n") << c.name;
+        EXPECT_FALSE(fs::exists(board.node.file("QUOTES.OUT"))) << c.name;
+    }
+}
+
+TEST(DosCommands, HelpViewer) {
+    struct Case {
+        const char* local;   // the LOCAL setting
+        std::string keys;    // in the menu, to reach the topic
+        std::string topic;   // its title
+        std::string shown;   // a line of its text
+    };
+    const std::vector<Case> cases = {
+        {"N", "\r", "Topic : Keys", "Press 2.5A keys."},
+        // A field the viewer does not know ends the topic, not the edit.
+        {"N", "\x1b[C\r", "Topic : Blocks", "Problem with help file"},
+        // The sysop's topics, under a heading ending in ";", only with LOCAL.
+        {"Y", "\x1b[C\x1b[C\r", "Topic : Sysop", "Only for the sysop."},
+        // Left from the first wraps round to the last.
+        {"N", "\x1b[D\r", "Topic : Blocks", "Mark with ^KB."},
+    };
+    for (const Case& c : cases) {
+        std::map<std::string, std::string> settings = kBoard;
+        settings["LOCAL"] = c.local;
+        DosBoard board(settings);
+        board.program.write("SCRIVLET.HLP", "START\r\nKeys\r\nBlocks\r\nEND\r\nLOCAL\r\nSysop\r\nEND\r\nSOT\r\n"
+                                           "KEYS:\r\nSOT\r\nPress %version% keys. \x01\r\nEOT\r\n"
+                                           "BLOCKS:\r\nSOT\r\nMark with ^KB.\r\nBad %FIELD% here\r\nEOT\r\n"
+                                           "SYSOP;\r\nSOT\r\nOnly for the sysop.\r\nEOT\r\nEOF\r\n");
+        DosCaller caller(board, false);
+        caller.type("Text\r");
+        caller.type("\x0f");
+        ASSERT_TRUE(caller.wait_for("Available Help Topics")) << c.topic;
+        EXPECT_EQ(caller.terminal().row_text(2).find("Sysop") != std::string::npos, c.local[0] == 'Y') << c.topic;
+        caller.type(c.keys);
+        EXPECT_TRUE(caller.wait_for(c.topic)) << c.topic;
+        EXPECT_TRUE(caller.wait_for(c.shown)) << c.topic;
+        // A key back to the menu, any plain key out of it.
+        caller.type(" ");
+        ASSERT_TRUE(caller.wait_for("Available Help Topics")) << c.topic;
+        caller.type("q");
+        exit_and_save(caller);
+        EXPECT_EQ(caller.finish(), 0) << c.topic;
+        EXPECT_EQ(board.message(), "Text\r\n\r\n") << c.topic;
+    }
+}
+
 } // namespace

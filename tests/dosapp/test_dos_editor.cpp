@@ -247,34 +247,4 @@ TEST(DosEditor, DirectVideoWithAPortSendsTheCallerNothing) {
     close(pair[0]);
 }
 
-TEST(DosEditor, SpellCheckWithThePackedDictionary) {
-    DosBoard board({{"BBS", "0"}, {"COMPORT", "1"}, {"DIRECTVIDEO", "N"}, {"PERSONALDICT", "N"}});
-    // The dictionary the build packed from the word list, as installed.
-    const std::string built = std::string(std::getenv("SCRIVLET_BUILD_DIR")) + "/dos/";
-    fs::create_directory(board.program.file("DICT"));
-    fs::copy_file(built + "HASH", board.program.file("DICT/HASH"));
-    fs::copy_file(built + "SCRIVLET.DIC", board.program.file("DICT/SCRIVLET.DIC"));
-    DosCaller caller(board, false);
-    caller.type("Xyzzy message walks quickly to the tesst\r");
-    caller.type("\x1b");
-    ASSERT_TRUE(caller.wait_for("[ASRDCT] >"));
-    caller.type("C");
-    // Known words, inflected ones among them ("walks", "quickly"), pass;
-    // the first unknown one is asked about.
-    ASSERT_TRUE(caller.wait_for("[Xyzzy]"));
-    caller.type("A"); // added to the shared list
-    ASSERT_TRUE(caller.wait_for("[tesst]"));
-    caller.type("S");
-    ASSERT_TRUE(caller.wait_for("test"));
-    caller.type("\r");
-    caller.type("\x1b");
-    ASSERT_TRUE(caller.wait_for("[ASRDCT] >"));
-    caller.type("S");
-    EXPECT_EQ(caller.finish(), 0);
-    EXPECT_EQ(board.message(), "Xyzzy message walks quickly to the tesst\r\n\r\n");
-    EXPECT_EQ(board.program.read("DICT/TEMP.DIC"), "Xyzzy\r\n");
-    // The words ignored in a run go with it.
-    EXPECT_FALSE(fs::exists(board.program.file("DICT/IGNORE.DIC")));
-}
-
 } // namespace

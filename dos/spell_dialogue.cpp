@@ -1,0 +1,270 @@
+#include "dos/spell_dialogue.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "aids/spell.h"
+#include "config/string_numbers.h"
+#include "config/strings.h"
+#include "dos/dictionary.h"
+#include "term/colour.h"
+#include "term/decoder.h"
+#include "term/prompts.h"
+#include "term/screen.h"
+#include "util/text.h"
+
+namespace {
+
+constexpr uint8_t kNormalAttr = 0x07;
+constexpr int kLineNumberColumn = 6;
+constexpr int kCounterRow = 2;
+constexpr int kWordRow = 3;
+constexpr int kSuggestionRow = 7;
+constexpr int kEntriesPerColumn = 15;
+constexpr int kColumnSpacing = 40;
+constexpr int kAnswerMax = 35;
+constexpr int kSpellingMax = 35;
+constexpr const char kTitle[] = "Scrivlet Version 2.5A Spell Checker";
+
+const char* text(PromptContext& ctx, int number) { return numbered_string(ctx.strings, number); }
+
+void put_row(Screen& screen, int row, int col, const char* line) {
+    if (row < 0 || row >= screen.height) return;
+    screen_clear_rows(screen, row, row, kNormalAttr);
+    char colour = '0';
+    screen_put_coloured(screen, col, row, line, screen.width - col, &colour);
+}
+
+std::string line_text(const Line& line) { return std::string(line.text.data(), static_cast<size_t>(line_length(line))); }
+
+// The line with its colour codes, as the caller wrote it.
+std::string coloured(const Line& line) {
+    char buffer[kEncodedLineMax + 1];
+    const int n = encode_colour_line(line, buffer, kEncodedLineMax, false);
+    return std::string(buffer, static_cast<size_t>(n));
+}
+
+int last_line_with_text(const Document& doc) {
+    int last = doc.line_count() - 1;
+    while (last > 0 && line_length(doc.line(last)) == 0) --last;
+    return last;
+}
+
+// The walk's place: a line and the column the next word is looked for from.
+struct Place {
+    int line = 0;
+    int column = 0;
+};
+
+struct Check {
+    PromptContext& ctx;
+    const DosSpellRequest& request;
+    DosDictionary dictionary;
+    std::string ignore_list;
+
+    bool known(std::string_view word) {
+        return dictionary.word_known(word) || list_has(word, request.added_list) || list_has(word, ignore_list);
+    }
+
+    void draw_frame() {
+        page_clear(ctx);
+        Screen& screen = *ctx.screen;
+        put_row(screen, 0, 0, kTitle);
+        put_row(screen, 1, 0, text(ctx, kStringSpellChoices));
+        put_row(screen, kCounterRow, 0, text(ctx, kStringSpellLine));
+    }
+
+    void show_line_number(int line) {
+        Screen& screen = *ctx.screen;
+        char number[32];
+        format_text(number, sizeof number, CC "2%d" CC "0", line + 1);
+        put_row(screen, kCounterRow, 0, text(ctx, kStringSpellLine));
+        char colour = '0';
+        screen_put_coloured(screen, kLineNumberColumn, kCounterRow, number, -1, &colour);
+        screen_update(screen);
+    }
+
+    void show_word(const std::string& word, const Line& line) {
+        Screen& screen = *ctx.screen;
+        screen_clear_rows(screen, kWordRow, screen.height - 1, kNormalAttr);
+        put_row(screen, kWordRow, 0, (CC "4Word :" CC "0 " + word).c_str());
+        put_row(screen, kWordRow + 1, 0, CC "5In Context:");
+        put_row(screen, kWordRow + 2, 0, coloured(line).c_str());
+    }
+
+    // A key waiting before a line: a blank or Q stops the walk.
+    bool stop_requested() {
+        if (ctx.decoder->input_pump(0) < 0) return true;
+        if (ctx.decoder->queued() == 0) return false;
+        const int b = ctx.decoder->read_raw_byte();
+        return b < 0 || b == ' ' || b == 'q' || b == 'Q';
+    }
+
+    // The replacement the caller picks or types; empty when the word stays.
+    // `typed` tells whether the caller typed it (the walk then checks it).
+    enum class Pick { leave_and_go_on, ask_again, replace };
+    Pick suggest(const std::string& word, std::string& replacement, bool& typed) {
+        Screen& screen = *ctx.screen;
+        put_row(screen, kSuggestionRow, 0, (std::string(text(ctx, kStringSuggestions)) + " " +
+                                            text(ctx, kStringWorking)).c_str());
+        screen_update(screen);
+        const std::vector<std::string> found = dictionary.suggestions(word);
+        put_row(screen, kSuggestionRow, 0, text(ctx, kStringSuggestions));
+        // Two columns of up to 15 fill the screen between the word and the
+        // prompts; later entries can still be chosen by number.
+        const int per_column = std::clamp(screen.height - kSuggestionRow - 3, 1, kEntriesPerColumn);
+        if (found.empty()) put_row(screen, kSuggestionRow + 1, 0, CC "2None" CC "0");
+        for (size_t i = 0; i < found.size(); ++i) {
+            const int column = static_cast<int>(i) / per_column;
+            if (column * kColumnSpacing >= screen.width) break;
+            char entry[64];
+            format_text(entry, sizeof entry, "%2d. %s", static_cast<int>(i) + 1, found[i].c_str());
+            screen_put_text(screen, column * kColumnSpacing, kSuggestionRow + 1 + static_cast<int>(i) % per_column,
+                            entry, kNormalAttr);
+        }
+        put_row(screen, screen.height - 2, 0,
+                (std::string(text(ctx, kStringChooseHelp)) + " " + text(ctx, kStringOwnSpelling)).c_str());
+        char answer[kAnswerMax + 1] = "";
+        const std::string prompt = std::string(text(ctx, kStringWhichSpelling)) + " " CC "1";
+        if (ask_line(ctx, prompt.c_str(), answer, static_cast<int>(sizeof answer), false) < 0) {
+            return Pick::leave_and_go_on;
+        }
+        const int value = parse_int(answer);
+        if (value < 0 || value > static_cast<int>(found.size())) return Pick::ask_again;
+        typed = value == 0;
+        replacement = typed ? std::string(answer) : found[static_cast<size_t>(value - 1)];
+        if (replacement.empty()) return Pick::ask_again;
+        screen_clear_rows(screen, kSuggestionRow, screen.height - 1, kNormalAttr);
+        put_row(screen, kSuggestionRow, 0, (std::string(text(ctx, kStringNewSpelling)) + replacement).c_str());
+        if (ask_yes_no(ctx, text(ctx, kStringSpellCorrect), 1) != 0) return Pick::replace;
+        return typed ? Pick::ask_again : Pick::leave_and_go_on;
+    }
+};
+
+} // namespace
+
+bool dos_spell_separator(unsigned char c) {
+    static constexpr char kPunctuation[] = "-~!@#$%^&*()_+|\\={}[]:;<>?,./0123456789`\"";
+    if (c == 0) return true;
+    if ((c >= 1 && c <= 9) || c == 11 || c == 12 || (c >= 14 && c <= 26)) return true;
+    return c == ' ' || std::strchr(kPunctuation, static_cast<char>(c)) != nullptr;
+}
+
+bool dos_next_word(const Line& line, int p, int& column, int& length) {
+    const int end = line_length(line);
+    auto at = [&](int i) { return static_cast<unsigned char>(line.text[static_cast<size_t>(i)]); };
+    for (int i = std::max(p, 0); i < end;) {
+        while (i < end && dos_spell_separator(at(i))) ++i;
+        const int start = i;
+        while (i < end && !dos_spell_separator(at(i))) ++i;
+        // Words of one character are passed over.
+        if (i - start >= 2) {
+            column = start;
+            length = i - start;
+            return true;
+        }
+    }
+    return false;
+}
+
+DosSpellEnd dos_spell_check(PromptContext& ctx, const DosSpellRequest& request) {
+    if (ctx.screen == nullptr || ctx.decoder == nullptr || request.doc == nullptr) return DosSpellEnd::done;
+    Check check{ctx, request, {}, request.dict_dir + "IGNORE"};
+    Screen& screen = *ctx.screen;
+    Document& doc = *request.doc;
+    std::string failed;
+    if (!check.dictionary.open(request.dict_dir + "HASH", request.dict_dir + "SCRIVLET.DIC", failed)) {
+        page_clear(ctx);
+        put_row(screen, 0, 0, (std::string(text(ctx, kStringCouldNotOpen)) + " " + failed + ".").c_str());
+        put_row(screen, 1, 0, text(ctx, kStringNotifySysop));
+        put_row(screen, 2, 0, text(ctx, kStringProgramHalted));
+        screen_update(screen);
+        return DosSpellEnd::no_dictionary;
+    }
+    const int start_line = doc.cursor_line;
+    const int start_column = doc.cursor_column;
+    check.draw_frame();
+    Place place;
+    int shown_line = -1;
+    for (;;) {
+        if (place.line > last_line_with_text(doc)) break;
+        if (place.line != shown_line) {
+            if (check.stop_requested()) {
+                doc.set_cursor(start_line, start_column);
+                return DosSpellEnd::done;
+            }
+            check.show_line_number(place.line);
+            shown_line = place.line;
+            doc.set_cursor(place.line, 0);
+        }
+        int column = 0;
+        int length = 0;
+        if (!dos_next_word(doc.line(place.line), place.column, column, length)) {
+            ++place.line;
+            place.column = 0;
+            continue;
+        }
+        const std::string word = line_text(doc.line(place.line)).substr(static_cast<size_t>(column),
+                                                                         static_cast<size_t>(length));
+        if (check.known(word)) {
+            place.column = column + length;
+            continue;
+        }
+        doc.set_cursor(place.line, column);
+        check.show_word(word, doc.line(place.line));
+        const int k = ask_choice(ctx, CC "2Choice [S]> " CC "1", "\rAEIQS");
+        std::string replacement;
+        bool typed = false;
+        switch (k) {
+        case 'A':
+            list_add(word, request.added_list);
+            place.column = column + length;
+            continue;
+        case 'I':
+            if (ask_yes_no(ctx, text(ctx, kStringSpellIgnore), 1) != 0) list_add(word, check.ignore_list);
+            place.column = column + length;
+            continue;
+        case 'E': {
+            char edited[kSpellingMax + 1];
+            copy_text(edited, word, static_cast<int>(sizeof edited));
+            const std::string prompt = CC "2Edit spelling: " CC "1";
+            if (ask_line(ctx, prompt.c_str(), edited, static_cast<int>(sizeof edited), false) <= 0) continue;
+            replacement = edited;
+            typed = true;
+            break;
+        }
+        case '\r':
+        case 'S': {
+            const Check::Pick pick = check.suggest(word, replacement, typed);
+            if (pick == Check::Pick::ask_again) continue;
+            if (pick == Check::Pick::leave_and_go_on) {
+                place.column = column + length;
+                continue;
+            }
+            break;
+        }
+        default: // Q, Escape, the link gone: the cursor stays at the word
+            return DosSpellEnd::done;
+        }
+        if (!replace_word(doc, place.line, column, length, replacement)) {
+            place.column = column + length;
+            continue;
+        }
+        // replace_word leaves the cursor after the new text, which a re-wrap
+        // may have moved to the next line.
+        const int new_length = static_cast<int>(replacement.size());
+        if (typed) {
+            place.line = doc.cursor_line;
+            place.column = std::max(doc.cursor_column - new_length, 0);
+        } else {
+            place.line = doc.cursor_line;
+            place.column = doc.cursor_column;
+        }
+        if (place.line != shown_line) shown_line = -1;
+        check.draw_frame();
+        check.show_line_number(place.line);
+        shown_line = place.line;
+    }
+    return DosSpellEnd::done;
+}

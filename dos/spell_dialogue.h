@@ -1,0 +1,36 @@
+// The DOS program's spell check: a walk over the message on its own full
+// screen, with the packed dictionary, the caller's list of added words and
+// the words ignored in this run, and a numbered list of suggestions.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "core/line_store.h"
+
+struct PromptContext;
+
+// The characters that separate words for the check (punctuation, digits,
+// most control characters) become blanks; a word is a run of other
+// characters.  The apostrophe belongs to words.
+bool dos_spell_separator(unsigned char c);
+
+// The next word of at least two characters on the line at or after
+// column p: its first column and length.  False when there is none.
+bool dos_next_word(const Line& line, int p, int& column, int& length);
+
+struct DosSpellRequest {
+    Document* doc = nullptr;
+    std::string dict_dir;   // ends in a separator (or is empty)
+    std::string added_list; // the caller's list of added words, without ".DIC"
+};
+
+// What the check came to.
+enum class DosSpellEnd : int {
+    done,       // the walk ended (or the caller stopped it)
+    no_dictionary, // HASH or SCRIVLET.DIC could not be opened; shown on the screen
+};
+
+// The whole check on the cleared screen; the caller's screen is the
+// caller's to draw again afterwards.
+DosSpellEnd dos_spell_check(PromptContext& ctx, const DosSpellRequest& request);
