@@ -13,7 +13,6 @@
 #include "dos/help_viewer.h"
 #include "dos/quoter.h"
 #include "dos/spell_dialogue.h"
-#include "dos/spell_words.h"
 #include "dosapp/run.h"
 #include "util/files.h"
 #include "util/text.h"
@@ -178,14 +177,10 @@ constexpr int kFaultPauseMs = 1500;
 
 void dos_check_spelling(DosRun& run) {
     Session& s = run.session;
-    SpellContext words;
-    words.settings = &s.settings;
-    words.dict_dir = s.dirs.dict;
-    words.user_number = s.caller.user_number;
     DosSpellRequest request;
     request.doc = &s.document;
     request.dict_dir = s.dirs.dict;
-    request.added_list = DosSpellWords::added_list(words);
+    request.added_list = dos_added_list(s.dirs.dict, s.settings.PERSONALDICT != 0, s.caller.user_number);
     PromptContext& ctx = s.prompts;
     const DosSpellEnd end = on_whole_screen(ctx, [&] { return dos_spell_check(ctx, request); });
     if (end == DosSpellEnd::no_dictionary) {
