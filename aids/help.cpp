@@ -139,20 +139,14 @@ std::string help_expand(const std::string& line, const char* version) {
     return out;
 }
 
-std::vector<std::string> help_colour_table(const CharSet& colours) {
+std::vector<std::string> colour_table_rows(const CharSet& colours, int per_line, std::string (*entry)(int b)) {
     std::vector<std::string> rows;
     std::string row;
     int entries = 0;
     for (int b = 1; b <= 255; ++b) {
         if (!colours.has(static_cast<unsigned char>(b))) continue;
-        char entry[32];
-        if (b >= 32 && b <= 126) {
-            format_text(entry, sizeof entry, CC "%c%c(%3d)" CC "0 ", b, b, b);
-        } else {
-            format_text(entry, sizeof entry, CC "%c#(%3d)" CC "0 ", b, b);
-        }
-        row += entry;
-        if (++entries == kColourEntriesPerLine) {
+        row += entry(b);
+        if (++entries == per_line) {
             rows.push_back(row);
             row.clear();
             entries = 0;
@@ -160,6 +154,18 @@ std::vector<std::string> help_colour_table(const CharSet& colours) {
     }
     if (entries > 0) rows.push_back(row);
     return rows;
+}
+
+std::vector<std::string> help_colour_table(const CharSet& colours) {
+    return colour_table_rows(colours, kColourEntriesPerLine, [](int b) {
+        char entry[32];
+        if (b >= 32 && b <= 126) {
+            format_text(entry, sizeof entry, CC "%c%c(%3d)" CC "0 ", b, b, b);
+        } else {
+            format_text(entry, sizeof entry, CC "%c#(%3d)" CC "0 ", b, b);
+        }
+        return std::string(entry);
+    });
 }
 
 void show_help(PromptContext& ctx, const HelpRequest& request) {

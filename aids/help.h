@@ -37,6 +37,9 @@ std::string help_expand(const std::string& line, const char* version);
 // The colour table's listing lines: every colour code the set allows, eight
 // to a line.
 std::vector<std::string> help_colour_table(const CharSet& colours);
+// The same with the entries another viewer writes for each allowed byte b
+// (1 to 255), per_line to a line.
+std::vector<std::string> colour_table_rows(const CharSet& colours, int per_line, std::string (*entry)(int b));
 
 struct HelpRequest {
     std::string path;             // the help file

@@ -69,9 +69,6 @@ struct Session {
     bool message_existed = false;
     // The spelling dictionaries, read at the first check and kept for the run.
     WordTable spell_words;
-    // Another program's dictionaries (the DOS build's packed one); null: the
-    // word table above.
-    SpellWords* spell_source = nullptr;
 
     // 0 while editing, 1 once the message is saved, 2 once it is abandoned.
     int32_t exit_state = 0;

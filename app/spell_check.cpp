@@ -19,10 +19,6 @@ void check_spelling(Session& s) {
     ctx.security_level = s.caller.security_level;
     ctx.beep = beep_link;
     ctx.beep_context = &s;
-    if (s.spell_source != nullptr) {
-        spell_check(*s.spell_source, ctx);
-    } else {
-        spell_check(s.spell_words, ctx);
-    }
+    spell_check(s.spell_words, ctx);
     request_full_redraw(s.screen);
 }

@@ -52,8 +52,8 @@ ScreenSize choose_screen_size(ScreenSize base, int32_t width_argument, int32_t h
 }
 
 std::string choose_exchange_dir(const std::string& message_file, const char* exchange_file_name) {
-    size_t cut = message_file.find_last_of('\\');
-    if (cut == std::string::npos) cut = message_file.find_last_of('/');
+    // The last separator of either kind: a board may mix them.
+    size_t cut = message_file.find_last_of("\\/");
     if (cut == std::string::npos) return {};
     std::string dir = message_file.substr(0, cut + 1);
     if (file_exists(exchange_file_name)) return {};

@@ -7,6 +7,8 @@ set(triple x86_64-w64-mingw32)
 
 # The POSIX thread model, which std::thread and std::mutex need in GCC 12.
 find_program(CMAKE_CXX_COMPILER NAMES ${triple}-g++-posix ${triple}-g++ REQUIRED)
+# C for GoogleTest's own project, which the tests' cross build builds.
+find_program(CMAKE_C_COMPILER NAMES ${triple}-gcc-posix ${triple}-gcc REQUIRED)
 find_program(CMAKE_RC_COMPILER NAMES ${triple}-windres)
 set(CMAKE_FIND_ROOT_PATH /usr/${triple})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)

@@ -110,11 +110,11 @@ std::vector<std::string> dos_matching_files(const char* pattern) {
     return names;
 }
 
-int dos_select_name(PromptContext& ctx, const char* heading, const std::vector<std::string>& names) {
+int dos_select_name(PromptContext& ctx, const char* heading, const std::vector<std::string>& names, int chosen) {
     if (ctx.screen == nullptr || ctx.decoder == nullptr) return -1;
     Screen& screen = *ctx.screen;
     const int count = static_cast<int>(names.size());
-    int chosen = 0;
+    chosen = count > 0 ? std::clamp(chosen, 0, count - 1) : 0;
     for (;;) {
         page_clear(ctx);
         page_line(ctx, heading);

@@ -144,6 +144,10 @@ struct Check {
 
 } // namespace
 
+std::string dos_added_list(const std::string& dict_dir, bool personal, int32_t user_number) {
+    return dict_dir + (personal ? "U" + std::to_string(user_number) : std::string("TEMP"));
+}
+
 bool dos_spell_separator(unsigned char c) {
     static constexpr char kPunctuation[] = "-~!@#$%^&*()_+|\\={}[]:;<>?,./0123456789`\"";
     if (c == 0) return true;

@@ -3,6 +3,7 @@
 // the words ignored in this run, and a numbered list of suggestions.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,10 @@ bool dos_spell_separator(unsigned char c);
 // The next word of at least two characters on the line at or after
 // column p: its first column and length.  False when there is none.
 bool dos_next_word(const Line& line, int p, int& column, int& length);
+
+// The caller's list of added words, without ".DIC": "U<n>" with
+// PERSONALDICT on, else the shared "TEMP"; in the dictionary directory.
+std::string dos_added_list(const std::string& dict_dir, bool personal, int32_t user_number);
 
 struct DosSpellRequest {
     Document* doc = nullptr;

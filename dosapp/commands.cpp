@@ -6,13 +6,15 @@
 #include "app/command_loop.h"
 #include "app/leaving.h"
 #include "app/message_file.h"
-#include "app/quoter_help.h"
 #include "config/functions.h"
+#include "config/string_numbers.h"
 #include "core/blocks.h"
 #include "dos/commands.h"
+#include "dos/help_viewer.h"
+#include "dos/quoter.h"
 #include "dos/spell_dialogue.h"
-#include "dos/spell_words.h"
 #include "dosapp/run.h"
+#include "util/files.h"
 #include "util/text.h"
 #include "util/unnumbered_texts.h"
 
@@ -22,6 +24,30 @@ namespace {
 constexpr int kSecurityForFiles = 90;
 
 bool title_may_change(const Session& s) { return s.caller.information_present && s.settings.RESULT != 0; }
+
+void quoter(Session& s);
+
+// Runs a writing aid that owns the whole screen meanwhile; its result.
+template <class Aid>
+auto on_whole_screen(PromptContext& ctx, Aid aid) {
+    struct Restore {
+        PromptContext& ctx;
+        bool was;
+        ~Restore() { ctx.page_mode = was; }
+    } restore{ctx, ctx.page_mode};
+    ctx.page_mode = true;
+    return aid();
+}
+
+void help(Session& s) {
+    DosHelpRequest request;
+    request.path = s.dirs.program + "SCRIVLET.HLP";
+    request.local = s.settings.LOCAL != 0;
+    request.colours = s.settings.COLORS;
+    PromptContext& ctx = s.prompts;
+    on_whole_screen(ctx, [&] { dos_show_help(ctx, request); });
+    request_full_redraw(s.screen);
+}
 
 // ENTER on a line that names a DOS command runs it; false for any other
 // line.
@@ -38,11 +64,11 @@ bool slash_command(DosRun& run) {
     empty_cursor_line(doc);
     switch (command) {
     case DosSlash::defaults: dos_run_setup_menu(run); break;
-    case DosSlash::help: run_help(s); break;
+    case DosSlash::help: help(s); break;
     case DosSlash::clear: doc.clear(); break;
     case DosSlash::check: dos_check_spelling(run); break;
     case DosSlash::quote:
-        if (!dos_stuff_quote(s)) run_quoter(s);
+        if (!dos_stuff_quote(s)) quoter(s);
         break;
     case DosSlash::title: change_title(s); break;
     // These are the editor's own.
@@ -53,6 +79,58 @@ bool slash_command(DosRun& run) {
     default: break;
     }
     return true;
+}
+
+int load_file(const char* path, Document& doc, int index, void* context) {
+    return message_file_load(path, doc, index, static_cast<const Session*>(context)->settings);
+}
+
+// The last line that holds text, counted from 1; 0 for none.
+int text_lines(const Document& doc) {
+    int n = doc.line_count();
+    while (n > 0 && line_length(doc.line(n - 1)) == 0) --n;
+    return n;
+}
+
+// INVOKE QUOTER: the DOS dialogue writes QUOTES.OUT, which goes in at the
+// cursor like an inserted file and is then deleted.
+void quoter(Session& s) {
+    if (s.settings.QUOTER == 0) {
+        set_status_message(s.prompts, kTextNoQuoter);
+        return;
+    }
+    std::string bytes;
+    if (!read_file("QUOTES.TXT", bytes)) {
+        set_status_message(s.prompts, numbered_string(s.prompts.strings, kStringNoQuoteText));
+        return;
+    }
+    const int used = text_lines(s.document);
+    if (s.max_lines - used <= 5) {
+        set_status_message(s.prompts, kTextNoLinesLeft);
+        return;
+    }
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < bytes.size();) {
+        size_t end = bytes.find('\n', at);
+        if (end == std::string::npos) end = bytes.size();
+        std::string line = bytes.substr(at, end - at);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+        at = end + 1;
+    }
+    DosQuoteRequest request;
+    request.quotes_path = "QUOTES.TXT";
+    request.out_path = "QUOTES.OUT";
+    request.prefix = s.settings.PREFIX;
+    request.allowance = s.max_lines - used - 5;
+    PromptContext& ctx = s.prompts;
+    const bool written = on_whole_screen(ctx, [&] { return dos_quote_dialogue(ctx, request, lines); });
+    request_full_redraw(s.screen);
+    if (!written) return;
+    show_edit_status(s, ::insert_file(s.document, request.out_path.c_str(), s.max_lines, load_file, &s),
+                     request.out_path.c_str());
+    remove_file(request.out_path.c_str());
+    s.document.set_cursor(text_lines(s.document), 0);
 }
 
 void enter(DosRun& run) {
@@ -67,10 +145,6 @@ void find(Session& s, bool ask) {
     } else {
         show_edit_status(s, status);
     }
-}
-
-int load_file(const char* path, Document& doc, int index, void* context) {
-    return message_file_load(path, doc, index, static_cast<const Session*>(context)->settings);
 }
 
 // INSERT FILE: the caller chooses among the matching names instead of
@@ -88,10 +162,7 @@ void insert_file(Session& s) {
     char heading[600];
     format_text(heading, sizeof heading, kFormatFilesIn, pattern);
     PromptContext& ctx = s.prompts;
-    const bool was_page_mode = ctx.page_mode;
-    ctx.page_mode = true;
-    const int chosen = dos_select_name(ctx, heading, names);
-    ctx.page_mode = was_page_mode;
+    const int chosen = on_whole_screen(ctx, [&] { return dos_select_name(ctx, heading, names); });
     request_full_redraw(s.screen);
     if (chosen < 0) return;
     const std::string& name = names[static_cast<size_t>(chosen)];
@@ -106,19 +177,12 @@ constexpr int kFaultPauseMs = 1500;
 
 void dos_check_spelling(DosRun& run) {
     Session& s = run.session;
-    SpellContext words;
-    words.settings = &s.settings;
-    words.dict_dir = s.dirs.dict;
-    words.user_number = s.caller.user_number;
     DosSpellRequest request;
     request.doc = &s.document;
     request.dict_dir = s.dirs.dict;
-    request.added_list = DosSpellWords::added_list(words);
+    request.added_list = dos_added_list(s.dirs.dict, s.settings.PERSONALDICT != 0, s.caller.user_number);
     PromptContext& ctx = s.prompts;
-    const bool was_page_mode = ctx.page_mode;
-    ctx.page_mode = true;
-    const DosSpellEnd end = dos_spell_check(ctx, request);
-    ctx.page_mode = was_page_mode;
+    const DosSpellEnd end = on_whole_screen(ctx, [&] { return dos_spell_check(ctx, request); });
     if (end == DosSpellEnd::no_dictionary) {
         // The run ends here, and the board hears "not saved".
         s.clock.sleep_ms(kFaultPauseMs);
@@ -141,6 +205,8 @@ bool dos_function(Session& s, int code, unsigned char, void* context) {
         return true;
     }
     case FN_INSERT_FILE: insert_file(s); return true;
+    case FN_INVOKE_QUOTER: quoter(s); return true;
+    case FN_HELP: help(s); return true;
     default: return dos_terminal_function(run, code);
     }
 }

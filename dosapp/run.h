@@ -11,7 +11,6 @@
 #include "dos/command_line.h"
 #include "dos/console.h"
 #include "dos/display.h"
-#include "dos/spell_words.h"
 #include "dos/string_file.h"
 #include "dos/tagline_store.h"
 
@@ -24,7 +23,6 @@ struct DosRun {
     DosConsole& console;
     DosCommandLine command_line;
     std::unique_ptr<DosDisplay> display;
-    DosSpellWords spell_words; // the packed dictionary, opened at the first check
     TagStore tag_store;      // the caller's record as the store holds it
     // The record as it goes back at the end: the caller's taglines and
     // their mode, rotation as saves move it, setup choices once saved.

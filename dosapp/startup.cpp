@@ -253,7 +253,6 @@ int run_dos_editor(const std::vector<std::string>& arguments, DosConsole& consol
         return stop_before_editing(run, failure);
     if (s.document.line_count() > s.max_lines) s.max_lines = s.document.line_count();
     s.prompts.max_lines = s.max_lines;
-    s.spell_source = &run.spell_words;
     s.leave = dos_leave;
     s.leave_context = &run;
     s.own_function = dos_function;

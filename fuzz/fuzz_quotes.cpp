@@ -1,6 +1,7 @@
 // QUOTES.TXT from a board, with colour codes in either notation: any bytes
 // must read and quote without a crash, every quoted line within the line
-// width and behind the prefix.
+// width and behind the prefix; the DOS program's quoter offers only lines
+// without the board's control bytes.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -8,11 +9,27 @@
 #include <vector>
 
 #include "aids/quoter.h"
+#include "dos/quoter.h"
 #include "fuzz/scratch_file.h"
 #include "tests/support/doc_lines.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2) return 0;
+    std::vector<std::string> raw(1);
+    for (size_t i = 2; i < size; ++i) {
+        if (data[i] == '\n') {
+            raw.emplace_back();
+        } else {
+            raw.back() += static_cast<char>(data[i]);
+        }
+    }
+    for (const std::string& line : dos_quote_offered(raw)) {
+        if (!line.empty() && (line[0] == '\x04' || line.find('\x1b') != std::string::npos)) __builtin_trap();
+        const std::string stripped = dos_quote_strip(line);
+        if (stripped.size() > line.size()) __builtin_trap();
+        for (const char c : stripped)
+            if (static_cast<unsigned char>(c) < 32 && c != '\x03') __builtin_trap();
+    }
     // The first two bytes choose the notation, the prefix's length and the width.
     const bool ctrl_a = (data[0] & 1) != 0;
     const int prefix_length = (data[0] >> 1) % 64;

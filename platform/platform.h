@@ -52,7 +52,9 @@ int create_dir(const char* path); // 0 on success, -1 on failure
 // sysop may have copied them, and their directories, in any case.  Returns
 // `path` itself when it names an entry; else the path with every component
 // that is missing as written replaced by the first entry of its directory
-// whose name matches it ignoring ASCII case; else `path` unchanged.
+// whose name matches it ignoring ASCII case; else `path` unchanged.  Where
+// the file system ignores case itself, the last component of an entry that
+// exists takes the case it has there.
 std::string resolve_nocase(const std::string& path);
 
 // Calls callback(name, is_directory, context) for every entry of `directory`

@@ -196,8 +196,19 @@ int create_dir(const char* path) {
     return CreateDirectoryW(win32_wide(path).c_str(), nullptr) ? 0 : -1;
 }
 
-// Windows file systems ignore letter case themselves.
-std::string resolve_nocase(const std::string& path) { return path; }
+// Windows file systems ignore letter case themselves.  What is left is the
+// name's own case: a file replaced through another spelling of its name
+// must keep the name it has, as it does where names are matched by hand.
+std::string resolve_nocase(const std::string& path) {
+    const size_t cut = path.find_last_of("\\/:");
+    const size_t start = cut == std::string::npos ? 0 : cut + 1;
+    if (start >= path.size() || path.find_first_of("*?", start) != std::string::npos) return path;
+    WIN32_FIND_DATAW entry{};
+    HANDLE search = FindFirstFileW(win32_wide(path).c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE) return path;
+    FindClose(search);
+    return path.substr(0, start) + win32_utf8(entry.cFileName);
+}
 
 int scan_dir(const char* directory, DirCallback callback, void* context) {
     std::string pattern = (directory && *directory) ? directory : ".";

@@ -48,9 +48,12 @@ if [ -z "${SCRIVLET_HOST_BUILD:-}" ]; then
 fi
 ninja -C "$host" scrivlet-system-files scrivlet-make-dictionary scrivlet-dos-pack
 
+# The tests run under Wine in a prefix of the build's own, or the one named
+# by SCRIVLET_WINE_PREFIX (the test command shares its own).
 cmake -S "$root" -B "$root/build/win" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" -DSCRIVLET_HOST_BUILD="$host" \
-  -DSCRIVLET_TESTS="$tests" "${launcher[@]}" >/dev/null
+  -DSCRIVLET_TESTS="$tests" -DSCRIVLET_WINE_PREFIX="${SCRIVLET_WINE_PREFIX:-$root/build/win/wineprefix}" \
+  "${launcher[@]}" >/dev/null
 ninja -C "$root/build/win"
 
 if [ "$zip" = 1 ]; then

@@ -51,10 +51,29 @@ cmake -S "$root" -B "$root/build/test" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DSCRIVLET_SANITIZE=ON -DSCRIVLET_WERROR=ON -DSCRIVLET_BENCH=ON \
   -DSCRIVLET_WINDOWS_BUILD="$root/build/win" -DSCRIVLET_WINE_PROGRAM="$wine_program" >/dev/null
 ninja -C "$root/build/test" -j "$jobs"
-# The Windows cross build (build/win), running the build's own programs from
-# build/test; tests/windows compares it under Wine with the native build.
-SCRIVLET_HOST_BUILD="$root/build/test" tools/build-windows.sh --zip
+# The Windows cross build (build/win) with its tests and its zip, running the
+# build's own programs from build/test; tests/windows compares it under Wine
+# with the native build.
+windows_start=$SECONDS
+SCRIVLET_HOST_BUILD="$root/build/test" SCRIVLET_WINE_PREFIX="$root/build/test/wineprefix" tools/build-windows.sh --zip --tests
+windows_seconds=$((SECONDS - windows_start))
 ctest --test-dir "$root/build/test" --output-on-failure -j "$jobs" --timeout 300
+
+# The unit tests that stand on no service of this system, cross-built, under
+# Wine.  One server that stays serves them all (a start costs seconds
+# without one): the one the sessions above left is ended first, as only a
+# new server can be told to stay.  Its services are started with output of
+# their own, or they would hold the output of the first test open after it
+# ends.
+windows_start=$SECONDS
+stop_wine
+WINEPREFIX="$root/build/test/wineprefix" "$wineserver_program" -w
+WINEPREFIX="$root/build/test/wineprefix" WINEDEBUG=-all "$wineserver_program" -p
+WINEPREFIX="$root/build/test/wineprefix" WINEDEBUG=-all DISPLAY= "$wine_program" cmd /c exit </dev/null >/dev/null 2>&1
+ctest --test-dir "$root/build/win" --output-on-failure -j "$jobs" --timeout 300
+stop_wine
+windows_seconds=$((windows_seconds + SECONDS - windows_start))
+echo "the Windows build and its unit tests under Wine took ${windows_seconds} s"
 
 # The Debian package, from the same Release build as tools/run.sh: made with
 # cpack, its control fields and contents checked, and (as root) installed

@@ -127,7 +127,7 @@ TEST(QuoteRead, TheExchangeDirectorysFileIsFoundHoweverLongItsPath) {
     for (const std::string& exchange : {dir.path(), deep}) {
         SCOPED_TRACE(exchange.size());
         std::ofstream(exchange + "/QUOTES.TXT") << "quoted\r\n";
-        EXPECT_EQ(quote_file_path(exchange), exchange + "/QUOTES.TXT");
+        EXPECT_EQ(quote_file_path(exchange), exchange + kSeparator + "QUOTES.TXT");
     }
 }
 

@@ -409,7 +409,7 @@ TEST(SpellAdding, WhoMayAddAndWhere) {
         settings.PERSONALDICT = c.personal;
         SpellContext ctx;
         ctx.settings = &settings;
-        ctx.dict_dir = dir.path() + "/";
+        ctx.dict_dir = dir.file("");
         ctx.security_level = c.level;
         ctx.user_number = c.user;
         EXPECT_EQ(may_add_words(ctx), c.may) << c.file;

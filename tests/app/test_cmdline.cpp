@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "support/paths.h"
+
 namespace {
 
 struct SplitCase {
@@ -82,10 +84,10 @@ TEST(ParseCommandLine, SwitchValues) {
          }},
         {{"-door32:"}, [](const StartupOptions& o) { EXPECT_FALSE(o.have_door32); }},
         {{"-d=x"}, [](const StartupOptions& o) { EXPECT_STREQ(o.door32_path, "x"); }},
-        {{"-dir:/bbs/node1"}, [](const StartupOptions& o) { EXPECT_STREQ(o.exchange_dir, "/bbs/node1/"); }},
+        {{"-dir:/bbs/node1"}, [](const StartupOptions& o) { EXPECT_EQ(o.exchange_dir, "/bbs/node1" + kSeparatorText); }},
         // The quote a splitter leaves of a quoted path ending in a separator is
         // dropped, and the separator comes back.
-        {{"-dir:/bbs/node 1\""}, [](const StartupOptions& o) { EXPECT_STREQ(o.exchange_dir, "/bbs/node 1/"); }},
+        {{"-dir:/bbs/node 1\""}, [](const StartupOptions& o) { EXPECT_EQ(o.exchange_dir, "/bbs/node 1" + kSeparatorText); }},
         {{"-proto:TELNET"}, [](const StartupOptions& o) { EXPECT_TRUE(o.telnet); }},
         {{"-PROTO:raw"}, [](const StartupOptions& o) { EXPECT_FALSE(o.telnet); }},
         {{"-proto:telnetx"}, [](const StartupOptions& o) { EXPECT_FALSE(o.telnet); }},

@@ -11,10 +11,10 @@ namespace {
 TEST(StartupRules, DirectoriesHangOffTheProgramDirectory) {
     Directories d = make_directories("/opt/bbs/scrivlet/scrivlet");
     EXPECT_EQ(d.program, "/opt/bbs/scrivlet/");
-    EXPECT_EQ(d.config, "/opt/bbs/scrivlet/CONFIG/");
-    EXPECT_EQ(d.dict, "/opt/bbs/scrivlet/DICT/");
-    EXPECT_EQ(d.users, "/opt/bbs/scrivlet/USERS/");
-    EXPECT_EQ(make_directories("").program, "./");
+    EXPECT_EQ(d.config, "/opt/bbs/scrivlet/CONFIG" + kSeparatorText);
+    EXPECT_EQ(d.dict, "/opt/bbs/scrivlet/DICT" + kSeparatorText);
+    EXPECT_EQ(d.users, "/opt/bbs/scrivlet/USERS" + kSeparatorText);
+    EXPECT_EQ(make_directories("").program, "." + kSeparatorText);
 }
 
 TEST(StartupRules, LinesSlotBySecurityLevel) {
@@ -55,7 +55,10 @@ TEST(StartupRules, ExchangeDirectoryFollowsTheMessageFile) {
     std::string message = dir.write("MSGTMP", "");
     EXPECT_EQ(choose_exchange_dir(message, "EDITOR.INF"), "");
     dir.write("EDITOR.INF", "title\n");
-    EXPECT_EQ(choose_exchange_dir(message, "EDITOR.INF"), dir.path() + "/");
+    EXPECT_EQ(choose_exchange_dir(message, "EDITOR.INF"), dir.path() + kSeparator);
+    // A board may write the last separator its own way, whatever the rest of
+    // the path has.
+    EXPECT_EQ(choose_exchange_dir(dir.path() + "/MSGTMP", "EDITOR.INF"), dir.path() + "/");
     EXPECT_EQ(choose_exchange_dir(message, "CHAIN.TXT"), "");
     EXPECT_EQ(choose_exchange_dir("MSGTMP", "EDITOR.INF"), "");
 }

@@ -6,6 +6,7 @@
 
 #include "config/functions.h"
 #include "config/keys.h"
+#include "support/capture_stdout.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -173,17 +174,18 @@ TEST_F(KeyFileTest, DescriptionIsCutAt127) {
 
 TEST_F(KeyFileTest, ProblemsAreCountedAndReportedWithLineNumbers) {
     std::string file = ":Curser Up:\n^U\n\n#:Bad Name:\n:Help:\n^O\n:  Nothing %s here :\n";
-    testing::internal::CaptureStdout();
+    // The report's bytes as they leave, CR LF and all.
+    CaptureStdout reported;
     EXPECT_EQ(parse(file, true), 2);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+    EXPECT_EQ(reported.text(),
               "  line 1: unknown function \"Curser Up\"\r\n"
               "  line 7: unknown function \"  Nothing %s here \"\r\n");
     EXPECT_EQ(bound({21}), -1);
     EXPECT_EQ(bound({15}), FN_HELP);
 
-    testing::internal::CaptureStdout();
+    CaptureStdout quiet;
     EXPECT_EQ(parse(file, false), 2);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(quiet.text(), "");
 }
 
 TEST_F(KeyFileTest, EmptyTexts) {

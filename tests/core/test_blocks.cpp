@@ -440,8 +440,8 @@ TEST(InsertFile, PatternAndPath) {
     };
     const Case cases[] = {
         {"", "*.*", ""},
-        {dir.file("texts"), dir.file("texts") + "/*.*", dir.file("texts") + "/"},
-        {dir.file("texts") + "/", dir.file("texts") + "/*.*", dir.file("texts") + "/"},
+        {dir.file("texts"), dir.file("texts/*.*"), dir.file("texts/")},
+        {dir.file("texts/"), dir.file("texts/*.*"), dir.file("texts/")},
         {"C:\\FILES\\*.TXT", "C:\\FILES\\*.TXT", "C:\\FILES\\"},
         {"D:*.MSG", "D:*.MSG", "D:"},
         {"/x/y*.txt", "/x/y*.txt", "/x/"},
@@ -453,7 +453,7 @@ TEST(InsertFile, PatternAndPath) {
         EXPECT_EQ(std::string(base), c.want_base);
     }
 
-    const std::string texts_dir = dir.file("texts") + "/";
+    const std::string texts_dir = dir.file("texts/");
     EXPECT_EQ(insert_file_path(texts_dir.c_str(), "ONE.TXT"), texts_dir + "ONE.TXT");
     // Not in the base directory: the name as typed.
     EXPECT_EQ(insert_file_path(texts_dir.c_str(), "elsewhere/TWO.TXT"), "elsewhere/TWO.TXT");
@@ -502,7 +502,7 @@ TEST(SaveBlock, AppendReplaceAndFailure) {
     EXPECT_EQ(save_block(doc, other_case.c_str(), SaveBlockMode::append, encode_line, &ctrl_a),
               EditStatus::block_saved);
     EXPECT_EQ(TempDir::read_file(path), "oldone\r\ntwo\r\none\r\ntwo\r\n");
-    EXPECT_FALSE(std::filesystem::exists(other_case));
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"NOTES.TXT"});
 
     EXPECT_EQ(save_block(doc, path.c_str(), SaveBlockMode::replace, encode_line, &ctrl_a), EditStatus::block_saved);
     EXPECT_EQ(TempDir::read_file(path), "one\r\ntwo\r\n");

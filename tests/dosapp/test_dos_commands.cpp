@@ -314,4 +314,101 @@ TEST(DosCommands, SpellCheckWithoutADictionaryEndsUnsaved) {
     EXPECT_EQ(board.message(), "the board's text\r\n");
 }
 
+TEST(DosCommands, QuoterDialogue) {
+    struct Case {
+        const char* name;
+        const char* lines;      // the LINES setting
+        bool list;              // see the lines with their numbers first
+        std::string first;      // answers to the range to quote
+        std::string last;
+        std::string inserted;   // what goes into the message
+        const char* notice;     // shown on the way, "" none
+    };
+    const std::vector<Case> cases = {
+        // A last line past the end is moved to it.
+        {"every line", "0,0,0,0,0,0,0,0,0,0,-1", true, "", "9",
+         ">First quoted line\r\n>\r\n>Second quoted line\r\n>Third\r\n", ""},
+        // Eight lines allowed, one used: two may be quoted.
+        {"allowance", "8,8,8,8,8,8,8,8,8,8,8", false, "2", "", ">\r\n>Second quoted line\r\n",
+         "You may only quote 2 lines."},
+    };
+    for (const Case& c : cases) {
+        std::map<std::string, std::string> settings = kBoard;
+        settings["LINES"] = c.lines;
+        DosBoard board(settings);
+        // The board's two header lines are never offered, nor its own
+        // control lines.
+        board.node.write("QUOTES.TXT", "Robin wrote:\r\nTo: All\r\nFirst quoted line\r\n\x04hidden\r\n"
+                                       "with \x1b[0m escape\r\n\r\nSecond quoted line\r\nThi\x08\x08hird\r\n");
+        DosCaller caller(board, false);
+        caller.type("Reply\r");
+        caller.type("/q\r");
+        ASSERT_TRUE(caller.wait_for("There are 4 lines available for quoting.")) << c.name;
+        ASSERT_TRUE(caller.wait_for("with line numbers?")) << c.name;
+        caller.type(c.list ? "Y" : "N");
+        if (c.list) {
+            ASSERT_TRUE(caller.wait_for("First line to list")) << c.name;
+            caller.type("\r");
+            ASSERT_TRUE(caller.wait_for("Last line to list")) << c.name;
+            caller.type("\r");
+            EXPECT_TRUE(caller.wait_for("4:Third")) << c.name;
+        }
+        ASSERT_TRUE(caller.wait_for("First line to quote")) << c.name;
+        caller.type(c.first + "\r");
+        ASSERT_TRUE(caller.wait_for("Last line to quote")) << c.name;
+        caller.type(c.last + "\r");
+        if (c.notice[0] != '\0') {
+            EXPECT_TRUE(caller.wait_for(c.notice)) << c.name;
+        }
+        ASSERT_TRUE(caller.wait_for("Quote lines")) << c.name;
+        caller.type("Y");
+        exit_and_save(caller);
+        EXPECT_EQ(caller.finish(), 0) << c.name;
+        EXPECT_EQ(board.message(), "Reply\r\n" + c.inserted + "\r\n") << c.name;
+        EXPECT_FALSE(fs::exists(board.node.file("QUOTES.OUT"))) << c.name;
+    }
+}
+
+TEST(DosCommands, HelpViewer) {
+    struct Case {
+        const char* local;   // the LOCAL setting
+        std::string keys;    // in the menu, to reach the topic
+        std::string topic;   // its title
+        std::string shown;   // a line of its text
+    };
+    const std::vector<Case> cases = {
+        {"N", "\r", "Topic : Keys", "Press 2.5A keys."},
+        // A field the viewer does not know ends the topic, not the edit.
+        {"N", "\x1b[C\r", "Topic : Blocks", "Problem with help file"},
+        // The sysop's topics, under a heading ending in ";", only with LOCAL.
+        {"Y", "\x1b[C\x1b[C\r", "Topic : Sysop", "Only for the sysop."},
+        // Left from the first wraps round to the last.
+        {"N", "\x1b[D\r", "Topic : Blocks", "Mark with ^KB."},
+    };
+    for (const Case& c : cases) {
+        std::map<std::string, std::string> settings = kBoard;
+        settings["LOCAL"] = c.local;
+        DosBoard board(settings);
+        board.program.write("SCRIVLET.HLP", "START\r\nKeys\r\nBlocks\r\nEND\r\nLOCAL\r\nSysop\r\nEND\r\nSOT\r\n"
+                                           "KEYS:\r\nSOT\r\nPress %version% keys. \x01\r\nEOT\r\n"
+                                           "BLOCKS:\r\nSOT\r\nMark with ^KB.\r\nBad %FIELD% here\r\nEOT\r\n"
+                                           "SYSOP;\r\nSOT\r\nOnly for the sysop.\r\nEOT\r\nEOF\r\n");
+        DosCaller caller(board, false);
+        caller.type("Text\r");
+        caller.type("\x0f");
+        ASSERT_TRUE(caller.wait_for("Available Help Topics")) << c.topic;
+        EXPECT_EQ(caller.terminal().row_text(2).find("Sysop") != std::string::npos, c.local[0] == 'Y') << c.topic;
+        caller.type(c.keys);
+        EXPECT_TRUE(caller.wait_for(c.topic)) << c.topic;
+        EXPECT_TRUE(caller.wait_for(c.shown)) << c.topic;
+        // A key back to the menu, any plain key out of it.
+        caller.type(" ");
+        ASSERT_TRUE(caller.wait_for("Available Help Topics")) << c.topic;
+        caller.type("q");
+        exit_and_save(caller);
+        EXPECT_EQ(caller.finish(), 0) << c.topic;
+        EXPECT_EQ(board.message(), "Text\r\n\r\n") << c.topic;
+    }
+}
+
 } // namespace

@@ -35,14 +35,14 @@ TEST(BoardConfig, DataDirectoryUnderTheBoardOrAbsolute) {
     std::string field_text;
     ASSERT_EQ(board_data_directory(board.path().c_str(), field_text), 0);
     EXPECT_EQ(field_text, "DATA\\");
-    EXPECT_EQ(editor_list_path(board.path().c_str(), field_text), board.path() + "/DATA/EDITORS.DAT");
+    EXPECT_EQ(editor_list_path(board.path().c_str(), field_text), board.file("DATA/EDITORS.DAT"));
 
     TempDir elsewhere;
-    EXPECT_EQ(editor_list_path(board.path().c_str(), elsewhere.path() + "/"), elsewhere.path() + "/EDITORS.DAT");
+    EXPECT_EQ(editor_list_path(board.path().c_str(), elsewhere.file("")), elsewhere.file("EDITORS.DAT"));
     // A field without its closing separator still names the directory.
-    EXPECT_EQ(editor_list_path(board.path().c_str(), "DATA"), board.path() + "/DATA/EDITORS.DAT");
+    EXPECT_EQ(editor_list_path(board.path().c_str(), "DATA"), board.file("DATA/EDITORS.DAT"));
     // An empty field is the board directory itself.
-    EXPECT_EQ(editor_list_path(board.path().c_str(), ""), board.path() + "/EDITORS.DAT");
+    EXPECT_EQ(editor_list_path(board.path().c_str(), ""), board.file("EDITORS.DAT"));
 }
 
 TEST(BoardConfig, MissingOrShortFileIsAnError) {
@@ -53,8 +53,8 @@ TEST(BoardConfig, MissingOrShortFileIsAnError) {
     EXPECT_EQ(board_data_directory(board.path().c_str(), field_text), -1);
     // A field with no ending zero is cut to 80 characters.
     std::string full(366, 'D');
-    board.write("config.dat", full);
     std::filesystem::remove(board.file("CONFIG.DAT"));
+    board.write("config.dat", full);
     ASSERT_EQ(board_data_directory(board.path().c_str(), field_text), 0);
     EXPECT_EQ(field_text, std::string(80, 'D'));
 }
@@ -71,8 +71,8 @@ TEST(EditorList, EmptyOrMissingListGetsOneRecord) {
         editor_entry_commands(entry, "/bbs/SV");
         ASSERT_EQ(editor_list_save(list, -1, entry), 0);
         EXPECT_EQ(dir.read("EDITORS.DAT"),
-                  record("Scrivlet -- Highly Recommended", "/bbs/SV/SCRIVLET %1 %2 %3 %4",
-                         "/bbs/SV/SCRIVLET %1 %2 %3 %4 -key:local -set:local", '\0'));
+                  record("Scrivlet -- Highly Recommended", "/bbs/SV" + kSeparatorText + "SCRIVLET %1 %2 %3 %4",
+                         "/bbs/SV" + kSeparatorText + "SCRIVLET %1 %2 %3 %4 -key:local -set:local", '\0'));
     }
 }
 
@@ -107,8 +107,8 @@ TEST(EditorList, EditKeepsTheUntouchedBytes) {
     std::string expected = ours;
     // Each command line is the text and its zero; what followed the old
     // text's zero stays.
-    std::string remote = "/bbs/SV/SCRIVLET %1 %2 %3 %4";
-    std::string local = "/bbs/SV/SCRIVLET %1 %2 %3 %4 -key:local -set:local";
+    std::string remote = "/bbs/SV" + kSeparatorText + "SCRIVLET %1 %2 %3 %4";
+    std::string local = "/bbs/SV" + kSeparatorText + "SCRIVLET %1 %2 %3 %4 -key:local -set:local";
     expected.replace(81, remote.size() + 1, remote + '\0');
     expected.replace(166, local.size() + 1, local + '\0');
     EXPECT_EQ(dir.read("EDITORS.DAT"), other + expected);
@@ -125,8 +125,8 @@ TEST(EditorList, LongInstallationDirectoryCutsCommandsTo80) {
     ASSERT_EQ(editor_list_save(list, -1, entry), 0);
     std::string bytes = dir.read("EDITORS.DAT");
     ASSERT_EQ(bytes.size(), 366u);
-    std::string remote = (install + "/SCRIVLET %1 %2 %3 %4").substr(0, 80);
-    std::string local = (install + "/SCRIVLET %1 %2 %3 %4 -key:local -set:local").substr(0, 80);
+    std::string remote = (install + kSeparator + "SCRIVLET %1 %2 %3 %4").substr(0, 80);
+    std::string local = (install + kSeparator + "SCRIVLET %1 %2 %3 %4 -key:local -set:local").substr(0, 80);
     EXPECT_EQ(bytes.substr(81, 81), remote + '\0');
     EXPECT_EQ(bytes.substr(166, 81), local + '\0');
     EXPECT_EQ(editor_field(entry, kEditorRemote), remote);
@@ -159,7 +159,7 @@ TEST(EditorList, ListFoundInAnyLetterCase) {
     set_editor_field(entry, kEditorDescription, "Changed");
     ASSERT_EQ(editor_list_save(list, 0, entry), 0);
     EXPECT_EQ(dir.read("editors.dat").substr(0, 8), std::string("Changed") + '\0');
-    EXPECT_FALSE(std::filesystem::exists(dir.file("EDITORS.DAT")));
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"editors.dat"});
 }
 
 } // namespace

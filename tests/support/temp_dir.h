@@ -2,18 +2,31 @@
 // contents when the test ends.
 #pragma once
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <system_error>
+#include <vector>
+
+#include "support/paths.h"
 
 class TempDir {
 public:
+    // A new name until one is free: std::filesystem alone, so that the
+    // tests that run on Windows too make their directories the same way.
     TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "scrivlet-test-XXXXXX").string();
-        if (char* made = mkdtemp(pattern.data())) path_ = made;
+        std::random_device seed;
+        std::mt19937_64 random(seed());
+        const std::filesystem::path base = std::filesystem::temp_directory_path();
+        for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+            std::string candidate = (base / ("scrivlet-test-" + std::to_string(random() % 100000000))).string();
+            std::error_code error;
+            if (std::filesystem::create_directory(candidate, error)) path_ = candidate;
+        }
     }
     ~TempDir() {
         std::error_code ignored;
@@ -25,7 +38,18 @@ public:
     TempDir& operator=(const TempDir&) = delete;
 
     const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
+    // A name below the directory; "/" in it stands for the system's separator.
+    std::string file(const std::string& name) const { return path_ + kSeparator + native_path(name); }
+    // The names in the directory, sorted: what a save left behind, where a
+    // check for a file by another letter case would not tell on a file
+    // system that ignores case.
+    std::vector<std::string> names() const {
+        std::vector<std::string> found;
+        for (const auto& entry : std::filesystem::directory_iterator(path_))
+            found.push_back(entry.path().filename().string());
+        std::sort(found.begin(), found.end());
+        return found;
+    }
 
     // Writes bytes to a file below the directory and returns its path.
     std::string write(const std::string& name, const std::string& bytes) const {

@@ -1,10 +1,6 @@
 // The key decoder against scripted terminals on a clock that the test drives
-// (so escape waits and idle times run exactly and at once), and once against a
-// real socket through the link and its telnet filter.
+// (so escape waits and idle times run exactly and at once).
 #include <gtest/gtest.h>
-
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>

@@ -69,18 +69,19 @@ TEST(PathHelpers, JoinPathAndAddBackslash) {
         const char* name;
         std::string joined;
     } cases[] = {
-        {"/bbs/", "EDITOR.INF", "/bbs/EDITOR.INF"},  {"/bbs", "EDITOR.INF", "/bbs/EDITOR.INF"},
+        {"/bbs/", "EDITOR.INF", "/bbs/EDITOR.INF"},  {"/bbs", "EDITOR.INF", "/bbs" + kSeparatorText + "EDITOR.INF"},
         {"C:\\BBS\\", "X", "C:\\BBS\\X"},          {"/bbs/", "/abs/path", "/abs/path"},
         {"/bbs/", "C:FILE", "C:FILE"},               {"", "name", "name"},
         {nullptr, "name", "name"},                   {deep.c_str(), "LONGFILENAME.TXT", deep + "LONGFILENAME.TXT"},
     };
     for (const Case& c : cases) EXPECT_EQ(join_path(c.dir, c.name), c.joined) << (c.dir ? c.dir : "(null)");
 
+    const std::string with_separator = "abcd" + kSeparatorText;
     char dir[6] = "abcd";
     add_backslash(dir, sizeof dir);
-    EXPECT_STREQ(dir, "abcd/");
+    EXPECT_EQ(dir, with_separator);
     add_backslash(dir, sizeof dir); // already ends in one
-    EXPECT_STREQ(dir, "abcd/");
+    EXPECT_EQ(dir, with_separator);
     char full[5] = "abcd";
     add_backslash(full, sizeof full); // no room
     EXPECT_STREQ(full, "abcd");

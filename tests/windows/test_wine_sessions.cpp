@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -63,6 +64,25 @@ TEST(WindowsBuild, StdioSessionsGiveTheSameFilesAndBytesAsNatively) {
         for (const auto& [name, bytes] : native.files) saved = saved || name == "MSGTMP";
         EXPECT_EQ(saved, c.exit_code == 0);
     }
+}
+
+// Typed one key and one update at a time, as the typing benchmark types, so
+// that no update is merged with the next whatever the timing.
+TEST(WindowsBuild, RendererSendsTheSameBytesForTheTypingBenchmark) {
+    const char* native_program = std::getenv("SCRIVLET_TYPING_BYTES");
+    const char* windows_program_path = std::getenv("SCRIVLET_WINDOWS_TYPING_BYTES");
+    ASSERT_TRUE(native_program && windows_program_path);
+    TempDir dir;
+    ProgramResult native = run_program({dir.file("native")}, "", native_program);
+    ProgramResult windows = run_program({windows_path(windows_program_path), windows_path(dir.file("windows"))}, "", wine());
+    ASSERT_EQ(native.exit_code, 0) << native.output;
+    ASSERT_EQ(windows.exit_code, 0) << windows.output;
+    const std::string native_bytes = dir.read("native");
+    const std::string windows_bytes = dir.read("windows");
+    // Every typed character reached the caller, with the moves around it.
+    EXPECT_GT(native_bytes.size(), typing_paragraph().size());
+    EXPECT_EQ(windows_bytes.size(), native_bytes.size());
+    EXPECT_TRUE(windows_bytes == native_bytes);
 }
 
 // A telnet caller on this system's side of a board; returns the node.
