@@ -163,7 +163,10 @@ std::string dos_personal_tagline_bytes(std::string_view tagline, bool marks) {
             ++column;
         }
     }
-    if (column != 1) out += "\r\n";
+    // The column alone can't tell whether the line is open: backspaces and
+    // colour codes take it back to 1 after text, and a mark may stand alone.
+    // The message must never end mid-line, so close whatever is open.
+    if (column != 1 || (!out.empty() && !out.ends_with("\r\n"))) out += "\r\n";
     return out;
 }
 

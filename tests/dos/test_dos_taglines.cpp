@@ -110,6 +110,11 @@ TEST(DosTaglineBytes, LineBreaksColoursAndMarks) {
         {"/c:Centred", false, "\x02" "Centred\r\n"},
         {"a /C:", false, "a /C:\r\n"},
         {"", false, ""},
+        // Text that colour codes and backspaces bring back to column 1, or a
+        // mark with nothing after it, still ends its line: the message must
+        // not end mid-line.
+        {"ab\x03" "1\x0e\x0e", false, "ab\x03" "1\b\b\r\n"},
+        {"\n", true, "\x04" "9\r\n"},
     };
     for (const Case& c : cases) EXPECT_EQ(dos_personal_tagline_bytes(c.tagline, c.marks), c.bytes) << c.tagline;
 }

@@ -4,9 +4,13 @@
 #pragma once
 
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -61,16 +65,48 @@ inline RunningProgram start_program(const std::vector<std::string>& arguments, c
     return running;
 }
 
-// Reads the program's output to its end and waits for it.
-inline ProgramResult finish_program(RunningProgram& running) {
+// Reads the program's output to its end and waits for it.  A program that
+// has not ended within `limit_ms` is killed and reported as not having exited
+// normally, so a hang fails its test instead of stalling the whole run.
+inline ProgramResult finish_program(RunningProgram& running, int limit_ms = 120000) {
     ProgramResult result;
     char buffer[4096];
-    for (ssize_t n; (n = read(running.output, buffer, sizeof buffer)) > 0;) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit_ms);
+    auto left_ms = [&] {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+    };
+    bool killed = false;
+    auto kill_it = [&] {
+        kill(running.pid, SIGKILL);
+        killed = true;
+    };
+    for (;;) {
+        pollfd waiting{running.output, POLLIN, 0};
+        int ready = poll(&waiting, 1, left_ms());
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) {
+            kill_it();
+            break;
+        }
+        ssize_t n = read(running.output, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
         result.output.append(buffer, static_cast<size_t>(n));
     }
     close(running.output);
     int status = 0;
-    waitpid(running.pid, &status, 0);
+    while (!killed && waitpid(running.pid, &status, WNOHANG) == 0) {
+        if (left_ms() == 0) {
+            kill_it();
+            break;
+        }
+        usleep(10000);
+    }
+    if (killed) {
+        waitpid(running.pid, &status, 0);
+        return result;
+    }
     if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
     return result;
 }
