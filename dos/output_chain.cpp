@@ -22,13 +22,12 @@ struct ColourMapImage {
 constexpr ColourMapImage make_image() {
     ColourMapImage image{{9, 'I', 'D', 'C', 'L', 'R', 'M', 'A', 'P', '*'}, {}};
     for (uint8_t& a : image.attributes) a = 0x07;
-    image.attributes['1'] = 0x0B;
-    image.attributes['2'] = 0x0E;
-    image.attributes['3'] = 0x05;
-    image.attributes['4'] = 0x1F;
-    image.attributes['5'] = 0x02;
-    image.attributes['6'] = 0x8C;
-    image.attributes['7'] = 0x09;
+    // The board's colour codes '1' to '7' and what the DOS screen shows them as.
+    constexpr struct {
+        unsigned char code;
+        uint8_t attribute;
+    } kCodes[] = {{'1', 0x0B}, {'2', 0x0E}, {'3', 0x05}, {'4', 0x1F}, {'5', 0x02}, {'6', 0x8C}, {'7', 0x09}};
+    for (const auto& c : kCodes) image.attributes[c.code] = c.attribute;
     return image;
 }
 

@@ -47,6 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int i = 0; i < 3; ++i) copy_text(record.taglines[i], std::string_view(tagline).substr(std::min(tagline.size(), static_cast<size_t>(i))), kTaglineTextMax + 1);
     record.mode = mode;
     record.rotation = static_cast<uint8_t>(flags >> 2);
+    const uint8_t rotation_before = record.rotation;
     DosTaglineChoice choice;
     choice.settings = &settings;
     choice.program_dir = scratch_file::dir();
@@ -59,6 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (out[i] == '\n' && (i == 0 || out[i - 1] != '\r')) std::abort();
     }
     if (mode <= 6 && record.mode > 6) std::abort();
-    if (mode == 4 && (record.rotation < 1 || record.rotation > 3)) std::abort();
+    // A damaged rotation byte stays as it was when no tagline is chosen;
+    // one the rotation moved names a tagline.
+    if (mode == 4 && record.rotation != rotation_before && (record.rotation < 1 || record.rotation > 3)) std::abort();
     return 0;
 }

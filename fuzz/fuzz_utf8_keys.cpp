@@ -44,7 +44,9 @@ public:
         packet_.erase(0, static_cast<size_t>(n));
         int refused = 0;
         int kept = utf8_.decode(buffer, n, refused);
-        if (kept < 0 || kept > n || refused < 0 || refused > n) __builtin_trap();
+        // A character begun in an earlier packet and broken off here counts
+        // as given up too, so one more than the bytes read may be refused.
+        if (kept < 0 || kept > n || refused < 0 || refused > n + 1) __builtin_trap();
         return kept;
     }
     int carrier() override { return lost_ ? 0 : 1; }
