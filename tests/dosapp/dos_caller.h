@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -132,7 +133,10 @@ public:
     // Shown on the caller's terminal, or sent with the board's colour codes
     // in it (which a terminal would show as characters).
     bool wait_for(const std::string& text) {
-        for (int i = 0; i < 200; ++i) {
+        // Ten seconds, counted in time: a screen that keeps changing would
+        // use up a count of reads at once.
+        for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+             std::chrono::steady_clock::now() < end;) {
             if (terminal_.shows(text) || without_codes(received_).find(text) != std::string::npos) return true;
             if (!pump(50)) break;
         }

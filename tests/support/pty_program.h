@@ -10,6 +10,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -63,6 +64,10 @@ public:
         if (master_ >= 0) close(master_);
     }
 
+    static std::chrono::steady_clock::time_point deadline() {
+        return std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    }
+
     // Reads what the program sends for up to ms; false once it is gone.
     bool pump(int ms) {
         if (eof_) return false;
@@ -85,9 +90,11 @@ public:
         return true;
     }
 
-    // Waits (10 s at most) until the screen shows the text.
+    // Waits (10 s at most) until the screen shows the text.  The limit is
+    // time, not reads: a program drawing a progress bar sends many small
+    // writes, and counting reads ended the wait in well under a second.
     bool wait_for(const std::string& text) {
-        for (int i = 0; i < 400; ++i) {
+        for (const auto end = deadline(); std::chrono::steady_clock::now() < end;) {
             if (screen().find(text) != std::string::npos) return true;
             if (!pump(25)) return screen().find(text) != std::string::npos;
         }
@@ -96,7 +103,7 @@ public:
 
     // Waits until the text is on the screen at least `count` times.
     bool wait_for_count(const std::string& text, int count) {
-        for (int i = 0; i < 400; ++i) {
+        for (const auto end = deadline(); std::chrono::steady_clock::now() < end;) {
             int found = 0;
             std::string all = screen();
             for (size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + 1)) ++found;
@@ -110,14 +117,13 @@ public:
 
     // Waits for the program to end; its exit code, or -1 after a signal.
     int finish() {
-        for (int i = 0; i < 400 && pump(25);) {
+        for (const auto end = deadline(); std::chrono::steady_clock::now() < end && pump(25);) {
             if (waitpid(pid_, &status_, WNOHANG) == pid_) {
                 exited_ = true;
                 while (pump(25)) {
                 }
                 break;
             }
-            ++i;
         }
         if (!exited_) {
             waitpid(pid_, &status_, 0);
