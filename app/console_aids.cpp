@@ -24,7 +24,10 @@ void install_console_hooks(Session& s) {
         HandOver h = session_hand_over(s);
         shell_escape(h, nullptr);
     };
-    hooks.run_macro = [&s](const char* name) { run_session_macro(s, name, s.decoder.last_key_local()); };
+    hooks.run_macro = [&s](const char* name) {
+        run_session_macro(s, name, s.decoder.last_key_local());
+        return true;
+    };
     s.decoder.set_hooks(std::move(hooks));
 }
 

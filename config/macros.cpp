@@ -29,6 +29,37 @@ bool is_macro_name(std::string_view name, const KeyNames& names) {
     return false;
 }
 
+// One body line: a batch keeps its lines as they stand; keys and text take
+// a leading "~", which lets a line start with a mark, and a trailing "~",
+// which joins the line to the next without an Enter.
+void append_body_line(LocalMacro& macro, std::string_view line) {
+    if (macro.kind == kMacroBatch) {
+        macro.text.append(line);
+        macro.text.append("\r\n");
+        return;
+    }
+    if (!line.empty() && line.front() == '~') line.remove_prefix(1);
+    if (!line.empty() && line.back() == '~') {
+        line.remove_suffix(1);
+        macro.text.append(line);
+    } else {
+        macro.text.append(line);
+        macro.text.push_back('\r');
+    }
+}
+
+// A keystroke line as the DOS program hands it on: Ctrl-B opening the line
+// stands for "/C:", Ctrl-C for Ctrl-P and Backspace for Ctrl-N.
+std::string dos_keystroke_line(std::string_view line) {
+    std::string out;
+    if (!line.empty() && line.front() == 2) {
+        out = "/C:";
+        line.remove_prefix(1);
+    }
+    for (char c : line) out.push_back(c == 3 ? '\x10' : c == 8 ? '\x0e' : c);
+    return out;
+}
+
 }  // namespace
 
 int Macros::load(const char* path, const KeyNames& names) {
@@ -59,24 +90,42 @@ int Macros::load(const char* path, const KeyNames& names) {
             inside = false;
             continue;
         }
-        if (current.kind == kMacroBatch) {
-            current.text.append(line);
-            current.text.append("\r\n");
-            continue;
-        }
-        // A leading "~" lets a line start with a mark; a trailing "~" joins
-        // the line to the next without an Enter.
-        if (!line.empty() && line.front() == '~') line.remove_prefix(1);
-        if (!line.empty() && line.back() == '~') {
-            line.remove_suffix(1);
-            current.text.append(line);
-        } else {
-            current.text.append(line);
-            current.text.push_back('\r');
-        }
+        append_body_line(current, line);
     }
     // A macro still open at the end of the file is dropped.
     return added;
+}
+
+bool macro_read_at_key(const char* path, const char* name, LocalMacro& out) {
+    if (!name || !*name || std::strlen(name) >= sizeof out.name) return false;
+    File file = File::open_read(path);
+    if (!file) return false;
+    const std::string_view key(name);
+    char buffer[512];
+    bool inside = false;
+    LocalMacro current{};
+    while (read_text_line(file.get(), buffer, static_cast<int>(sizeof buffer)) >= 0) {
+        std::string_view line(buffer, std::strlen(buffer));
+        if (!inside) {
+            if (line.size() != key.size() + 1 || !is_mark(line.back()) || line.substr(0, key.size()) != key) continue;
+            copy_text(current.name, key, static_cast<int>(sizeof current.name));
+            current.kind = kind_of_mark(line.back());
+            inside = true;
+            continue;
+        }
+        // Only ":" and the name close it, so ";F1" may stand in a batch.
+        if (line.size() == key.size() + 1 && line.front() == ':' && line.substr(1) == key) {
+            out = std::move(current);
+            return true;
+        }
+        if (current.kind == kMacroKeystrokes) {
+            append_body_line(current, dos_keystroke_line(line));
+        } else {
+            append_body_line(current, line);
+        }
+    }
+    // Not there, or still open at the end of the file.
+    return false;
 }
 
 const LocalMacro* Macros::find(const char* name) const {

@@ -41,6 +41,13 @@ private:
     std::deque<LocalMacro> macros_;
 };
 
+// The DOS program keeps no list: at each press of a macro key it scans
+// MACROS.LCL from the top for the line of exactly `name` and a mark, and
+// takes the lines after it up to ":" and the name; a keystroke macro's
+// Ctrl-B opening a line becomes "/C:", Ctrl-C Ctrl-P and Backspace Ctrl-N.
+// False: no such macro, the file can't be opened, or it ends first.
+bool macro_read_at_key(const char* path, const char* name, LocalMacro& out);
+
 inline int macros_load(Macros& macros, const KeyNames& names, const char* path) { return macros.load(path, names); }
 inline const LocalMacro* macro_by_name(const Macros& macros, const char* name) { return macros.find(name); }
 inline int macro_count(const Macros& macros) { return macros.count(); }

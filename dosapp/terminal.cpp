@@ -113,26 +113,30 @@ bool write_dos_batch(const char* path, const std::string& body) {
     return file.open(path) && file.write(text.data(), text.size()) && file.commit();
 }
 
-// A macro a key started: keys and text go in front of the queue; a command
-// batch, which starts a command on the board's machine, only for a key of
-// the local keyboard.
-void run_dos_macro(DosRun& run, const char* name) {
+// A macro a key started, read afresh from MACROS.LCL so that the sysop's
+// edits count from the next press: keys and text go in front of the queue;
+// a command batch, which starts a command on the board's machine, only for
+// a key of the local keyboard.  False: no such macro.
+bool run_dos_macro(DosRun& run, const char* name) {
     Session& s = run.session;
-    const LocalMacro* macro = s.macros.find(name);
-    if (macro == nullptr) return;
-    const bool local_key = s.decoder.last_key_local();
-    if (macro->kind == kMacroKeystrokes || macro->kind == kMacroLiteral) {
-        s.decoder.push_input(macro->text.data(), macro->length(), macro->kind == kMacroLiteral, local_key);
-        return;
+    LocalMacro macro;
+    if (s.settings.SCRIVLETMACROS == 0 || !macro_read_at_key((s.dirs.program + "MACROS.LCL").c_str(), name, macro)) {
+        return false;
     }
-    if (macro->kind != kMacroBatch || !local_key) return;
+    const bool local_key = s.decoder.last_key_local();
+    if (macro.kind == kMacroKeystrokes || macro.kind == kMacroLiteral) {
+        s.decoder.push_input(macro.text.data(), macro.length(), macro.kind == kMacroLiteral, local_key);
+        return true;
+    }
+    if (!local_key) return true;
     // Named in full: the interpreter would look for a bare name elsewhere.
     const std::string path = join_path(current_dir().c_str(), kDosBatchName);
     char command[2048];
-    if (write_dos_batch(path.c_str(), macro->text) && batch_command(path.c_str(), command, sizeof command)) {
+    if (write_dos_batch(path.c_str(), macro.text) && batch_command(path.c_str(), command, sizeof command)) {
         dos_shell(run, command);
     }
     remove_file(path.c_str());
+    return true;
 }
 
 // What the program wrote at start-up's moment stands on the local screen
@@ -180,13 +184,14 @@ void install_dos_terminal(DosRun& run) {
     Session& s = run.session;
     take_start_screen(run, run.board_rows);
     keynames_load(s.key_names, (s.dirs.program + "SCRIVLET.KEY").c_str());
-    if (s.settings.SCRIVLETMACROS != 0) macros_load(s.macros, s.key_names, (s.dirs.program + "MACROS.LCL").c_str());
+    // No macro list: each press of a named key reads MACROS.LCL again.
+    s.decoder.set_macro_keys(&s.key_names, nullptr);
     if (s.console_present && s.settings.MOUSE != 0) s.console.console_set_mouse(true);
 
     DecoderHooks hooks;
     hooks.run_chat = [&s] { dos_chat(s.screen, s.input, s.decoder, s.prompts.strings, s.settings.CHATMODE != 0); };
     hooks.run_shell = [&run] { dos_shell(run, nullptr); };
-    hooks.run_macro = [&run](const char* name) { run_dos_macro(run, name); };
+    hooks.run_macro = [&run](const char* name) { return run_dos_macro(run, name); };
     hooks.hot_key_held = dos_hot_key_held;
     hooks.idle_warning = [&run] { run.display->bell(kWarningBells); };
     s.decoder.set_hooks(std::move(hooks));

@@ -14,7 +14,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     KeyNames names;
     Macros macros;
-    int added = macros_load(macros, names, scratch_file::write(data, size));
+    const char* path = scratch_file::write(data, size);
+    int added = macros_load(macros, names, path);
     if (added < 0 || added != macro_count(macros)) __builtin_trap();
     for (const char* name : {"^A", "^D", "^F", "F1", "UP", "!F0"}) {
         const LocalMacro* macro = macro_by_name(macros, name);
@@ -22,6 +23,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (std::strcmp(macro->name, name) != 0) __builtin_trap();
         if (macro->kind < kMacroKeystrokes || macro->kind > kMacroBatch) __builtin_trap();
         if (macro->length() != static_cast<int32_t>(macro->text.size())) __builtin_trap();
+    }
+    // The DOS program's read at a key press: the one macro of that name.
+    for (const char* name : {"^A", "F1", "!F0", "", "ABCDEFGHI"}) {
+        LocalMacro one;
+        if (!macro_read_at_key(path, name, one)) continue;
+        if (std::strcmp(one.name, name) != 0) __builtin_trap();
+        if (one.kind < kMacroKeystrokes || one.kind > kMacroBatch) __builtin_trap();
     }
     return 0;
 }

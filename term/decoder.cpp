@@ -428,10 +428,9 @@ int KeyDecoder::read_key(unsigned char& ch) {
             return FN_REDISPLAY_SCREEN;
         }
         if ((origin == InputOrigin::console || origin == InputOrigin::keys) && settings_.SCRIVLETMACROS &&
-            hooks_.run_macro && key_names_ != nullptr && macros_ != nullptr) {
+            hooks_.run_macro && key_names_ != nullptr) {
             const char* name = key_names_->name(scan);
-            if (name[0] != '\0' && macros_->find(name) != nullptr) {
-                hooks_.run_macro(name);
+            if (name[0] != '\0' && (macros_ == nullptr || macros_->find(name) != nullptr) && hooks_.run_macro(name)) {
                 // A macro that queued nothing may have handed the console
                 // over (a batch): the screens are drawn again before the
                 // next wait, not after the next key.

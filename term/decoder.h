@@ -82,7 +82,8 @@ public:
 struct DecoderHooks {
     std::function<void()> run_chat;                // two-way chat with the caller
     std::function<void()> run_shell;               // command interpreter, no command
-    std::function<void(const char*)> run_macro;    // local macro of this name
+    // Local macro of this name; false: there was none to run.
+    std::function<bool(const char*)> run_macro;
     // Whether the modifiers held now (the console's state) call the hot key
     // set to `key` (CHATKEY or DOSKEY); unset: exactly those modifiers.
     std::function<bool(int32_t held, int32_t key)> hot_key_held{};
@@ -109,7 +110,8 @@ public:
 
     void set_hooks(DecoderHooks hooks) { hooks_ = std::move(hooks); }
     // The tables that say which console keys run a local macro; without
-    // them no key runs one.
+    // the names no key runs one.  Without the macro list every named key goes
+    // to the macro hook, which then looks the name up itself.
     void set_macro_keys(const KeyNames* names, const Macros* macros) {
         key_names_ = names;
         macros_ = macros;

@@ -113,6 +113,7 @@ TEST(LocalMacros, MacroKeysInsideMacrosKeepTheFirstKeysOrigin) {
         hooks.run_macro = [&](const char* name) {
             seen += name;
             seen += f.decoder.last_key_local() ? "+local" : "+remote";
+            return true;
         };
         f.decoder.set_hooks(hooks);
         const char body[] = {'\0', 59, 'x'};

@@ -155,7 +155,7 @@ TEST(DosPolling, MouseClickPlacesTheCursorOnlyWithMouseOn) {
 
 TEST(DosPolling, BatchMacroRunsThroughTheShellAndLeavesNoBatchBehind) {
     DosBoard board({{"BBS", "0"}, {"COMPORT", "0"}, {"DIRECTVIDEO", "Y"}, {"REPLY", "0"}, {"SCRIVLETMACROS", "Y"}});
-    board.program.write("MACROS.LCL", "!F2;\r\necho ran > BATCH.TXT\r\n;!F2\r\n");
+    board.program.write("MACROS.LCL", "!F2;\r\necho ran > BATCH.TXT\r\n:!F2\r\n");
     InstallRun run(board.node.path(), true, board.program.file("scrivlet-dos"), board.arguments());
     ASSERT_TRUE(run.wait_for("First words"));
     run.send("kept");
@@ -171,6 +171,26 @@ TEST(DosPolling, BatchMacroRunsThroughTheShellAndLeavesNoBatchBehind) {
     run.send("S");
     EXPECT_EQ(run.finish(), 0);
     EXPECT_EQ(board.message(), "kept\r\n");
+}
+
+TEST(DosPolling, MacroKeyReadsMacrosLclAfreshAtEachPress) {
+    DosBoard board({{"BBS", "0"}, {"COMPORT", "0"}, {"DIRECTVIDEO", "Y"}, {"REPLY", "0"}, {"SCRIVLETMACROS", "Y"}});
+    // Only ":" and the name close a macro; Ctrl-B opening a keystroke line
+    // is "/C:".
+    board.program.write("MACROS.LCL", "!F2x:\r\nnot this\r\n:!F2x\r\n!F2:\r\n\x02" "a~\r\n;!F2\r\n:!F2\r\n");
+    InstallRun run(board.node.path(), true, board.program.file("scrivlet-dos"), board.arguments());
+    ASSERT_TRUE(run.wait_for("First words"));
+    run.send("\x1b[1;3Q"); // Alt-F2
+    ASSERT_TRUE(run.wait_for("/C:a;!F2"));
+    // The sysop edits the file during the run; the next press sees it.
+    board.program.write("MACROS.LCL", "!F2\"\r\nnew~\r\n:!F2\r\n");
+    run.send("\x1b[1;3Q");
+    ASSERT_TRUE(run.wait_for("new"));
+    run.send("\x1b");
+    ASSERT_TRUE(run.wait_for("[ASRDCT] >"));
+    run.send("S");
+    EXPECT_EQ(run.finish(), 0);
+    EXPECT_EQ(board.message(), "/C:a;!F2\r\nnew\r\n");
 }
 
 // The sysop at a terminal and a caller on COM1 at once.

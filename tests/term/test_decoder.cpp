@@ -441,8 +441,10 @@ TEST(DecodeConsole, UnboundF10StartsTheChatOnlyWithACaller) {
         decoder.set_macro_keys(&names, &macros);
         decoder.set_hooks({[&] { ++chats; }, nullptr, [&](const char* name) {
                                const LocalMacro* macro = macro_by_name(macros, name);
-                               ASSERT_NE(macro, nullptr);
+                               EXPECT_NE(macro, nullptr);
+                               if (macro == nullptr) return false;
                                decoder.push_input(macro->text.data(), macro->length(), macro->kind == kMacroLiteral);
+                               return true;
                            }});
         if (c.from_macro) decoder.push_input(typed.data(), 3, false);
         EXPECT_EQ(rig.decode_all(), c.expected) << c.remote << c.macros << c.from_macro;
