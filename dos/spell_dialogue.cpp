@@ -20,6 +20,8 @@ constexpr uint8_t kNormalAttr = 0x07;
 constexpr int kLineNumberColumn = 6;
 constexpr int kCounterRow = 2;
 constexpr int kWordRow = 3;
+// The questions about a word come right under the line it stands in.
+constexpr int kChoiceRow = kWordRow + 3;
 constexpr int kSuggestionRow = 7;
 constexpr int kEntriesPerColumn = 15;
 constexpr int kColumnSpacing = 40;
@@ -35,6 +37,20 @@ void put_row(Screen& screen, int row, int col, const char* line) {
     char colour = '0';
     screen_put_coloured(screen, col, row, line, screen.width - col, &colour);
 }
+
+// The row the prompts ask on while the check owns the screen; the editor's
+// questions go back to the bottom row afterwards.
+class PromptRow {
+public:
+    PromptRow(PromptContext& ctx, int row) : ctx_(ctx), saved_(ctx.prompt_row) { ctx.prompt_row = row; }
+    ~PromptRow() { ctx_.prompt_row = saved_; }
+    PromptRow(const PromptRow&) = delete;
+    PromptRow& operator=(const PromptRow&) = delete;
+
+private:
+    PromptContext& ctx_;
+    int saved_;
+};
 
 std::string line_text(const Line& line) { return std::string(line.text.data(), static_cast<size_t>(line_length(line))); }
 
@@ -127,9 +143,13 @@ struct Check {
                 (std::string(text(ctx, kStringChooseHelp)) + " " + text(ctx, kStringOwnSpelling)).c_str());
         char answer[kAnswerMax + 1] = "";
         const std::string prompt = std::string(text(ctx, kStringWhichSpelling)) + " " CC "1";
-        if (ask_line(ctx, prompt.c_str(), answer, static_cast<int>(sizeof answer), false) < 0) {
-            return Pick::leave_and_go_on;
+        int answered = 0;
+        {
+            // The spelling is typed below the list and its help.
+            const PromptRow below_list(ctx, screen.height - 1);
+            answered = ask_line(ctx, prompt.c_str(), answer, static_cast<int>(sizeof answer), false);
         }
+        if (answered < 0) return Pick::leave_and_go_on;
         const int value = parse_int(answer);
         if (value < 0 || value > static_cast<int>(found.size())) return Pick::ask_again;
         typed = value == 0;
@@ -137,6 +157,7 @@ struct Check {
         if (replacement.empty()) return Pick::ask_again;
         screen_clear_rows(screen, kSuggestionRow, screen.height - 1, kNormalAttr);
         put_row(screen, kSuggestionRow, 0, (std::string(text(ctx, kStringNewSpelling)) + replacement).c_str());
+        const PromptRow under_spelling(ctx, kSuggestionRow + 1);
         if (ask_yes_no(ctx, text(ctx, kStringSpellCorrect), 1) != 0) return Pick::replace;
         return typed ? Pick::ask_again : Pick::leave_and_go_on;
     }
@@ -188,6 +209,7 @@ DosSpellEnd dos_spell_check(PromptContext& ctx, const DosSpellRequest& request) 
     }
     const int start_line = doc.cursor_line;
     const int start_column = doc.cursor_column;
+    const PromptRow under_context(ctx, kChoiceRow);
     check.draw_frame();
     Place place;
     int shown_line = -1;

@@ -140,8 +140,8 @@ int draw_editor_screen(PromptContext& ctx) {
     return draw_editor_screen(*ctx.screen, *ctx.doc, view);
 }
 
-int draw_prompt(Screen& s, const char* prompt, const char* input, bool colour) {
-    int row = s.height - 1;
+int draw_prompt(Screen& s, const char* prompt, const char* input, bool colour, int row) {
+    if (row < 0 || row >= s.height) row = s.height - 1;
     screen_clear_rows(s, row, row, kNormalAttr);
     int b = put_coloured(s, 0, row, prompt, s.width - 2);
 
@@ -179,7 +179,7 @@ int ask_choice(PromptContext& ctx, const char* prompt, const char* allowed) {
     if (!usable(ctx)) return kEsc;
     for (;;) {
         redraw_behind(ctx);
-        draw_prompt(*ctx.screen, prompt, "", false);
+        draw_prompt(*ctx.screen, prompt, "", false, ctx.prompt_row);
         screen_update(*ctx.screen);
         int k = next_simple_key(ctx);
         if (k == -1) return kEsc; // lost link or time-out: a cancelled answer
@@ -209,7 +209,7 @@ int ask_line(PromptContext& ctx, const char* prompt, char* buffer, int size, boo
 
     for (;;) {
         redraw_behind(ctx);
-        draw_prompt(*ctx.screen, prompt, buffer, colour);
+        draw_prompt(*ctx.screen, prompt, buffer, colour, ctx.prompt_row);
         screen_update(*ctx.screen);
         unsigned char ch = 0;
         int code = next_key(ctx, ch);

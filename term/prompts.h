@@ -39,6 +39,7 @@ struct PromptContext {
     bool show_position = false;         // status line shows the cursor's line and column
     bool page_mode = false;             // a writing aid owns the screen: no editor behind prompts
     int page_row = 0;                   // next row of a paged listing
+    int prompt_row = -1;                // the row questions are asked on; -1 the bottom row
     LocalTime (*clock)() = nullptr;     // null: the system's local time
     char status_message[kStatusMessageMax + 1] = {};
 };
@@ -60,12 +61,14 @@ int clock_text(const LocalTime& now, bool twelve_hour, char* out, int size);
 // The EditorView hook that draws those rows; context is the PromptContext.
 void draw_editor_row(EditorRow which, int row, void* context);
 
-// Clears the bottom row and draws the prompt (colour codes, at most width-2
-// cells) and after it the input, scrolled left so that its end stays in
-// view.  With colour the input's colour codes take effect; without, control
-// bytes show as letters in black on grey.  Puts the cursor after the input
-// and returns that column.
-int draw_prompt(Screen& screen, const char* prompt, const char* input, bool colour);
+// Clears the row (-1: the bottom row) and draws the prompt (colour codes,
+// at most width-2 cells) and after it the input, scrolled left so that its
+// end stays in view.  With colour the input's colour codes take effect;
+// without, control bytes show as letters in black on grey.  Puts the cursor
+// after the input and returns that column.
+int draw_prompt(Screen& screen, const char* prompt, const char* input, bool colour, int row = -1);
+
+// ask_choice, ask_yes_no and ask_line ask on the context's prompt_row.
 
 // Waits for one of the keys in `allowed` ("a"-"z" typed count as upper
 // case; "\r" in the set admits Enter).  Esc (or NORMAL EXIT) always answers

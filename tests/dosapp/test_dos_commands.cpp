@@ -260,6 +260,14 @@ int suggestion_number(const DosCaller& caller, const std::string& word) {
     return 0;
 }
 
+// The first row that starts with the text, -1 when none does.
+int row_starting(const DosCaller& caller, const std::string& text) {
+    for (int row = 0; row < 25; ++row) {
+        if (caller.terminal().row_text(row).rfind(text, 0) == 0) return row;
+    }
+    return -1;
+}
+
 TEST(DosCommands, SpellCheckDialogue) {
     DosBoard board({{"BBS", "0"}, {"COMPORT", "1"}, {"DIRECTVIDEO", "N"}, {"REPLY", "0"}, {"PERSONALDICT", "N"}});
     install_dictionary(board);
@@ -269,6 +277,11 @@ TEST(DosCommands, SpellCheckDialogue) {
     // Known words, inflected ones among them ("walks", "quickly"), pass.
     ASSERT_TRUE(caller.wait_for("Word : Xyzzy"));
     EXPECT_TRUE(caller.terminal().shows("Scrivlet Version 2.5A Spell Checker"));
+    // The question comes right under the line the word stands in.
+    const int context = row_starting(caller, "In Context:");
+    ASSERT_GT(context, 0);
+    EXPECT_EQ(row_starting(caller, "Xyzzy walks"), context + 1);
+    EXPECT_EQ(row_starting(caller, "Choice [S]>"), context + 2);
     caller.type("A"); // added to the shared list
     ASSERT_TRUE(caller.wait_for("Word : tesst"));
     caller.type("S");
@@ -277,6 +290,7 @@ TEST(DosCommands, SpellCheckDialogue) {
     ASSERT_GT(test, 0);
     caller.type(std::to_string(test) + "\r");
     ASSERT_TRUE(caller.wait_for("Correct?"));
+    EXPECT_EQ(row_starting(caller, "Correct?"), row_starting(caller, "New Spelling is :test") + 1);
     caller.type("Y");
     ASSERT_TRUE(caller.wait_for("Word : zqxj"));
     caller.type("I");
