@@ -37,6 +37,20 @@ void DosDisplay::write(std::string_view text) {
     draw_local();
 }
 
+void DosDisplay::write_local(std::string_view text) {
+    const int column = local_.cursor_column();
+    const int row = local_.cursor_row();
+    const uint8_t attr = local_.attribute();
+    DosOutputChain direct(DosDevice::direct_video, local_, nullptr);
+    DosColourLayer layer(direct, local_.rows(), true, false);
+    layer.move_to(1, row + 1);
+    layer.write(text);
+    layer.clear_to_end_of_line();
+    local_.set_cursor(column, row);
+    local_.set_attribute(attr);
+    draw_local();
+}
+
 void DosDisplay::bell(int count) {
     if (count <= 0) return;
     layer_.write(std::string(static_cast<size_t>(count), '\a'));

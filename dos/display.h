@@ -35,6 +35,12 @@ public:
     // Writes a text to the stream as it stands (colour codes, Ctrl-L and the
     // rest act), e.g. the closing words; the next picture is written whole.
     void write(std::string_view text);
+    // Writes a one-row text to the local screen alone, from the start of
+    // the cursor's row with its colour codes acting, and blanks the rest of
+    // that row: a notice for the sysop the caller never sees (the next one
+    // takes its place).  The cursor and colours the stream left stay as
+    // they were, so the local screen goes on following the caller's.
+    void write_local(std::string_view text);
     // Rings the bell `count` times through the stream (the caller's
     // terminal and the local screen's speaker); nothing else changes.
     void bell(int count);

@@ -174,7 +174,9 @@ bool dos_asks_tagline(const DosTaglineChoice& choice, bool tag_prompt, const Tag
     return tag_prompt && personal_possible(choice) && dos_has_tagline(record);
 }
 
-std::string dos_tagline_tail(const DosTaglineChoice& c, TagRecord& record, RandomSource& random) {
+std::string dos_tagline_tail(const DosTaglineChoice& c, TagRecord& record, RandomSource& random,
+                             DosTaglineKinds* kinds) {
+    DosTaglineKinds written;
     const bool marks = c.settings->BBS == 1 || c.settings->BBS == 3;
     std::string out;
     int personal = 0;
@@ -191,11 +193,16 @@ std::string dos_tagline_tail(const DosTaglineChoice& c, TagRecord& record, Rando
         }
         out += mark(marks, '9') + divider + "\r\n";
         out += dos_personal_tagline_bytes(record.taglines[personal - 1], marks);
+        written.personal = true;
     }
     if (board_allowed(c)) {
         const std::vector<std::string> files = board_tagline_files(c.program_dir.c_str());
-        if (!files.empty()) out += board_tagline(c, files[random.next() % files.size()], marks);
+        if (!files.empty()) {
+            out += board_tagline(c, files[random.next() % files.size()], marks);
+            written.board = true;
+        }
     }
+    if (kinds != nullptr) *kinds = written;
     return out;
 }
 

@@ -52,10 +52,18 @@ struct DosTaglineChoice {
 // keeps personal taglines off this message.
 bool dos_asks_tagline(const DosTaglineChoice& choice, bool tag_prompt, const TagRecord& record);
 
+// Which kinds of tagline a save writes, for the notices the sysop sees.
+struct DosTaglineKinds {
+    bool personal = false;
+    bool board = false;
+};
+
 // The bytes that follow the message: a divider and the personal tagline
 // (when one applies), then an empty line and the board's tagline (when one
-// applies).  Moves the record's rotation byte as the choice does.
-std::string dos_tagline_tail(const DosTaglineChoice& choice, TagRecord& record, RandomSource& random);
+// applies).  Moves the record's rotation byte as the choice does; `kinds`
+// (when given) says which of the two it wrote.
+std::string dos_tagline_tail(const DosTaglineChoice& choice, TagRecord& record, RandomSource& random,
+                             DosTaglineKinds* kinds = nullptr);
 
 // Whether a message file name (as given) names a board tagline file.
 bool dos_is_board_tag_file(std::string_view path);

@@ -95,7 +95,10 @@ int dos_save(DosRun& run, int code, int command_line) {
     }
     // The rotation moves on only with a message that is written.
     TagRecord tags = run.tags;
-    const std::string tail = dos_tagline_tail(choice, tags, s.random);
+    DosTaglineKinds kinds;
+    const std::string tail = dos_tagline_tail(choice, tags, s.random, &kinds);
+    if (kinds.personal) run.display->write_local(kTextWritingPersonalTagline);
+    if (kinds.board) run.display->write_local(kTextWritingBoardTagline);
     const std::string bytes = dos_message_bytes(s.document, static_cast<int>(s.settings.BBS), ending.left_out, tail);
     if (!dos_write_message(s.options.message_file, bytes)) {
         char message[kStatusMessageMax + 1];

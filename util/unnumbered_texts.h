@@ -190,6 +190,10 @@ inline constexpr const char kTextRecordNotSaved[] = CC "2Not Saved.";
 inline constexpr const char kTextChatMode[] = "Chat mode:";
 // Shown on the local screen while a command batch runs.
 inline constexpr const char kSwapping[] = "Swapping....\r\n";
+// Shown on the local screen alone while a saved message's taglines are
+// written: the caller's own tagline, then the board's.
+inline constexpr const char kTextWritingPersonalTagline[] = CC "2Writing Personal Tag Line... " CC "0";
+inline constexpr const char kTextWritingBoardTagline[] = CC "5Writing BBS tagline... " CC "0";
 
 // The header's title and destination guessed from the board's screen when
 // no EDITOR.INF tells them: kTextEmailing goes before the addressee's name;

@@ -4,12 +4,17 @@
 // store keeps.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "dos/tagline_store.h"
 #include "dos_caller.h"
+#include "support/pty_program.h"
 #include "util/text.h"
 
 namespace {
@@ -80,6 +85,58 @@ TEST(DosFinishing, TaglineQuestionAndTheRotationKept) {
         // Neither anonymous nor retitled: the board gets no result file.
         EXPECT_FALSE(fs::exists(board.node.file("RESULT.ED")));
     }
+}
+
+// Whether a terminal fed the bytes showed the text after some picture.
+bool ever_shown(const std::string& bytes, const std::string& text) {
+    VTermTerminal terminal(80, 25);
+    terminal.enable_altscreen();
+    const std::string end = "\x1b[?25h";
+    for (size_t at = 0; at < bytes.size();) {
+        const size_t next = bytes.find(end, at);
+        const size_t stop = next == std::string::npos ? bytes.size() : next + end.size();
+        terminal.feed(std::string_view(bytes).substr(at, stop - at));
+        if (terminal.shows(text)) return true;
+        at = stop;
+    }
+    return false;
+}
+
+TEST(DosFinishing, TaglineNoticesShowOnTheLocalScreenAlone) {
+    DosBoard board({{"BBS", "0"}, {"COMPORT", "1"}, {"DIRECTVIDEO", "N"}, {"REPLY", "0"}});
+    TagRecord record;
+    copy_text(record.name, "Robin Hood", static_cast<int>(sizeof record.name));
+    copy_text(record.taglines[0], "Merry men", static_cast<int>(sizeof record.taglines[0]));
+    record.mode = 1;
+    store_record(board, record);
+    board.node.write("EDITOR.INF", kTaglinesOn);
+    board.program.write("BBS1.TAG", "Sherwood BBS\r\n");
+    // The sysop watches at the terminal while the caller is on COM1.
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    fcntl(pair[0], F_SETFD, FD_CLOEXEC);
+    setenv("SCRIVLET_COM1", ("fd:" + std::to_string(pair[1])).c_str(), 1);
+    InstallRun sysop(board.node.path(), false, board.program.file("scrivlet-dos"), board.arguments());
+    unsetenv("SCRIVLET_COM1");
+    close(pair[1]);
+    ASSERT_TRUE(sysop.wait_for("First words"));
+    sysop.send("Body\r\x1b");
+    ASSERT_TRUE(sysop.wait_for("[ASRDCT] >"));
+    sysop.send("S");
+    EXPECT_EQ(sysop.finish(), 0);
+    EXPECT_EQ(board.message(), "Body\r\n\r\n-----\r\nMerry men\r\n\r\nSherwood BBS\r\n");
+    // Each picture of the local screen ends by showing the cursor: the
+    // terminal's bytes replayed picture by picture show every notice.
+    for (const char* notice : {"Writing Personal Tag Line...", "Writing BBS tagline..."}) {
+        EXPECT_TRUE(ever_shown(sysop.raw(), notice)) << notice;
+    }
+    std::string received;
+    fcntl(pair[0], F_SETFL, O_NONBLOCK);
+    char buffer[4096];
+    for (ssize_t n; (n = read(pair[0], buffer, sizeof buffer)) > 0;) received.append(buffer, static_cast<size_t>(n));
+    close(pair[0]);
+    EXPECT_NE(received.find("First words"), std::string::npos);
+    EXPECT_EQ(received.find("Writing"), std::string::npos);
 }
 
 TEST(DosFinishing, LastLineSlashSNSaysMinusOne) {
