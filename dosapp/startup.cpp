@@ -260,7 +260,8 @@ int run_dos_editor(const std::vector<std::string>& arguments, DosConsole& consol
 
     const int exit_code = command_loop(s);
 
-    if (!s.link.lost()) run.display->write("\x03" "0\x0c");
+    // A time-out leaves its text standing on the cleared screens.
+    if (!s.link.lost() && !s.decoder.timed_out()) run.display->write("\x03" "0\x0c");
     finish(run);
     if (s.console_present) {
         s.console.console_close();

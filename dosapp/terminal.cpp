@@ -11,6 +11,8 @@
 #include "aids/shell.h"
 #include "config/functions.h"
 #include "config/macros.h"
+#include "config/string_numbers.h"
+#include "config/strings.h"
 #include "dos/chat.h"
 #include "dos/keyboard.h"
 #include "dos/screen_file.h"
@@ -75,6 +77,17 @@ bool stuff_board_macro(Session& s, unsigned char control) {
     return true;
 }
 
+// The idle caller's end: both screens are cleared and show the time-out
+// text alone, and the message stays as the board wrote it.
+void time_out(DosRun& run) {
+    Session& s = run.session;
+    s.exit_state = 2;
+    if (s.link.lost()) return;
+    run.display->write(CC "0\x0c");
+    run.display->write(numbered_string(s.prompts.strings, kStringTimeOut));
+    run.display->write("\r\n");
+}
+
 } // namespace
 
 bool dos_terminal_function(DosRun& run, int code) {
@@ -84,6 +97,7 @@ bool dos_terminal_function(DosRun& run, int code) {
     case FN_VANTOR_MACRO_1: return stuff_board_macro(s, 'D' - '@');
     case FN_VANTOR_MACRO_2: return stuff_board_macro(s, 'F' - '@');
     case FN_VANTOR_MACRO_3: return stuff_board_macro(s, 'A' - '@');
+    case KEY_TIMEOUT: time_out(run); return true;
     default: return false;
     }
 }

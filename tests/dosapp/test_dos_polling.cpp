@@ -24,7 +24,7 @@ namespace {
 
 using namespace dos_test;
 
-TEST(DosPolling, IdleWarningRingsThreeBellsOnceThenTheTimeOutSavesNothing) {
+TEST(DosPolling, IdleWarningRingsThreeBellsOnceThenTheTimeOutClearsTheScreenAndSavesNothing) {
     DosBoard board({{"BBS", "0"}, {"COMPORT", "1"}, {"DIRECTVIDEO", "N"}, {"WARNTIME", "1"}, {"ABORTTIME", "3"}});
     board.node.write("MSGTMP", "the board's text\r\n");
     DosCaller caller(board, false);
@@ -34,6 +34,10 @@ TEST(DosPolling, IdleWarningRingsThreeBellsOnceThenTheTimeOutSavesNothing) {
     EXPECT_EQ(std::count(received.begin(), received.end(), '\a'), 3);
     ASSERT_TRUE(caller.wait_for("Editor Time-Out"));
     EXPECT_EQ(caller.finish(), 1);
+    caller.settle();
+    // The time-out text alone, at the top of a cleared screen.
+    EXPECT_EQ(caller.terminal().row_text(0).find("Editor Time-Out"), 0u);
+    EXPECT_FALSE(caller.terminal().shows("the board's text"));
     EXPECT_EQ(board.message(), "the board's text\r\n");
 }
 
@@ -163,6 +167,8 @@ TEST(DosPolling, BatchMacroRunsThroughTheShellAndLeavesNoBatchBehind) {
     run.send("\x1b[1;3Q"); // Alt-F2
     for (int i = 0; i < 200 && !fs::exists(board.node.file("BATCH.TXT")); ++i) run.pump(25);
     ASSERT_TRUE(run.wait_for("kept"));
+    // The batch goes once the screen is back.
+    for (int i = 0; i < 200 && fs::exists(board.node.file("TEMP$$$$.BAT")); ++i) run.pump(25);
     EXPECT_EQ(board.node.read("BATCH.TXT"), "ran\n");
     EXPECT_NE(run.raw().find("Swapping...."), std::string::npos);
     EXPECT_FALSE(fs::exists(board.node.file("TEMP$$$$.BAT")));
