@@ -106,6 +106,17 @@ int chat_filter_caller_bytes(unsigned char* data, int count) {
     return kept;
 }
 
+int chat_read_caller(InputSource& source, KeyDecoder& decoder, unsigned char* data, int size) {
+    const int n = source.read_link(data, size);
+    if (n < 0 || source.lost()) {
+        source.mark_lost();
+        return -1;
+    }
+    if (n == 0) return 0;
+    decoder.restart_idle_timer();
+    return chat_filter_caller_bytes(data, std::min(n, size));
+}
+
 void chat(Screen& screen, InputSource& source, KeyDecoder& decoder, StringSource* strings) {
     if (!source.remote_present() || source.lost()) return;
     chat_draw_frame(screen, strings);
@@ -140,17 +151,10 @@ void chat(Screen& screen, InputSource& source, KeyDecoder& decoder, StringSource
         if (done) break;
 
         unsigned char bytes[kChunk];
-        int n = source.read_link(bytes, kChunk);
-        if (n < 0 || source.lost()) {
-            source.mark_lost();
-            break;
-        }
-        if (n > 0) {
-            decoder.restart_idle_timer();
-            n = chat_filter_caller_bytes(bytes, std::min(n, kChunk));
-            for (int i = 0; i < n; ++i) chat_put(screen, caller, bytes[i]);
-            if (n > 0) current = &caller;
-        }
+        const int n = chat_read_caller(source, decoder, bytes, kChunk);
+        if (n < 0) break;
+        for (int i = 0; i < n; ++i) chat_put(screen, caller, bytes[i]);
+        if (n > 0) current = &caller;
     }
     screen_fill(screen, 0x07);
     request_full_redraw(screen);

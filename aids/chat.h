@@ -49,6 +49,11 @@ void chat_put(Screen& screen, ChatWindow& window, unsigned char b);
 // Returns the count of bytes kept in `data`.
 int chat_filter_caller_bytes(unsigned char* data, int count);
 
+// One read of what the caller typed for a chat, filtered as above; a byte
+// from the caller restarts the idle timer.  Returns the bytes kept in
+// `data` (at most `size`), or -1 once the caller is gone (marked lost).
+int chat_read_caller(InputSource& source, KeyDecoder& decoder, unsigned char* data, int size);
+
 // Runs the whole chat: nothing happens when no caller is connected.  Reads
 // the console and the link through `source`, shows both on `screen`, and
 // ends when the sysop presses ESC or F10, or the link is lost (the link is

@@ -164,17 +164,10 @@ void dos_chat(Screen& screen, InputSource& source, KeyDecoder& decoder, StringSo
         if (done) break;
 
         unsigned char bytes[kChunk];
-        int n = source.read_link(bytes, kChunk);
-        if (n < 0 || source.lost()) {
-            source.mark_lost();
-            break;
-        }
-        if (n > 0) {
-            decoder.restart_idle_timer();
-            n = chat_filter_caller_bytes(bytes, std::min(n, kChunk));
-            for (int i = 0; i < n; ++i) caller.type(bytes[i], caller_attr, words);
-            if (n > 0) current = &caller;
-        }
+        const int n = chat_read_caller(source, decoder, bytes, kChunk);
+        if (n < 0) break;
+        for (int i = 0; i < n; ++i) caller.type(bytes[i], caller_attr, words);
+        if (n > 0) current = &caller;
     }
     screen_fill(screen, 0x07);
     request_full_redraw(screen);

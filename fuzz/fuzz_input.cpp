@@ -17,6 +17,7 @@
 #include "dos/editor_config.h"
 #include "dos/keyboard.h"
 #include "dos/tables.h"
+#include "fuzz/decoder_checks.h"
 #include "fuzz/sim_clock.h"
 #include "link/telnet.h"
 #include "term/decoder.h"
@@ -108,16 +109,6 @@ private:
     std::string packet_;
     int modifiers_ = 0;
 };
-
-void check_queue(const KeyDecoder& decoder) {
-    if (decoder.queued() < 0 || decoder.queued() > InputQueue::kCapacity) __builtin_trap();
-}
-
-void check_key(int code) {
-    bool known = (code >= FN_INSERT_CHAR && code <= kLastBindableFunction) || code == KEY_LOST ||
-                 code == KEY_TIMEOUT || code == KEY_CTRL_Z;
-    if (!known) __builtin_trap();
-}
 
 } // namespace
 

@@ -14,6 +14,7 @@
 #include "config/keys.h"
 #include "config/settings.h"
 #include "config/user_defaults.h"
+#include "fuzz/decoder_checks.h"
 #include "fuzz/sim_clock.h"
 #include "link/cp437.h"
 #include "term/decoder.h"
@@ -90,12 +91,6 @@ private:
     bool lost_ = false;
 };
 
-void check_key(int code) {
-    bool known = (code >= FN_INSERT_CHAR && code <= kLastBindableFunction) || code == KEY_LOST ||
-                 code == KEY_TIMEOUT || code == KEY_CTRL_Z;
-    if (!known) __builtin_trap();
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
@@ -125,7 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
         }
         code = decoder.read_key(ch);
         check_key(code);
-        if (decoder.queued() < 0 || decoder.queued() > InputQueue::kCapacity) __builtin_trap();
+        check_queue(decoder);
     }
     return 0;
 }
