@@ -46,6 +46,10 @@ void write_stdout_bytes(const char* data, size_t length);
 // The entry types seen by the file helpers.
 bool path_is_file(const char* path);
 bool path_is_dir(const char* path);
+// Nothing is at `path`, and a file could be made there by that name: its
+// directory exists, and the system takes the name (not too long, nothing in
+// it that the system refuses).
+bool path_is_free(const char* path);
 int create_dir(const char* path); // 0 on success, -1 on failure
 
 // System files are named in upper case, but on a case-sensitive file system a

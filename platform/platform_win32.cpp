@@ -191,6 +191,12 @@ bool path_is_dir(const char* path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+// The system tells a name that is merely absent (its directory found) from
+// one it can't look up: a missing directory, a name too long or invalid.
+bool path_is_free(const char* path) {
+    return path && *path && attributes_of(path) == INVALID_FILE_ATTRIBUTES && GetLastError() == ERROR_FILE_NOT_FOUND;
+}
+
 int create_dir(const char* path) {
     if (!path || !*path) return -1;
     return CreateDirectoryW(win32_wide(path).c_str(), nullptr) ? 0 : -1;

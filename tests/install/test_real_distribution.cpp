@@ -35,12 +35,15 @@ TEST(RealDistribution, InstallsATreeThatTheDosProgramCompilesWithoutFault) {
         ASSERT_TRUE(run.wait_for("setup the SCRIVLET command lines for you? ")) << run.screen();
         run.send("n");
         ASSERT_TRUE(run.wait_for("Press any key to exit to DOS.")) << run.screen();
+        // The files of the list that this distribution does not carry by
+        // design (COM.DEF, DUZ-HANG.MOD) are no error.
+        EXPECT_FALSE(run.was_shown("ERROR")) << run.screen();
         run.send("x");
         EXPECT_EQ(run.finish(), 0);
     }
     for (const char* file : {"SCRIVLET.EXE", "SCRIVLET.KEY", "SCRIVLET.HLP", "SCRIVLET.STR", "MACROS.LCL", "NOTAG.BBS",
-                             "CONFIG/DEFAULT.DEF", "CONFIG/DEFAULT.KEY", "CONFIG/LOCAL.DEF", "DICT/HASH",
-                             "DICT/SCRIVLET.DIC"}) {
+                             "CONFIG/DEFAULT.DEF", "CONFIG/DEFAULT.KEY", "CONFIG/LOCAL.DEF", "CONFIG/MODERN.KEY",
+                             "DICT/HASH", "DICT/SCRIVLET.DIC"}) {
         EXPECT_TRUE(fs::exists(install + "/" + file)) << file;
     }
 

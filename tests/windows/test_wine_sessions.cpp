@@ -31,7 +31,7 @@ std::string without_clock(const std::string& output) {
 TEST(WindowsBuild, CheckModeFindsNoProblemInTheShippedConfiguration) {
     ProgramResult result = run_program({windows_program("scrivlet.exe"), "-f"}, "", wine());
     EXPECT_EQ(result.exit_code, 0) << result.output;
-    EXPECT_NE(result.output.find("7 file(s), 0 problem(s)."), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("8 file(s), 0 problem(s)."), std::string::npos) << result.output;
     EXPECT_NE(result.output.find("\r\n"), std::string::npos); // CR LF lines, as on Windows
 }
 
