@@ -8,6 +8,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -180,6 +181,25 @@ TEST(ConsoleKeyParser, Utf8CharactersBecomeCodePage437) {
               "\x82\x81\xb0\xab" "z");
     ConsoleKeyParser bytes;
     EXPECT_EQ(parse_all(bytes, "\x82\xe4", false), "\x82\xe4");
+}
+
+// What has no code page 437 byte is counted, for the console's beep: a
+// character beyond it, a broken one, and one cut off by the wait's end.
+TEST(ConsoleKeyParser, RefusedCharactersAreCounted) {
+    for (bool split : {false, true}) {
+        ConsoleKeyParser parser;
+        parser.set_utf8(true);
+        EXPECT_EQ(parse_all(parser, "\xe4\xb8\xad" "a\xc3z\xc3\xa9\xe2\x98", split), "az\x82");
+        EXPECT_EQ(parser.take_refused(), 2);
+        EXPECT_TRUE(parser.holding());
+        unsigned char buffer[4];
+        KeyBytes out{buffer, sizeof buffer, 0};
+        parser.flush(out);
+        EXPECT_EQ(out.fill, 0);
+        EXPECT_FALSE(parser.holding());
+        EXPECT_EQ(parser.take_refused(), 1);
+        EXPECT_EQ(parser.take_refused(), 0);
+    }
 }
 
 TEST(ConsoleKeyParser, MouseClicksWhenTheMouseIsOn) {
@@ -369,6 +389,31 @@ TEST(ConsoleOnTerminal, KeysArriveAsDosBytePairs) {
         EXPECT_EQ(modifiers, c.modifiers) << c.name;
     }
     EXPECT_EQ(child.finish(), 0);
+}
+
+// A character typed at the console that the editor has no byte for is
+// refused as a caller's is, with a beep on the console's terminal.
+TEST(ConsoleOnTerminal, KeyWithoutACodePage437ByteBeeps) {
+    PtyChild child(80, 24, [](int report) {
+        use_locale("C.UTF-8");
+        Console console;
+        if (console.console_open() != 1) return 3;
+        while (!pty_child_told_to_finish()) {
+            unsigned char buffer[64];
+            ConsoleClick click;
+            int n = console.read_keys(buffer, sizeof buffer, click);
+            if (n > 0) pty_child_report(report, std::string(reinterpret_cast<char*>(buffer), static_cast<size_t>(n)));
+            usleep(2000);
+        }
+        return 0;
+    });
+    ASSERT_TRUE(child.started());
+    child.type("\xc3\xa9\xe4\xb8\xad" "a"); // e acute, a Chinese character, a
+    child.read_reports_until([](const std::string& reports) { return reports.size() >= 2; });
+    EXPECT_EQ(child.reports(), "\x82" "a");
+    EXPECT_EQ(child.finish(), 0);
+    const std::string& bytes = child.screen_bytes();
+    EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\a'), 1) << testing::PrintToString(bytes);
 }
 
 // A picture with box and block characters, accented letters, control-range
