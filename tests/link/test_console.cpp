@@ -345,25 +345,43 @@ std::string compare_modes(const termios& a, const termios& b) {
     return diff.empty() ? "same" : diff;
 }
 
-TEST(ConsoleOnTerminal, KeysArriveAsDosBytePairs) {
-    // One record per key read: length, bytes, modifier state.
-    PtyChild child(80, 24, [](int report) {
-        Console console;
-        if (console.console_open() != 1) return 3;
-        while (!pty_child_told_to_finish()) {
-            unsigned char buffer[64];
-            ConsoleClick click;
-            int n = console.read_keys(buffer, sizeof buffer, click);
-            if (n > 0) {
-                std::string record(1, static_cast<char>(n));
-                record.append(reinterpret_cast<char*>(buffer), static_cast<size_t>(n));
-                record.push_back(static_cast<char>(console.modifier_state()));
-                pty_child_report(report, record);
-            }
-            usleep(2000);
+// The child's side of the key tests: the console open, one record reported
+// per read of keys (length, bytes, modifier state) until told to finish.
+int report_keys(int report) {
+    Console console;
+    if (console.console_open() != 1) return 3;
+    while (!pty_child_told_to_finish()) {
+        unsigned char buffer[64];
+        ConsoleClick click;
+        int n = console.read_keys(buffer, sizeof buffer, click);
+        if (n > 0) {
+            std::string record(1, static_cast<char>(n));
+            record.append(reinterpret_cast<char*>(buffer), static_cast<size_t>(n));
+            record.push_back(static_cast<char>(console.modifier_state()));
+            pty_child_report(report, record);
         }
-        return 0;
-    });
+        usleep(2000);
+    }
+    return 0;
+}
+
+// The key bytes of the whole records reported so far, and the modifiers of
+// the last one.
+std::string keys_reported(const std::string& reports, int& modifiers) {
+    std::string keys;
+    size_t at = 0;
+    while (at < reports.size()) {
+        size_t n = static_cast<unsigned char>(reports[at]);
+        if (at + 1 + n + 1 > reports.size()) break;
+        keys += reports.substr(at + 1, n);
+        modifiers = static_cast<unsigned char>(reports[at + 1 + n]);
+        at += n + 2;
+    }
+    return keys;
+}
+
+TEST(ConsoleOnTerminal, KeysArriveAsDosBytePairs) {
+    PtyChild child(80, 24, report_keys);
     ASSERT_TRUE(child.started());
 
     std::vector<KeyCase> cases = key_cases();
@@ -374,15 +392,7 @@ TEST(ConsoleOnTerminal, KeysArriveAsDosBytePairs) {
         std::string keys;
         int modifiers = -1;
         child.read_reports_until([&](const std::string& reports) {
-            keys.clear();
-            size_t at = 0;
-            while (at < reports.size()) {
-                size_t n = static_cast<unsigned char>(reports[at]);
-                if (at + 1 + n + 1 > reports.size()) break;
-                keys += reports.substr(at + 1, n);
-                modifiers = static_cast<unsigned char>(reports[at + 1 + n]);
-                at += n + 2;
-            }
+            keys = keys_reported(reports, modifiers);
             return keys.size() >= c.expected.size();
         });
         EXPECT_EQ(keys, c.expected) << c.name;
@@ -396,21 +406,14 @@ TEST(ConsoleOnTerminal, KeysArriveAsDosBytePairs) {
 TEST(ConsoleOnTerminal, KeyWithoutACodePage437ByteBeeps) {
     PtyChild child(80, 24, [](int report) {
         use_locale("C.UTF-8");
-        Console console;
-        if (console.console_open() != 1) return 3;
-        while (!pty_child_told_to_finish()) {
-            unsigned char buffer[64];
-            ConsoleClick click;
-            int n = console.read_keys(buffer, sizeof buffer, click);
-            if (n > 0) pty_child_report(report, std::string(reinterpret_cast<char*>(buffer), static_cast<size_t>(n)));
-            usleep(2000);
-        }
-        return 0;
+        return report_keys(report);
     });
     ASSERT_TRUE(child.started());
     child.type("\xc3\xa9\xe4\xb8\xad" "a"); // e acute, a Chinese character, a
-    child.read_reports_until([](const std::string& reports) { return reports.size() >= 2; });
-    EXPECT_EQ(child.reports(), "\x82" "a");
+    std::string keys;
+    int modifiers = -1;
+    child.read_reports_until([&](const std::string& reports) { return (keys = keys_reported(reports, modifiers)).size() >= 2; });
+    EXPECT_EQ(keys, "\x82" "a");
     EXPECT_EQ(child.finish(), 0);
     const std::string& bytes = child.screen_bytes();
     EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\a'), 1) << testing::PrintToString(bytes);

@@ -34,16 +34,22 @@ public:
     StdioPipes& operator=(const StdioPipes&) = delete;
 
     bool made() const { return made_; }
-    // What the caller has been sent, read as it comes, a piece at a time
-    // with a pause between, until `stop` is set and nothing is left.
-    std::string drain(const std::atomic<bool>& stop, int pause_us) {
+    // The editor's end of the caller's stream goes: the caller's end then
+    // reads to its end.
+    void close_output() {
+        SetStdHandle(STD_OUTPUT_HANDLE, saved_out_);
+        CloseHandle(out_write_);
+        out_write_ = nullptr;
+    }
+    // What the caller is sent, read as it comes, a piece at a time with a
+    // pause between, until the stream ends.
+    std::string drain(int pause_us) {
         std::string got;
         char buffer[4096];
         for (;;) {
             DWORD waiting = 0;
             if (!PeekNamedPipe(out_read_, nullptr, 0, nullptr, &waiting, nullptr)) break;
             if (waiting == 0) {
-                if (stop) break;
                 Sleep(1);
                 continue;
             }
@@ -71,9 +77,10 @@ struct Written {
     double seconds = 0;
 };
 
-// Writes `block` through a stdio link with the stall limit given.  Should
-// the write hang, the pipe is drained after a generous wait, so that the
-// test fails instead of the run hanging.
+// Writes `block` through a stdio link with the stall limit given, the
+// caller's end read slowly or not at all.  Should the write hang on a
+// caller who never reads, the caller's end is read after a generous wait,
+// so that the test fails instead of the run hanging.
 Written write_through_stdio(StdioPipes& pipes, const std::string& block, int stall_limit_ms, bool reader_reads,
                             std::string& received) {
     Written written;
@@ -91,19 +98,15 @@ Written write_through_stdio(StdioPipes& pipes, const std::string& block, int sta
         }
         done = true;
     });
-    if (reader_reads) {
-        received = pipes.drain(done, 200);
-    } else {
+    if (!reader_reads) {
         for (int i = 0; i < 300 && !done; ++i) Sleep(100);
-        EXPECT_TRUE(done) << "the write still waits on a reader that never reads";
+        EXPECT_TRUE(done) << "the write still waits on a caller who never reads";
     }
-    if (!done) {
-        std::thread rescue([&] { pipes.drain(done, 0); });
-        writer.join();
-        rescue.join();
-    } else {
-        writer.join();
-    }
+    std::thread reader;
+    if (reader_reads || !done) reader = std::thread([&] { received = pipes.drain(reader_reads ? 200 : 0); });
+    writer.join();
+    pipes.close_output();
+    if (reader.joinable()) reader.join();
     return written;
 }
 
