@@ -236,6 +236,25 @@ TEST_F(WindowsZip, InstallsTheDosBuildWhoseProgramCompilesItsConfiguration) {
                              "DOS/SCRIVLET.STR", "DOS/HASH"})
         EXPECT_TRUE(std::filesystem::exists(folder + "/" + name)) << name;
     EXPECT_FALSE(std::filesystem::exists(folder + "/DOS/CMakeFiles"));
+    // Its text files have CR LF line ends, every one of them.
+    int texts = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        const std::string extension = entry.path().extension().string();
+        const bool text = name == "README.TXT" || name == "README.md" || name == "MACROS.LCL" || extension == ".DEF" ||
+                          (extension == ".KEY" && name != "SCRIVLET.KEY") || extension == ".DOC";
+        if (!entry.is_regular_file() || !text) continue;
+        ++texts;
+        const std::string bytes = TempDir::read_file(entry.path().string());
+        for (size_t at = bytes.find('\n'); at != std::string::npos; at = bytes.find('\n', at + 1)) {
+            ASSERT_TRUE(at > 0 && bytes[at - 1] == '\r') << entry.path() << " at byte " << at;
+        }
+    }
+    EXPECT_GE(texts, 25);
+    // The unpacked program checks its configuration clean.
+    ProgramResult check = run_program({windows_path(folder + "/scrivlet.exe"), "-f"}, "", wine());
+    EXPECT_EQ(check.exit_code, 0) << check.output;
+    EXPECT_NE(check.output.find("8 file(s), 0 problem(s)."), std::string::npos) << check.output;
 
     const std::string board = node_;
     const std::string installed = board + "/SCRIVLET";
