@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/prose_message.h"
 #include "platform/platform.h"
 
 namespace {
@@ -24,29 +25,10 @@ constexpr uint32_t kPumpStepMs = 20;
 
 const DraftOwner kOwner{7, "Tester", "Test Caller"};
 
-// Wrapped prose in paragraphs of five lines, a colour change now and then.
+// The message, the cursor at its end, where the caller types.
 Document message(int lines) {
     Document doc;
-    doc.line_width = kWidth;
-    static const char* const words[] = {"the", "quick", "brown", "fox", "jumps", "over", "a", "lazy", "dog,", "again"};
-    int word = 0;
-    for (int i = 0; i < lines; ++i) {
-        Line line = new_line();
-        std::string text;
-        while (text.size() < 70) {
-            text += words[word++ % 10];
-            text += ' ';
-        }
-        text.pop_back();
-        for (size_t c = 0; c < text.size(); ++c) {
-            line.text[c] = text[c];
-            line.colour[c] = i % 7 == 0 ? '2' : '0';
-        }
-        line.length = static_cast<int16_t>(text.size());
-        line.hard_end = i % 5 == 4 ? 1 : 0;
-        doc.insert_line(i, line);
-    }
-    doc.delete_line(lines); // the new document's own empty line
+    fill_prose(doc, lines, kWidth);
     doc.set_cursor(lines - 1, doc.line(lines - 1).length);
     return doc;
 }

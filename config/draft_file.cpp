@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cinttypes>
+#include <iterator>
 #include <limits>
 
 #include "util/text.h"
@@ -167,7 +168,7 @@ std::string draft_render(const Draft& d) {
         colours.resize(text.size(), '0');
         if (colours.find_first_not_of('0') != std::string::npos) append_field(out, "C", colours, kDraftLineMax);
     }
-    format_text(number, sizeof number, "END=%zu\r\n", count);
+    format_text(number, sizeof number, "END=%d\r\n", static_cast<int>(count));
     out += number;
     return out;
 }
