@@ -101,11 +101,13 @@ private:
     std::string output_;
 };
 
-// A telnet caller: agrees to what the board offers, takes the data apart
-// from the commands, and reads until the board closes the connection.
+// A telnet caller: agrees to what the board offers, tells its window size
+// and terminal type when asked, takes the data apart from the commands, and
+// reads until the board closes the connection.
 class TelnetCaller {
 public:
-    explicit TelnetCaller(int port) {
+    explicit TelnetCaller(int port, int width = 80, int height = 24) : width_(width), height_(height) {
+        screen_.resize(width, height);
         fd_ = socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
@@ -193,26 +195,51 @@ private:
         return 1;
     }
 
+    // States of the reader: data, after IAC, after a verb, inside a
+    // subnegotiation, after IAC inside one.
+    enum { kData, kCommand, kOption, kSub, kSubIac };
+    static constexpr unsigned char kWindowSize = 31;
+    static constexpr unsigned char kTerminalType = 24;
+
     void take(unsigned char b) {
-        if (state_ == 0) {
-            if (b == 255) state_ = 1;
+        if (state_ == kData) {
+            if (b == 255) state_ = kCommand;
             else data_.push_back(static_cast<char>(b));
-        } else if (state_ == 1) {
+        } else if (state_ == kCommand) {
             if (b == 255) {
                 data_.push_back(static_cast<char>(b));
-                state_ = 0;
+                state_ = kData;
             } else if (b >= 251 && b <= 254) {
                 command_ = b;
-                state_ = 2;
+                state_ = kOption;
             } else {
-                state_ = 0;
+                state_ = b == 250 ? kSub : kData;
+                sub_.clear();
             }
-        } else {
-            // WILL x: DO x; DO x: WILL x for what a caller can do.
+        } else if (state_ == kOption) {
+            // WILL x: DO x; DO x: WILL x for what a caller can do, and the
+            // window size at once when asked for it.
             if (command_ == 251) offered_.insert(b);
             unsigned char answer[3] = {255, static_cast<unsigned char>(command_ == 251 ? 253 : 251), b};
             if (command_ == 251 || command_ == 253) send(fd_, answer, sizeof answer, MSG_NOSIGNAL);
-            state_ = 0;
+            if (command_ == 253 && b == kWindowSize) {
+                const unsigned char size[9] = {255, 250, kWindowSize, static_cast<unsigned char>(width_ >> 8),
+                                               static_cast<unsigned char>(width_), static_cast<unsigned char>(height_ >> 8),
+                                               static_cast<unsigned char>(height_), 255, 240};
+                send(fd_, size, sizeof size, MSG_NOSIGNAL);
+            }
+            state_ = kData;
+        } else if (state_ == kSub) {
+            if (b == 255) state_ = kSubIac;
+            else sub_.push_back(static_cast<char>(b));
+        } else {
+            state_ = b == 240 ? kData : kSub;
+            // Asked for its terminal type (SEND), it tells it (IS).
+            if (b == 240 && sub_ == std::string{static_cast<char>(kTerminalType), 1}) {
+                const std::string is = std::string{'\xff', '\xfa', static_cast<char>(kTerminalType), '\0'} + "ANSI" +
+                                       std::string{'\xff', '\xf0'};
+                send(fd_, is.data(), is.size(), MSG_NOSIGNAL);
+            }
         }
     }
 
@@ -220,8 +247,11 @@ private:
     bool connected_ = false;
     bool utf8_ = false;
     bool answers_ = true;
-    int state_ = 0;
+    int width_;
+    int height_;
+    int state_ = kData;
     unsigned char command_ = 0;
+    std::string sub_;
     std::string data_;
     std::set<int> offered_;
     VTermTerminal screen_{80, 24};
