@@ -412,8 +412,9 @@ bool TestBoard::start_editor(Session& session) {
     }
     std::string line = node + ": started";
     for (const std::string& part : command) line += " " + part;
-    if (options_.dos) line += " (in " + session.directory + ", " + place.environment.front() + ")";
-    write_stdout(line + "\n");
+    line += " (process " + std::to_string(session.pid);
+    if (options_.dos) line += ", in " + session.directory + ", " + place.environment.front();
+    write_stdout(line + ")\n");
     return true;
 }
 
