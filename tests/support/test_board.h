@@ -87,6 +87,21 @@ public:
         }
         return output_.find(text) != std::string::npos;
     }
+    // Waits for a whole line of the output that holds `text` (at most
+    // 20 s); the line without its end, or empty when none came.
+    std::string line_with(const std::string& text) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        for (;;) {
+            const size_t at = output_.find(text);
+            const size_t line_end = at == std::string::npos ? at : output_.find('\n', at);
+            if (line_end != std::string::npos) {
+                const size_t line_start = output_.rfind('\n', at);
+                const size_t from = line_start == std::string::npos ? 0 : line_start + 1;
+                return output_.substr(from, line_end - from);
+            }
+            if (std::chrono::steady_clock::now() >= end || !read_some(100)) return {};
+        }
+    }
     int port() {
         if (!wait_for("\n")) return -1;
         size_t at = output_.find("port ");
