@@ -20,7 +20,7 @@ int process_run_command(const char* command, IoHandle terminal);
 
 // Where and how process_spawn starts a program.
 struct SpawnOptions {
-    std::string directory;                // its current directory; empty: the process's own
+    std::string directory;                // its current directory (relative: from the process's own); empty: the same
     std::vector<std::string> environment; // "NAME=value" entries added to the process's environment
     // Away from the process's terminal: no controlling terminal or console,
     // the standard streams on the null device.

@@ -202,7 +202,15 @@ long process_spawn(const std::vector<std::string>& arguments, IoHandle keep, con
     HANDLE kept = reinterpret_cast<HANDLE>(keep);
     if (keep != kNoHandle) pass_on(kept, list, count);
     std::wstring environment = options.environment.empty() ? std::wstring() : environment_block(options.environment);
-    const std::wstring directory = win32_wide(options.directory);
+    // A relative directory counts from this process's own.
+    std::wstring directory;
+    if (!options.directory.empty()) {
+        const std::wstring given = win32_wide(options.directory);
+        directory.resize(MAX_PATH * 4);
+        const DWORD length = GetFullPathNameW(given.c_str(), static_cast<DWORD>(directory.size()), directory.data(),
+                                              nullptr);
+        directory = length > 0 && length < directory.size() ? directory.substr(0, length) : given;
+    }
     HANDLE process = start(win32_wide(arguments[0]), line, list, count, base,
                            options.detached ? DETACHED_PROCESS : 0, environment.empty() ? nullptr : environment.data(),
                            directory.empty() ? nullptr : directory.c_str());
