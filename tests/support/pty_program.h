@@ -1,5 +1,5 @@
-// A program on a pseudo-terminal of 80 x 25 with scripted keys, its screen
-// read through a terminal emulator.
+// A program on a pseudo-terminal (80 x 25 unless told) with scripted keys,
+// its screen read through a terminal emulator.
 #pragma once
 
 #include <fcntl.h>
@@ -23,13 +23,14 @@ inline std::string install_program() {
     return path ? path : "scrivlet-install";
 }
 
-// A full-screen program on a pty of 80 x 25 (the installer, the DOS build),
-// with scripted keys and its screen read through a terminal emulator.
+// A full-screen program on a pty of 80 x 25 or the size given (the
+// installer, the DOS build, a telnet client), with scripted keys and its
+// screen read through a terminal emulator.
 class InstallRun {
 public:
     explicit InstallRun(const std::string& cwd, bool utf8 = false, const std::string& program = install_program(),
-                        const std::vector<std::string>& arguments = {})
-        : utf8_(utf8), vt_(80, 25) {
+                        const std::vector<std::string>& arguments = {}, int cols = 80, int rows = 25)
+        : utf8_(utf8), cols_(cols), rows_(rows), vt_(cols, rows) {
         vt_.enable_altscreen();
         master_ = posix_openpt(O_RDWR | O_NOCTTY);
         if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
@@ -39,7 +40,7 @@ public:
             setsid();
             int slave = open(slave_name.c_str(), O_RDWR);
             if (slave < 0) _exit(126);
-            winsize size{25, 80, 0, 0};
+            winsize size{static_cast<unsigned short>(rows), static_cast<unsigned short>(cols), 0, 0};
             ioctl(slave, TIOCSWINSZ, &size);
             dup2(slave, 0);
             dup2(slave, 1);
@@ -86,7 +87,7 @@ public:
         } else {
             vt_.feed(bytes);
         }
-        for (int r = 0; r < 25; ++r) seen_.insert(trimmed(row(r)));
+        for (int r = 0; r < rows_; ++r) seen_.insert(trimmed(row(r)));
         return true;
     }
 
@@ -134,7 +135,7 @@ public:
 
     std::string row(int r) const {
         std::string text;
-        for (int c = 0; c < 80; ++c) {
+        for (int c = 0; c < cols_; ++c) {
             auto cell = vt_.cell(c, r);
             text.push_back(cell ? static_cast<char>(cell->ch) : '?');
         }
@@ -148,11 +149,11 @@ public:
     }
     std::string screen() const {
         std::string all;
-        for (int r = 0; r < 25; ++r) all += row(r) + "\n";
+        for (int r = 0; r < rows_; ++r) all += row(r) + "\n";
         return all;
     }
     int find_row(const std::string& text) const {
-        for (int r = 0; r < 25; ++r) {
+        for (int r = 0; r < rows_; ++r) {
             if (row(r).find(text) != std::string::npos) return r;
         }
         return -1;
@@ -178,6 +179,8 @@ private:
     }
 
     bool utf8_;
+    int cols_;
+    int rows_;
     VTermTerminal vt_;
     int master_ = -1;
     pid_t pid_ = -1;
