@@ -91,6 +91,20 @@ public:
         return true;
     }
 
+    // Reads what the program sends until the condition holds, 30 s at most;
+    // whether it came to hold.  Time, not reads, for the same reason as
+    // wait_for; the limit is longer for conditions a child process of the
+    // program brings about (a shell, a batch), which a loaded machine slows.
+    template <typename Condition>
+    bool pump_until(Condition&& holds) {
+        for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+             std::chrono::steady_clock::now() < end;) {
+            if (holds()) return true;
+            if (!pump(25)) return holds();
+        }
+        return holds();
+    }
+
     // Waits (10 s at most) until the screen shows the text.  The limit is
     // time, not reads: a program drawing a progress bar sends many small
     // writes, and counting reads ended the wait in well under a second.
