@@ -7,6 +7,9 @@
 #include <cstring>
 #include <atomic>
 #include <map>
+#include <string>
+#include <vector>
+#include <cwchar>
 
 #include "platform/win32_text.h"
 
@@ -69,14 +72,17 @@ public:
         flags_[count_++] = flags & HANDLE_FLAG_INHERIT;
     }
 
-    // Starts `line` with these handles passed on and no others: when the
-    // system can't be told to pass only these, the child is not started,
-    // as it would get every inheritable handle of the editor.
-    HANDLE start(const std::wstring& application, std::wstring line, const STARTUPINFOW& base) {
+    // Starts `line` with these handles passed on and no others, with
+    // `more_flags` for CreateProcess, in `directory` (null: this one) and
+    // with `environment` (a block of UTF-16 entries; null: this process's).
+    // When the system can't be told to pass only these, the child is not
+    // started, as it would get every inheritable handle of the editor.
+    HANDLE start(const std::wstring& application, std::wstring line, const STARTUPINFOW& base, DWORD more_flags = 0,
+                 wchar_t* environment = nullptr, const wchar_t* directory = nullptr) {
         STARTUPINFOEXW info{};
         info.StartupInfo = base;
         info.StartupInfo.cb = sizeof info;
-        DWORD flags = 0;
+        DWORD flags = more_flags | (environment ? CREATE_UNICODE_ENVIRONMENT : 0);
         LPPROC_THREAD_ATTRIBUTE_LIST attributes = nullptr;
         std::string attribute_space;
         if (count_ > 0) {
@@ -95,7 +101,7 @@ public:
         }
         PROCESS_INFORMATION process{};
         const BOOL started = CreateProcessW(application.empty() ? nullptr : application.c_str(), line.data(), nullptr,
-                                            nullptr, count_ > 0 ? TRUE : FALSE, flags, nullptr, nullptr,
+                                            nullptr, count_ > 0 ? TRUE : FALSE, flags, environment, directory,
                                             &info.StartupInfo, &process);
         if (attributes) DeleteProcThreadAttributeList(attributes);
         if (!started) return nullptr;
@@ -108,6 +114,31 @@ private:
     DWORD flags_[kMost] = {};
     DWORD count_ = 0;
 };
+
+// This process's environment with `added` ("NAME=value") in place of
+// entries of the same names (which Windows matches in any case), as the
+// block CreateProcess takes.
+std::wstring environment_block(const std::vector<std::string>& added) {
+    std::vector<std::wstring> entries;
+    for (const std::string& entry : added) entries.push_back(win32_wide(entry));
+    std::wstring block;
+    if (wchar_t* own = GetEnvironmentStringsW()) {
+        for (const wchar_t* entry = own; *entry; entry += wcslen(entry) + 1) {
+            // Entries naming a drive's directory start with "=".
+            const wchar_t* equals = wcschr(entry + 1, L'=');
+            const size_t name_length = equals ? static_cast<size_t>(equals - entry) : wcslen(entry);
+            bool replaced = false;
+            for (const std::wstring& mine : entries)
+                replaced = replaced || (mine.size() > name_length && mine[name_length] == L'=' &&
+                                        _wcsnicmp(mine.c_str(), entry, name_length) == 0);
+            if (!replaced) block.append(entry, wcslen(entry) + 1);
+        }
+        FreeEnvironmentStringsW(own);
+    }
+    for (const std::wstring& mine : entries) block.append(mine.c_str(), mine.size() + 1);
+    block += L'\0';
+    return block;
+}
 
 std::atomic<int> g_commands_running{0};
 
@@ -165,7 +196,7 @@ int process_run_command(const char* command, IoHandle terminal) {
     return result;
 }
 
-long process_spawn(const std::vector<std::string>& arguments, IoHandle keep) {
+long process_spawn(const std::vector<std::string>& arguments, IoHandle keep, const SpawnOptions& options) {
     if (arguments.empty()) return -1;
     std::wstring line;
     for (const std::string& argument : arguments) {
@@ -175,9 +206,20 @@ long process_spawn(const std::vector<std::string>& arguments, IoHandle keep) {
     STARTUPINFOW base{};
     base.cb = sizeof base;
     base.dwFlags = STARTF_USESTDHANDLES;
-    base.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    base.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
-    base.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    HANDLE null_device = INVALID_HANDLE_VALUE;
+    if (options.detached) {
+        null_device = CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, 0, nullptr);
+        base.hStdInput = base.hStdOutput = base.hStdError = null_device;
+    } else {
+        base.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+        base.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+        base.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    }
+    std::wstring environment = options.environment.empty() ? std::wstring() : environment_block(options.environment);
+    // A relative directory counts from this process's own.
+    std::wstring directory;
+    if (!options.directory.empty()) directory = win32_full_path(win32_wide(options.directory));
     HANDLE process = nullptr;
     {
         // The kept handle goes to this child only; later children get their own.
@@ -186,8 +228,11 @@ long process_spawn(const std::vector<std::string>& arguments, IoHandle keep) {
         passed.add(base.hStdOutput);
         passed.add(base.hStdError);
         if (keep != kNoHandle) passed.add(reinterpret_cast<HANDLE>(keep));
-        process = passed.start(win32_wide(arguments[0]), line, base);
+        process = passed.start(win32_wide(arguments[0]), line, base, options.detached ? DETACHED_PROCESS : 0,
+                               environment.empty() ? nullptr : environment.data(),
+                               directory.empty() ? nullptr : directory.c_str());
     }
+    if (null_device != INVALID_HANDLE_VALUE) CloseHandle(null_device);
     if (!process) return -1;
     const long id = static_cast<long>(GetProcessId(process));
     children()[id] = process;
