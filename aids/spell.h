@@ -188,11 +188,12 @@ int load_dictionary_file(WordTable& table, const char* path);
 // search order, in lower case.
 std::vector<std::string> spell_suggestions(const WordTable& table, std::string_view word);
 // The same, likeliest first (SPELLRANK): every dictionary word one edit
-// away, and two edits away within a fixed amount of work, ordered by what
-// the edits were (two letters swapped, a doubled letter, a neighbouring key,
-// a vowel for a vowel are likely; a changed first letter is not), how
-// common the word is (its tier), and whether it has a capital the caller
-// did not type.  At most 12, in lower case.
+// away, then the words two slips away and those that sound alike
+// (deep_slips.h), ordered by what the slips cost (two letters swapped, a
+// doubled letter, a neighbouring key, a vowel for a vowel are likely; a
+// changed first letter is not), how common the word is (its tier), and
+// whether it has a capital the caller did not type.  At most 12, in lower
+// case; the same word always gets the same list.
 std::vector<std::string> spell_suggestions_ranked(const WordTable& table, std::string_view word);
 
 // A suggestion in the case of the typed word: all upper case when every

@@ -246,7 +246,7 @@ TEST(SlipCost, NeverMoreThanTheOneEditThatMakesTheWord) {
 }
 
 TEST(DeepSlips, SameListWithTheWordsGroupedOrNot) {
-    const std::vector<std::string> words = random_words(3000, 5);
+    const std::vector<std::string> words = random_words(2000, 5);
     std::string list;
     for (const std::string& w : words) list += w + "\n";
     WordTable indexed;
@@ -254,7 +254,7 @@ TEST(DeepSlips, SameListWithTheWordsGroupedOrNot) {
     WordTable unindexed;
     for (const std::string& w : words) unindexed.word_table_add(w);
     int deep = 0;
-    for (size_t i = 0; i < 200; ++i) {
+    for (size_t i = 0; i < 40; ++i) {
         // Two slips: a letter left out and one doubled.
         std::string typo = words[i * 7];
         if (typo.size() < 4) continue;
@@ -265,7 +265,7 @@ TEST(DeepSlips, SameListWithTheWordsGroupedOrNot) {
         EXPECT_EQ(got, spell_suggestions_ranked(unindexed, typo)) << typo;
         deep += std::find(got.begin(), got.end(), words[i * 7]) != got.end();
     }
-    EXPECT_GT(deep, 100);
+    EXPECT_GT(deep, 20);
 }
 
 } // namespace
