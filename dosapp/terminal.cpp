@@ -13,7 +13,7 @@
 #include "config/macros.h"
 #include "config/string_numbers.h"
 #include "config/strings.h"
-#include "dos/chat.h"
+#include "aids/chat_dos.h"
 #include "dos/keyboard.h"
 #include "dos/screen_file.h"
 #include "dosapp/run.h"

@@ -1,4 +1,4 @@
-#include "dos/chat.h"
+#include "aids/chat_dos.h"
 
 #include <algorithm>
 #include <string>

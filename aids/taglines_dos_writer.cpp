@@ -1,4 +1,4 @@
-#include "dos/tagline_writer.h"
+#include "aids/taglines_dos_writer.h"
 
 #include <algorithm>
 #include <cstring>

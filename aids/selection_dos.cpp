@@ -1,4 +1,4 @@
-#include "dos/commands.h"
+#include "aids/selection_dos.h"
 
 #include <algorithm>
 #include <string_view>

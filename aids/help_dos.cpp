@@ -1,11 +1,11 @@
-#include "dos/help_viewer.h"
+#include "aids/help_dos.h"
 
 #include <algorithm>
 
 #include "aids/help.h"
 #include "config/string_numbers.h"
 #include "config/strings.h"
-#include "dos/commands.h"
+#include "aids/selection_dos.h"
 #include "term/prompts.h"
 #include "term/screen.h"
 #include "util/text.h"

@@ -1,4 +1,4 @@
-#include "dos/tagline_menu.h"
+#include "aids/taglines_dos_menu.h"
 
 #include <algorithm>
 #include <string>

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "dos/commands.h"
-#include "dos/help_viewer.h"
-#include "dos/quoter.h"
-#include "dos/spell_dialogue.h"
+#include "aids/selection_dos.h"
+#include "aids/help_dos.h"
+#include "aids/quoter_dos.h"
+#include "aids/spell_dos.h"
 #include "support/doc_lines.h"
 
 namespace {

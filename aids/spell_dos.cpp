@@ -1,4 +1,4 @@
-#include "dos/spell_dialogue.h"
+#include "aids/spell_dos.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "dos/setup_menu.h"
+#include "aids/setup_menu_dos.h"
 
 #include <algorithm>
 
