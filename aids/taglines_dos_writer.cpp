@@ -98,24 +98,18 @@ int dos_choose_tagline(TagRecord& record, RandomSource& random) {
         record.mode = record.rotation <= kModeRandom ? record.rotation : 0;
         return 0;
     }
-    if (record.mode >= 1 && record.mode <= kTaglines) return defined(record, record.mode) ? record.mode : 0;
-    if (record.mode == kModeRotate) {
-        uint8_t r = next_rotation(record.rotation);
-        for (int step = 0; step < kTaglines && !defined(record, r); ++step) r = next_rotation(r);
-        record.rotation = r;
-        return defined(record, r) ? r : 0;
+    std::array<bool, kTaglineCount> there{};
+    for (int n = 1; n <= kTaglines; ++n) there[static_cast<size_t>(n - 1)] = defined(record, n);
+    // The rotation byte holds the tagline used last (1 to 3): the next one
+    // on is where the rotation goes on.
+    const int index = pick_tagline(record.mode, there, next_rotation(record.rotation) - 1, random);
+    if (record.mode == kModeRotate || record.mode == kModeRandom) {
+        // With none there, the rotation still steps on.
+        if (index >= 0 || record.mode == kModeRotate) {
+            record.rotation = index >= 0 ? static_cast<uint8_t>(index + 1) : next_rotation(record.rotation);
+        }
     }
-    if (record.mode == kModeRandom) {
-        int numbers[kTaglines];
-        int count = 0;
-        for (int n = 1; n <= kTaglines; ++n)
-            if (defined(record, n)) numbers[count++] = n;
-        if (count == 0) return 0;
-        const int picked = numbers[random.next() % static_cast<uint32_t>(count)];
-        record.rotation = static_cast<uint8_t>(picked);
-        return picked;
-    }
-    return 0;
+    return index + 1;
 }
 
 int dos_destination_listed(const std::string& program_dir, const char* name, const char* destination) {
@@ -210,7 +204,6 @@ bool dos_is_board_tag_file(std::string_view path) {
     const size_t cut = path.find_last_of("/\\");
     const std::string_view name = cut == std::string_view::npos ? path : path.substr(cut + 1);
     if (name.size() < 7) return false;
-    std::string upper(name);
-    for (char& c : upper) c = upper_ascii(c);
-    return upper.compare(0, 3, "BBS") == 0 && upper.compare(upper.size() - 4, 4, ".TAG") == 0;
+    const std::string upper = upper_ascii_copy(name);
+    return begins_with(upper, "BBS") && ends_with(upper, ".TAG");
 }

@@ -1,8 +1,10 @@
 #include "app/leaving.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
+#include "app/command_loop.h"
 #include "app/message_file.h"
 #include "app/quoter_help.h"
 #include "app/session.h"
@@ -20,20 +22,8 @@
 namespace {
 
 constexpr int kEsc = 27;
-constexpr int kSecurityForSaveAs = 90;
 
 const char* text(Session& s, int number) { return numbered_string(s.prompts.strings, number); }
-
-// Whether a save of kinds 0 to 2 asks about a reply: never when the board or
-// the caller says never; with the board's 1 only on e-mail; otherwise as the
-// caller chose (always, or only on e-mail).
-bool asks_reply(const Session& s) {
-    const int32_t board = s.settings.REPLY;
-    const int32_t caller = s.user.REPLY;
-    if (board == 0 || caller == 0) return false;
-    if (board == 1) return is_email(s.caller.destination);
-    return caller == 2 || is_email(s.caller.destination);
-}
 
 SaveOptions base_options(Session& s) {
     SaveOptions options;
@@ -112,6 +102,20 @@ bool is_email(const char* destination) {
     return std::strchr(destination, '#') != nullptr || std::strchr(destination, '@') != nullptr;
 }
 
+bool asks_reply(const Session& s, ReplyRule rule) {
+    const int32_t board = s.settings.REPLY;
+    const int32_t caller = s.user.REPLY;
+    if (board == 0) return false;
+    const bool email = is_email(s.caller.destination);
+    if (rule == ReplyRule::dos) {
+        const int32_t choice = std::min(board, caller);
+        return choice == 2 || (choice == 1 && email);
+    }
+    if (caller == 0) return false;
+    if (board == 1) return email;
+    return caller == 2 || email;
+}
+
 // The reply question; false when the caller went back to the editor.
 bool ask_reply(Session& s, ReplyChoice& reply) {
     int prompt = kStringReplyQuestion;
@@ -160,7 +164,7 @@ int save_message(Session& s, SaveKind kind) {
         return s.leave(s, kCodes[static_cast<int>(kind)], s.leave_context);
     }
     ReplyChoice reply = ReplyChoice::none;
-    if (kind != SaveKind::quiet && asks_reply(s) && !ask_reply(s, reply)) return 0;
+    if (kind != SaveKind::quiet && asks_reply(s, ReplyRule::editor) && !ask_reply(s, reply)) return 0;
 
     SaveOptions options = base_options(s);
     options.final = true;
@@ -227,7 +231,7 @@ void abort_document(Session& s) {
 void save_and_continue(Session& s) { write_text_only(s, s.options.message_file); }
 
 void save_as(Session& s) {
-    if (s.remote_present && s.caller.security_level < kSecurityForSaveAs) {
+    if (s.remote_present && s.caller.security_level < kSecurityForFiles) {
         set_status_message(s.prompts, kTextNotAvailable);
         return;
     }
@@ -255,41 +259,31 @@ bool run_slash_command(Session& s, const char* line_text) {
     copy_text(command, line_text, static_cast<int>(sizeof command));
     upper_ascii_text(command);
     trim_blanks(command);
-    static constexpr const char* kCommands[] = {"/S",    "/ES",  "/SY",    "/ESY",   "/SN", "/ESN", "/ABT",
-                                                "/TI",   "/CLR", "/HELP",  "/LI",    "/RL", "/CHECK", "/SPELL",
-                                                "/QUOTE", "/Q",  "/RD"};
-    bool known = false;
-    for (const char* name : kCommands) known = known || std::strcmp(command, name) == 0;
-    if (!known) return false;
-
+    const SlashAction action = slash_action(command, kEditorSlashTable, true);
+    if (action == SlashAction::none) return false;
     Document& doc = s.document;
     cut_line(doc.line(doc.cursor_line), 0);
     doc.set_cursor(doc.cursor_line, 0);
-    const std::string c = command;
-    if (c == "/S" || c == "/ES") {
-        save_message(s, SaveKind::normal);
-    } else if (c == "/SY" || c == "/ESY") {
-        save_message(s, SaveKind::anonymous);
-    } else if (c == "/SN" || c == "/ESN") {
-        save_message(s, SaveKind::named);
-    } else if (c == "/ABT") {
-        s.exit_state = 2;
-    } else if (c == "/TI") {
-        change_title(s);
-    } else if (c == "/CLR") {
-        clear_message(s);
-    } else if (c == "/HELP") {
-        run_help(s);
-    } else if (c == "/LI") {
-        list_message(s);
-    } else if (c == "/RL") {
-        retype_line(s);
-    } else if (c == "/CHECK" || c == "/SPELL") {
-        check_spelling(s);
-    } else if (c == "/QUOTE" || c == "/Q") {
-        run_quoter(s);
-    } else if (c == "/RD") {
-        request_full_redraw(s.screen);
-    }
+    run_slash_action(s, action);
     return true;
+}
+
+void run_slash_action(Session& s, SlashAction action) {
+    switch (action) {
+    case SlashAction::save: save_message(s, SaveKind::normal); break;
+    case SlashAction::save_anonymous: save_message(s, SaveKind::anonymous); break;
+    case SlashAction::save_named: save_message(s, SaveKind::named); break;
+    case SlashAction::abandon: s.exit_state = 2; break;
+    case SlashAction::title: change_title(s); break;
+    case SlashAction::clear: clear_message(s); break;
+    case SlashAction::clear_unasked: s.document.clear(); break;
+    case SlashAction::help: run_help(s); break;
+    case SlashAction::list: list_message(s); break;
+    case SlashAction::retype: retype_line(s); break;
+    case SlashAction::check: check_spelling(s); break;
+    case SlashAction::quote: run_quoter(s); break;
+    case SlashAction::redraw: request_full_redraw(s.screen); break;
+    case SlashAction::defaults: run_setup_menu(s); break;
+    case SlashAction::none: break;
+    }
 }

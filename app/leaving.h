@@ -4,11 +4,23 @@
 #pragma once
 
 #include "app/message_file.h"
+#include "app/slash_commands.h"
 
 struct Session;
 
 // Whether the destination is an e-mail address (it holds "#" or "@").
 bool is_email(const char* destination);
+
+// How the board's and the caller's REPLY values decide whether a save asks
+// about a reply.
+enum class ReplyRule : int {
+    // Never when the board or the caller says never; with the board's 1
+    // only on e-mail; otherwise as the caller chose (always, or on e-mail).
+    editor,
+    // The smaller of the two: 2 always asks, 1 asks on e-mail.
+    dos,
+};
+bool asks_reply(const Session& s, ReplyRule rule);
 // The reply question ("?" shows the longer one); false when the caller went
 // back to the editor (Q, Escape).
 bool ask_reply(Session& s, ReplyChoice& reply);
@@ -39,6 +51,9 @@ void run_setup_menu(Session& s);
 void change_title(Session& s);
 
 // The command a line of 1 to 8 characters starting with "/" names, upper-
-// cased and trimmed.  When it is one, the line is emptied and the command
-// runs: true.  Any other text: false, nothing changed.
+// cased and trimmed, in the editor's table.  When it is one, the line is
+// emptied and the command runs: true.  Any other text: false, nothing
+// changed.
 bool run_slash_command(Session& s, const char* line_text);
+// What a command does in the editor (the line already emptied).
+void run_slash_action(Session& s, SlashAction action);

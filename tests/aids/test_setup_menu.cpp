@@ -2,6 +2,7 @@
 // defaults, the key file list and reload, the new height and the save
 // question.
 #include "aids/setup_menu.h"
+#include "aids/setup_menu_dos.h"
 
 #include <gtest/gtest.h>
 
@@ -79,6 +80,57 @@ TEST_F(SetupMenu, ItemsChangeTheDefaults) {
         EXPECT_EQ(p.user.*k.field, k.after);
         EXPECT_FALSE(saved());
     }
+}
+
+// The DOS build's face of the same menu: lettered items and lists, the
+// height's 0 keeping it, the key speed in hundreds up to 255, the reply by
+// digit, and the choices kept through the store it is handed.
+TEST_F(SetupMenu, DosFaceAsksItsOwnWay) {
+    struct Case {
+        const char* name;
+        std::initializer_list<std::string> keys;
+        int32_t UserDefaults::*field;
+        int32_t before;
+        int32_t after;
+    } cases[] = {
+        {"lettered header", {"A", "C", "Q", "N"}, &UserDefaults::HEADER, 0, 2},
+        {"header: no Q in its list", {"A", "Q", "E", "Q", "N"}, &UserDefaults::HEADER, 0, 4},
+        {"height 0 keeps it", {"B", "0\r", "Q"}, &UserDefaults::HEIGHT, 30, 30},
+        {"height 12", {"B", "12\r", "Q", "N"}, &UserDefaults::HEIGHT, 0, 12},
+        {"key speed in hundreds", {"D", "3\r", "Q", "N"}, &UserDefaults::KEYSPEED, 0, 300},
+        {"key speed past 255 is ignored", {"D", "256\r", "Q"}, &UserDefaults::KEYSPEED, 0, 0},
+        {"reply by digit", {"F", "3", "Q", "N"}, &UserDefaults::REPLY, 0, 2},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        user_defaults_reset(p.user);
+        p.user.*k.field = k.before;
+        p.link.revive();
+        p.link.chunks.assign(k.keys.begin(), k.keys.end());
+        dos_setup_menu(c);
+        EXPECT_EQ(p.user.*k.field, k.after);
+    }
+    EXPECT_TRUE(p.frames.any_row("A>Lines of message header"));
+
+    // Kept through the store, never in an INI file.
+    struct Kept {
+        int calls = 0;
+        int32_t tagprompt = -1;
+    } kept;
+    c.store = [](const UserDefaults& user, void* context) {
+        Kept& k = *static_cast<Kept*>(context);
+        ++k.calls;
+        k.tagprompt = user.TAGPROMPT;
+        return true;
+    };
+    c.store_context = &kept;
+    user_defaults_reset(p.user);
+    p.link.revive();
+    p.link.chunks.assign({"G", "Q", "Y"});
+    dos_setup_menu(c);
+    EXPECT_EQ(kept.calls, 1);
+    EXPECT_EQ(kept.tagprompt, 1);
+    EXPECT_FALSE(saved());
 }
 
 TEST_F(SetupMenu, SaveQuestion) {
