@@ -2,15 +2,11 @@
 
 #include <algorithm>
 
+#include "util/control_bytes.h"
 #include "util/text.h"
 
 namespace {
 
-constexpr unsigned char kBackspace = 8;
-constexpr unsigned char kLf = 10;
-constexpr unsigned char kCr = 13;
-constexpr unsigned char kEsc = 27;
-constexpr unsigned char kDel = 127;
 constexpr unsigned char kDoubleLine = 0xCD;
 constexpr unsigned char kF10Scan = 'D';
 constexpr int kChunk = 128;

@@ -7,17 +7,12 @@
 #include "aids/chat.h"
 #include "config/string_numbers.h"
 #include "term/colour.h"
+#include "util/control_bytes.h"
 #include "util/text.h"
 #include "util/unnumbered_texts.h"
 
 namespace {
 
-constexpr unsigned char kCtrlW = 23;
-constexpr unsigned char kCtrlX = 24;
-constexpr unsigned char kBackspace = 8;
-constexpr unsigned char kLf = 10;
-constexpr unsigned char kCr = 13;
-constexpr unsigned char kDel = 127;
 constexpr int kRowsBelow27 = 24;
 constexpr int kFewRows = 27;
 

@@ -208,27 +208,14 @@ void take_height(SetupMenuContext& c) {
     }
 }
 
-constexpr SetupFace kEditorFace = [] {
-    SetupFace face;
-    face.first_key = '1';
-    face.item_separator = ") ";
-    face.label_width = 28;
-    face.quit_line = kTextQuitItem;
-    face.lettered_questions = false;
-    face.header_piece_max = 59;
-    face.key_speed_unit = 1;
-    face.key_speed_max = 0;
-    face.height_digits = 7;
-    face.key_speed_digits = 7;
-    face.height_zero_is_automatic = true;
-    face.height_words = kTextLinesHigh;
-    face.height_note = kTextHeightFromBoard;
-    face.update_before_asking = true;
-    face.choose_key_file = choose_key_file;
-    face.keep = write_defaults;
-    face.after = take_height;
-    return face;
-}();
+// The editor's menu: numbered items, a typed key file name, the choices in
+// the caller's INI file.
+constexpr SetupFace kEditorFace{.quit_line = kTextQuitItem,
+                                .height_words = kTextLinesHigh,
+                                .height_note = kTextHeightFromBoard,
+                                .choose_key_file = choose_key_file,
+                                .keep = write_defaults,
+                                .after = take_height};
 
 } // namespace
 

@@ -58,28 +58,23 @@ void choose_key_file(SetupMenuContext& c, const SetupFace& face) {
 // The choices go to the caller's record in the tagline store.
 bool store_choices(SetupMenuContext& c) { return c.store == nullptr || c.store(*c.user, c.store_context); }
 
-constexpr SetupFace kDosFace = [] {
-    SetupFace face;
-    face.first_key = 'A';
-    face.item_separator = ">";
-    face.label_width = 25;
-    face.quit_line = kTextQuit;
-    face.lettered_questions = true;
-    face.header_piece_max = std::string::npos;
-    // Key speeds are kept and entered in hundreds of polling passes.
-    face.key_speed_unit = 100;
-    face.key_speed_max = 255;
-    face.height_digits = 2;
-    face.key_speed_digits = 3;
-    face.height_zero_is_automatic = false;
-    face.height_words = kTextRowsHigh;
-    face.height_note = nullptr;
-    face.update_before_asking = false;
-    face.choose_key_file = choose_key_file;
-    face.keep = store_choices;
-    face.after = nullptr;
-    return face;
-}();
+// Lettered items; key speeds kept and entered in hundreds of polling
+// passes; the compiled key files; the choices in the tagline store.
+constexpr SetupFace kDosFace{.first_key = 'A',
+                             .item_separator = ">",
+                             .label_width = 25,
+                             .quit_line = kTextQuit,
+                             .lettered_questions = true,
+                             .header_piece_max = std::string::npos,
+                             .key_speed_unit = 100,
+                             .key_speed_max = 255,
+                             .height_digits = 2,
+                             .key_speed_digits = 3,
+                             .height_zero_is_automatic = false,
+                             .height_words = kTextRowsHigh,
+                             .update_before_asking = false,
+                             .choose_key_file = choose_key_file,
+                             .keep = store_choices};
 
 } // namespace
 

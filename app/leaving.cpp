@@ -188,34 +188,54 @@ int save_message(Session& s, SaveKind kind) {
     return 0;
 }
 
+std::string exit_menu_letters(bool taglines) {
+    std::string letters;
+    for (const ExitLetter& entry : kExitLetters) {
+        if (entry.choice != ExitChoice::taglines || taglines) letters += entry.letter;
+    }
+    return letters;
+}
+
+ExitChoice exit_choice(int key) {
+    for (const ExitLetter& entry : kExitLetters) {
+        if (key == entry.letter) return entry.choice;
+    }
+    return ExitChoice::resume;
+}
+
+std::string exit_menu_prompt(Session& s, bool taglines, bool letters_shown) {
+    std::string prompt = text(s, kStringExitMenu);
+    if (taglines) prompt += text(s, kStringTaglinesChoice);
+    prompt += letters_shown ? " [" + exit_menu_letters(taglines) + "] > " : std::string(CC "2 > " CC "1");
+    return prompt;
+}
+
 void exit_menu(Session& s) {
     if (s.leave != nullptr) {
         s.leave(s, FN_NORMAL_EXIT, s.leave_context);
         return;
     }
     const bool taglines = s.settings.TAG == 0;
-    std::string prompt = text(s, kStringExitMenu);
-    if (taglines) prompt += text(s, kStringTaglinesChoice);
-    prompt += CC "2 > " CC "1";
+    const std::string prompt = exit_menu_prompt(s, taglines, false);
     for (;;) {
-        int k = ask_choice(s.prompts, prompt.c_str(), taglines ? "ASRDCT" : "ASRDC");
+        const int k = ask_choice(s.prompts, prompt.c_str(), exit_menu_letters(taglines).c_str());
         if (s.link.lost() || s.decoder.timed_out()) return;
-        switch (k) {
-        case 'A':
+        switch (exit_choice(k)) {
+        case ExitChoice::abort:
             if (confirmed(s)) {
                 s.exit_state = 2;
                 return;
             }
             break;
-        case 'S':
+        case ExitChoice::save:
             if (save_message(s, SaveKind::normal) != 0) return;
             break;
-        case 'C': check_spelling(s); return;
-        case 'D': run_setup_menu(s); return;
-        case 'T':
+        case ExitChoice::check: check_spelling(s); return;
+        case ExitChoice::defaults: run_setup_menu(s); return;
+        case ExitChoice::taglines:
             tagline_menu(s.prompts, s.user, s.taglines, s.profile, s.dirs.users.c_str(), s.caller.user_number);
             return;
-        default: return; // R, Esc
+        case ExitChoice::resume: return; // R, Esc
         }
     }
 }

@@ -3,6 +3,8 @@
 // change, and the two writes that go on editing.
 #pragma once
 
+#include <string>
+
 #include "app/message_file.h"
 #include "app/slash_commands.h"
 
@@ -24,6 +26,25 @@ bool asks_reply(const Session& s, ReplyRule rule);
 // The reply question ("?" shows the longer one); false when the caller went
 // back to the editor (Q, Escape).
 bool ask_reply(Session& s, ReplyChoice& reply);
+// The exit menu's choices, by the same letters in both programs: Abort,
+// Save, Resume, Defaults, Check spelling, and Taglines where they are on.
+enum class ExitChoice : int { abort, save, resume, defaults, check, taglines };
+struct ExitLetter {
+    char letter;
+    ExitChoice choice;
+};
+inline constexpr ExitLetter kExitLetters[] = {
+    {'A', ExitChoice::abort},    {'S', ExitChoice::save},  {'R', ExitChoice::resume},
+    {'D', ExitChoice::defaults}, {'C', ExitChoice::check}, {'T', ExitChoice::taglines},
+};
+// The letters the menu takes ("T" only with taglines on).
+std::string exit_menu_letters(bool taglines);
+// What a key of the menu chose: resume for Escape and any other key.
+ExitChoice exit_choice(int key);
+// The menu's question: numbered string 97, then 96 with taglines on, then
+// the DOS build's " [letters] > " or the editor's " > ".
+std::string exit_menu_prompt(Session& s, bool taglines, bool letters_shown);
+
 // "Are you sure?": true for Y.
 bool confirmed(Session& s);
 

@@ -152,19 +152,6 @@ void dos_run_setup_menu(DosRun& run) {
     s.prompts.view.header_mode = ((s.user.HEADER % 5) + 5) % 5;
 }
 
-namespace {
-
-std::string exit_menu_prompt(Session& s) {
-    const bool taglines = s.settings.TAG == 0;
-    std::string prompt = text(s, kStringExitMenu);
-    if (taglines) prompt += text(s, kStringTaglinesChoice);
-    prompt += taglines ? " [ASRDCT" : " [ASRDC";
-    prompt += "] > ";
-    return prompt;
-}
-
-} // namespace
-
 int dos_leave(Session& s, int code, void* context) {
     DosRun& run = *static_cast<DosRun*>(context);
     if (code == FN_ABORT_DOCUMENT) {
@@ -175,23 +162,25 @@ int dos_leave(Session& s, int code, void* context) {
     if (code == FN_SAVE_ANONYMOUSLY) return dos_save(run, code);
 
     const bool taglines = s.settings.TAG == 0;
-    const int k = code == FN_EXIT_AND_SAVE
-                      ? 'S'
-                      : ask_choice(s.prompts, exit_menu_prompt(s).c_str(), taglines ? "ASRDCT" : "ASRDC");
+    // EXIT AND SAVE answers S itself.
+    const int k = code == FN_EXIT_AND_SAVE ? 'S'
+                                           : ask_choice(s.prompts, exit_menu_prompt(s, taglines, true).c_str(),
+                                                        exit_menu_letters(taglines).c_str());
     if (s.link.lost() || s.decoder.timed_out()) return 0;
-    switch (k) {
-    case 'A':
+    switch (exit_choice(k)) {
+    case ExitChoice::abort:
         if (confirmed(s)) {
             s.exit_state = 2;
             return 1;
         }
         return 0;
-    case 'S': return dos_save(run, FN_EXIT_AND_SAVE);
-    case 'T': dos_tagline_menu(s.prompts, run.tags, s.random, store_tags, &run); return 0;
-    case 'D': dos_run_setup_menu(run); return 0;
-    case 'C': dos_check_spelling(run); return 0;
-    default: // R and Escape
-        request_full_redraw(s.screen);
-        return 0;
+    case ExitChoice::save: return dos_save(run, FN_EXIT_AND_SAVE);
+    case ExitChoice::taglines: dos_tagline_menu(s.prompts, run.tags, s.random, store_tags, &run); return 0;
+    case ExitChoice::defaults: dos_run_setup_menu(run); return 0;
+    case ExitChoice::check: dos_check_spelling(run); return 0;
+    case ExitChoice::resume: // R and Escape
+        break;
     }
+    request_full_redraw(s.screen);
+    return 0;
 }
