@@ -205,8 +205,8 @@ int pick_tagline(int mode, const std::array<bool, kTaglineCount>& there, int nex
     }
     if (count == 0) return -1;
     if (mode >= 1 && mode <= kTaglineCount) return there[static_cast<size_t>(mode - 1)] ? mode - 1 : -1;
-    if (mode == 5) return indexes[random.next() % static_cast<uint32_t>(count)];
-    if (mode != 4) return -1;
+    if (mode == kTagModeRandom) return indexes[random.next() % static_cast<uint32_t>(count)];
+    if (mode != kTagModeRotate) return -1;
     for (int step = 0; step < kTaglineCount; ++step) {
         const int index = (next + step) % kTaglineCount;
         if (there[static_cast<size_t>(index)]) return index;
@@ -222,7 +222,7 @@ int choose_personal_tagline(UserDefaults& user, RandomSource& random, bool* rota
     // trusted as an index.
     const int index = pick_tagline(user.TAGMODE, there, ((user.ROTATE % 3) + 3) % 3, random);
     if (index < 0) return 0;
-    if (user.TAGMODE == 4) {
+    if (user.TAGMODE == kTagModeRotate) {
         user.ROTATE = (index + 1) % kTaglineCount;
         if (rotated != nullptr) *rotated = true;
     }

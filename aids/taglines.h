@@ -68,6 +68,13 @@ struct TaglineContext {
 // name or a file that can't be opened gives 0.
 int destination_listed(const char* program_dir, const char* name, const char* destination);
 
+// The caller's tagline modes, the same numbers in both programs: 0 none,
+// 1 to 3 that tagline, rotation, a random one; the DOS build's record adds
+// "none for the next message only".
+constexpr int kTagModeRotate = 4;
+constexpr int kTagModeRandom = 5;
+constexpr int kTagModeSkipOnce = 6;
+
 // Which personal tagline a save takes by the caller's mode, for both
 // programs (each keeps the mode and the rotation in its own record): 1 to
 // 3 that tagline when it is there; 4 (rotation) the first one there from

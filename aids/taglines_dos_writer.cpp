@@ -15,10 +15,6 @@ constexpr char kBackspaceMark = 14;
 constexpr char kAltColourMarker = 16;
 constexpr char kLineBreak = 13;
 constexpr char kOptionalMark = 4;
-constexpr int kTaglines = 3;
-constexpr uint8_t kModeRotate = 4;
-constexpr uint8_t kModeRandom = 5;
-constexpr uint8_t kModeSkipOnce = 6;
 // What stands between the message and the personal tagline when the board
 // names no divider file.
 constexpr const char* kDefaultDivider = "-----";
@@ -27,7 +23,7 @@ bool defined(const TagRecord& record, int number) { return record.taglines[numbe
 
 // The rotation byte names the last tagline used, 1 to 3; anything else
 // starts again at 1.
-uint8_t next_rotation(uint8_t rotation) { return rotation >= 1 && rotation < kTaglines ? rotation + 1 : 1; }
+uint8_t next_rotation(uint8_t rotation) { return rotation >= 1 && rotation < kTaglineCount ? rotation + 1 : 1; }
 
 // The optional-line mark a board that trims taglines reads.
 std::string mark(bool marks, char level) {
@@ -86,26 +82,26 @@ bool board_allowed(const DosTaglineChoice& c) {
 } // namespace
 
 bool dos_has_tagline(const TagRecord& record) {
-    for (int n = 1; n <= kTaglines; ++n)
+    for (int n = 1; n <= kTaglineCount; ++n)
         if (defined(record, n)) return true;
     return false;
 }
 
 int dos_choose_tagline(TagRecord& record, RandomSource& random) {
-    if (record.mode == kModeSkipOnce) {
+    if (record.mode == kTagModeSkipOnce) {
         // Once only: the mode kept in the rotation byte is back for the
         // next message.
-        record.mode = record.rotation <= kModeRandom ? record.rotation : 0;
+        record.mode = record.rotation <= kTagModeRandom ? record.rotation : 0;
         return 0;
     }
     std::array<bool, kTaglineCount> there{};
-    for (int n = 1; n <= kTaglines; ++n) there[static_cast<size_t>(n - 1)] = defined(record, n);
+    for (int n = 1; n <= kTaglineCount; ++n) there[static_cast<size_t>(n - 1)] = defined(record, n);
     // The rotation byte holds the tagline used last (1 to 3): the next one
     // on is where the rotation goes on.
     const int index = pick_tagline(record.mode, there, next_rotation(record.rotation) - 1, random);
-    if (record.mode == kModeRotate || record.mode == kModeRandom) {
+    if (record.mode == kTagModeRotate || record.mode == kTagModeRandom) {
         // With none there, the rotation still steps on.
-        if (index >= 0 || record.mode == kModeRotate) {
+        if (index >= 0 || record.mode == kTagModeRotate) {
             record.rotation = index >= 0 ? static_cast<uint8_t>(index + 1) : next_rotation(record.rotation);
         }
     }
@@ -174,7 +170,7 @@ std::string dos_tagline_tail(const DosTaglineChoice& c, TagRecord& record, Rando
     const bool marks = c.settings->BBS == 1 || c.settings->BBS == 3;
     std::string out;
     int personal = 0;
-    if (record.mode == kModeSkipOnce) {
+    if (record.mode == kTagModeSkipOnce) {
         dos_choose_tagline(record, random);
     } else if (personal_allowed(c)) {
         personal = dos_choose_tagline(record, random);
