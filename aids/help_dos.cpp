@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "aids/help.h"
+#include "aids/selection_dos.h"
 #include "config/string_numbers.h"
 #include "config/strings.h"
-#include "aids/selection_dos.h"
 #include "term/prompts.h"
 #include "term/screen.h"
 #include "util/text.h"

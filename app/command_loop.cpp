@@ -8,6 +8,7 @@
 #include "app/message_file.h"
 #include "app/quoter_help.h"
 #include "app/session.h"
+#include "app/slash_commands.h"
 #include "config/functions.h"
 #include "config/string_numbers.h"
 #include "core/blocks.h"
@@ -197,7 +198,7 @@ void show_alternate_screen(Session& s) {
 void run_macro(Session& s, const char* name) { run_session_macro(s, name, s.decoder.last_key_local()); }
 
 void enter(Session& s) {
-    char command[16];
+    char command[kSlashCommandMax + 1];
     if (slash_command_candidate(s.document, command, static_cast<int>(sizeof command)) &&
         run_slash_command(s, command)) {
         return;

@@ -4,13 +4,13 @@
 #include <cstring>
 #include <string>
 
+#include "aids/setup_menu.h"
+#include "aids/taglines.h"
 #include "app/command_loop.h"
 #include "app/message_file.h"
 #include "app/quoter_help.h"
 #include "app/session.h"
 #include "app/spell_check.h"
-#include "aids/setup_menu.h"
-#include "aids/taglines.h"
 #include "config/functions.h"
 #include "config/string_numbers.h"
 #include "platform/platform.h"
@@ -275,7 +275,7 @@ void change_title(Session& s) {
 }
 
 bool run_slash_command(Session& s, const char* line_text) {
-    char command[16];
+    char command[kSlashCommandMax + 1];
     copy_text(command, line_text, static_cast<int>(sizeof command));
     upper_ascii_text(command);
     trim_blanks(command);

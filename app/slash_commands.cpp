@@ -28,6 +28,7 @@ constexpr SlashCommand kEditorCommands[] = {
 
 } // namespace
 
+// Lines of 1 to 8 characters are read as commands.
 const SlashTable kEditorSlashTable{kEditorCommands, sizeof kEditorCommands / sizeof kEditorCommands[0], 8, false, 0};
 
 SlashAction slash_action(std::string_view command, const SlashTable& table, bool title_may_change) {

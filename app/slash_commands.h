@@ -29,6 +29,10 @@ struct SlashCommand {
     SlashAction action;
 };
 
+// Room for the text of any table's command line (a table reads lines of at
+// most this many characters).
+constexpr int kSlashCommandMax = 15;
+
 struct SlashTable {
     const SlashCommand* commands = nullptr;
     size_t count = 0;

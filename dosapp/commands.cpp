@@ -3,15 +3,16 @@
 #include <string>
 #include <vector>
 
+#include "aids/help_dos.h"
+#include "aids/quoter_dos.h"
+#include "aids/selection_dos.h"
+#include "aids/spell_dos.h"
 #include "app/command_loop.h"
 #include "app/leaving.h"
+#include "app/quoter_help.h"
 #include "app/spell_check.h"
 #include "config/functions.h"
 #include "config/string_numbers.h"
-#include "aids/selection_dos.h"
-#include "aids/help_dos.h"
-#include "aids/quoter_dos.h"
-#include "aids/spell_dos.h"
 #include "dosapp/run.h"
 #include "util/files.h"
 #include "util/text.h"
@@ -30,7 +31,9 @@ constexpr SlashCommand kDosCommands[] = {
 
 // The longest line read as a command: "/DEFAULTS" with a blank or two; a
 // line of at most four characters starting with "/S" or "/ES" saves.
-const SlashTable kDosSlashTable{kDosCommands, sizeof kDosCommands / sizeof kDosCommands[0], 12, true, 4};
+constexpr int kDosCommandLineMax = 12;
+static_assert(kDosCommandLineMax <= kSlashCommandMax);
+const SlashTable kDosSlashTable{kDosCommands, sizeof kDosCommands / sizeof kDosCommands[0], kDosCommandLineMax, true, 4};
 
 namespace {
 
@@ -79,7 +82,7 @@ void help(Session& s) {
 bool slash_command(DosRun& run) {
     Session& s = run.session;
     Document& doc = s.document;
-    char command[kDosSlashTable.longest + 1];
+    char command[kSlashCommandMax + 1];
     if (!slash_command_text(doc.line(doc.cursor_line), kDosSlashTable.longest, command,
                             static_cast<int>(sizeof command))) {
         return false;
@@ -114,10 +117,7 @@ int text_lines(const Document& doc) {
 // INVOKE QUOTER: the DOS dialogue writes QUOTES.OUT, which goes in at the
 // cursor like an inserted file and is then deleted.
 void quoter(Session& s) {
-    if (s.settings.QUOTER == 0) {
-        set_status_message(s.prompts, kTextNoQuoter);
-        return;
-    }
+    if (!quoter_installed(s)) return;
     std::string bytes;
     if (!read_file("QUOTES.TXT", bytes)) {
         set_status_message(s.prompts, numbered_string(s.prompts.strings, kStringNoQuoteText));

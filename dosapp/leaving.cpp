@@ -5,17 +5,17 @@
 #include <cstring>
 #include <string>
 
+#include "aids/selection_dos.h"
+#include "aids/setup_menu_dos.h"
 #include "aids/taglines.h"
+#include "aids/taglines_dos_menu.h"
+#include "aids/taglines_dos_writer.h"
 #include "app/exchange.h"
 #include "app/leaving.h"
 #include "config/functions.h"
 #include "config/string_numbers.h"
-#include "aids/selection_dos.h"
 #include "dos/editor_config.h"
 #include "dos/message_writer.h"
-#include "aids/setup_menu_dos.h"
-#include "aids/taglines_dos_menu.h"
-#include "aids/taglines_dos_writer.h"
 #include "dosapp/run.h"
 #include "platform/platform.h"
 #include "term/colour.h"
@@ -75,7 +75,7 @@ int dos_save(DosRun& run, int code, int command_line) {
     // written, wherever in the message it was typed.
     DosMessageEnding ending;
     if (command_line >= 0) {
-        char command[kDosSlashTable.longest + 1];
+        char command[kSlashCommandMax + 1];
         slash_command_text(written.line(command_line), kDosSlashTable.longest, command,
                            static_cast<int>(sizeof command));
         ending.anonymous = slash_save_anonymity(command);
