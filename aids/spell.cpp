@@ -821,7 +821,9 @@ int ask_new_spelling(PromptContext& prompts, const char* prompt, std::string_vie
 }
 
 bool replace_or_beep(const SpellContext& ctx, int line, int column, int length, std::string_view text) {
-    if (replace_word(*ctx.doc, line, column, length, text)) return true;
+    if (text.size() <= static_cast<size_t>(kReplacementMax) && replace_word(*ctx.doc, line, column, length, text)) {
+        return true;
+    }
     if (ctx.beep != nullptr) ctx.beep(ctx.beep_context);
     return false;
 }

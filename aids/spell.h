@@ -218,8 +218,9 @@ public:
 // returns, with the answer.
 int ask_new_spelling(PromptContext& prompts, const char* prompt, std::string_view word, int room, std::string& answer);
 // Puts the replacement in place of the word (replace_word); when it does
-// not fit its line, beeps and returns false: nothing changed, and the
-// caller is asked about the word again.
+// not fit its line, or is longer than a replacement may be, beeps and
+// returns false: nothing changed (nothing is cut), and the caller is asked
+// about the word again.
 bool replace_or_beep(const SpellContext& ctx, int line, int column, int length, std::string_view text);
 // A: the word goes to the caller's list; when the list can't be written
 // the caller is told so (and the word stays unknown).  False when it was

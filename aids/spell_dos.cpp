@@ -285,7 +285,12 @@ void dos_spell_check(const SpellContext& spell, const std::string& added_list) {
             place.column = column + length;
             continue;
         case 'E':
-            if (ask_new_spelling(ctx, CC "2Edit spelling: " CC "1", word, kSpellingMax, replacement) <= 0) continue;
+            // Nothing typed, or the word as it stands: the same word again
+            // (the line is left as it was, never re-spliced).
+            if (ask_new_spelling(ctx, CC "2Edit spelling: " CC "1", word, kSpellingMax, replacement) <= 0 ||
+                replacement == word) {
+                continue;
+            }
             typed = true;
             break;
         case '\r':

@@ -632,12 +632,13 @@ TEST(SpellDialogue, BothFacesTakeTheSameStepsAboutAWord) {
         std::vector<std::string> keys;
         const char* line;
         int beeps;
+        int max_length; // of the message's lines
     };
     const Case cases[] = {
         // Past the line's limit: a beep, nothing changed, asked again.
         {"a replacement that does not fit", {"E", "\x08\x08\x08" + std::string(30, 'x') + "\r", "Q"},
-         "Teh cat sat", 1},
-        {"a replacement that fits", {"E", "\x08\x08\x08The\r", "Q"}, "The cat sat", 0},
+         "Teh cat sat", 1, 30},
+        {"a replacement that fits", {"E", "\x08\x08\x08The\r", "Q"}, "The cat sat", 0, 30},
     };
     for (const bool dos : {false, true}) {
         for (const Case& c : cases) {
@@ -645,7 +646,7 @@ TEST(SpellDialogue, BothFacesTakeTheSameStepsAboutAWord) {
             Dialogue d({"Teh cat sat"}, {});
             if (dos) d.link.chunks.push_back("x");
             for (const std::string& k : c.keys) d.link.chunks.push_back(k);
-            d.doc.max_length = 30;
+            d.doc.max_length = c.max_length;
             int beeps = 0;
             d.ctx.beep = [](void* count) { ++*static_cast<int*>(count); };
             d.ctx.beep_context = &beeps;
@@ -664,7 +665,36 @@ TEST(SpellDialogue, BothFacesTakeTheSameStepsAboutAWord) {
 }
 
 // E and Enter leave a word as it was, however long (the editor checks no
-// word longer than 40, the DOS build checks every word).
+// word longer than 40, the DOS build checks every word, up to a line's
+// width).
+// A retyped spelling longer than a replacement may be (60) is refused whole
+// with a beep, never cut.
+TEST(SpellDialogue, EditAndEnterLeaveALongWordWhole) {
+    const std::string word(70, 'q');
+    struct Case {
+        const char* what;
+        std::string edit;
+        int beeps;
+    };
+    const Case cases[] = {
+        {"Enter alone", "\r", 0},
+        {"one letter changed", "\x08r\r", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Dialogue d({word + " cat"}, {"x", "E", c.edit, "Q"});
+        int beeps = 0;
+        d.ctx.beep = [](void* count) { ++*static_cast<int*>(count); };
+        d.ctx.beep_context = &beeps;
+        const PackedDictionary packed = pack_dictionary({"cat"});
+        d.dict.write("HASH", packed.hash);
+        d.dict.write("SCRIVLET.DIC", packed.dic);
+        dos_spell_check(d.ctx, d.dict.file("TEMP"));
+        EXPECT_EQ(text_of(d.doc.line(0)), word + " cat");
+        EXPECT_EQ(beeps, c.beeps);
+    }
+}
+
 TEST(SpellDialogue, RetypingStartsFromTheWholeWord) {
     for (const size_t length : {3u, 40u, 46u}) {
         Dialogue d({}, {"\r"});
