@@ -101,6 +101,7 @@ enum class SettingId {
     Local, Tag, DirectVideo, Keyboard, Mouse, Fossil, ScrivletMacros, ColorTitle, Scroll, Cursor, BbsTag,
     PersonalDict, Colors, Mci, Lines, EscTicks, ChatKey, TabStop, BbsDisable, Mono, Bbs, DosKey, ComPort, ChatMode,
     Divider, NoTag, NoPerson, Result, Setup, AddSl, Reply, Quoter, WarnTime, AbortTime, DictDir, InsDir, Prefix,
+    AnsiExt, Utf8,
 };
 
 struct SettingName {
@@ -148,6 +149,9 @@ constexpr SettingName kSettings[] = {
     {"ADDSL", SettingId::AddSl},
     {"MOUSE", SettingId::Mouse},
     {"BBSDISABLE", SettingId::BbsDisable},
+    // Beyond the record's own fields, stored in its extras word.
+    {"ANSIEXT", SettingId::AnsiExt},
+    {"UTF8", SettingId::Utf8},
 };
 
 // The one screen mode this system's DOS screen layer offers is a colour one,
@@ -190,7 +194,7 @@ std::array<uint8_t, kSetFileSize> encode_settings(const DosSettings& s) {
     w.int16(s.ABORTTIME);
     w.bytes(s.DICTDIR.bytes);
     w.bytes(s.INSDIR.bytes);
-    w.word(s.reserved);
+    w.word(s.extras);
     w.bytes(s.PREFIX.bytes);
     return out;
 }
@@ -218,7 +222,7 @@ bool decode_settings(std::string_view bytes, DosSettings& s) {
     s.ABORTTIME = r.int16();
     r.bytes(s.DICTDIR.bytes);
     r.bytes(s.INSDIR.bytes);
-    s.reserved = r.word();
+    s.extras = r.word();
     r.bytes(s.PREFIX.bytes);
     return r.pos() == kSetFileSize;
 }
@@ -401,6 +405,8 @@ int DosTables::read_settings_text(const char* path, DosSettings& s) {
         case SettingId::NoPerson: s.NOPERSON.set(value); break;
         case SettingId::DictDir: s.DICTDIR.set(value); break;
         case SettingId::InsDir: s.INSDIR.set(value); break;
+        case SettingId::AnsiExt: s.set_ANSIEXT(parse_yes_no(value, Grammar::Dos) != 0); break;
+        case SettingId::Utf8: s.set_UTF8(number); break;
         case SettingId::Prefix:
             if (value.size() > 10) {
                 line("Prefix too long... 10 char max.");

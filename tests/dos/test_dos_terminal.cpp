@@ -254,7 +254,8 @@ TEST(DosScreenCopy, OneTypedKeyRewritesFromItsColumn) {
     EXPECT_EQ(first.rfind("\x1b[0m\x1b[37;40m\x1b[1;1H\x1b[2J", 0), 0u);
     rig.doc.line(1) = make_line("Hellxo");
     rig.doc.set_cursor(1, 5);
-    EXPECT_EQ(rig.update(), "\x1b[2;5Hxo\x1b[2;6H");
+    // The cursor goes back one column with the shortest sequence there is.
+    EXPECT_EQ(rig.update(), "\x1b[2;5Hxo\x1b[D");
     // A shorter line is cleared to its end in colour 0.
     rig.doc.line(1) = make_line("He");
     rig.doc.set_cursor(1, 2);
