@@ -236,8 +236,9 @@ std::vector<std::string> mixed_session(const MoveKeys& k) {
 }
 
 // Scrivlet from a program directory of its own, whose DEFAULT.DEF switches
-// ANSIEXT on or off.
-void mixed_scrivlet(benchmark::State& state, bool ansiext) {
+// ANSIEXT on or off, or the DOS program likewise (its key file binds the
+// same keys).
+void mixed_scrivlet(benchmark::State& state, bool ansiext, bool dos) {
     const std::vector<std::string> keys = mixed_session(kScrivletKeys);
     for (auto _ : state) {
         std::string dir = scratch_dir();
@@ -245,7 +246,8 @@ void mixed_scrivlet(benchmark::State& state, bool ansiext) {
             std::ofstream message(dir + "/MSGTMP", std::ios::binary);
             message << long_message();
         }
-        Editor e = start_scrivlet(dir, scrivlet_with(dir, ansiext));
+        Editor e = dos ? bench_editor::start_scrivlet_dos(dir, ansiext_line(ansiext))
+                       : start_scrivlet(dir, scrivlet_with(dir, ansiext));
         e.key(std::string("\0\x77", 2)); // top of the message, where the others start
         e.received = 0;
         for (const std::string& k : keys) e.key(k);
@@ -255,31 +257,13 @@ void mixed_scrivlet(benchmark::State& state, bool ansiext) {
     }
 }
 
-void BM_MixedScrivletPlain(benchmark::State& state) { mixed_scrivlet(state, false); }
+void BM_MixedScrivletPlain(benchmark::State& state) { mixed_scrivlet(state, false, false); }
 BENCHMARK(BM_MixedScrivletPlain)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-void BM_MixedScrivletAnsiExt(benchmark::State& state) { mixed_scrivlet(state, true); }
+void BM_MixedScrivletAnsiExt(benchmark::State& state) { mixed_scrivlet(state, true, false); }
 BENCHMARK(BM_MixedScrivletAnsiExt)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// The DOS program through the same session: its key file binds the same
-// keys.
-void BM_MixedScrivletDos(benchmark::State& state) {
-    const std::vector<std::string> keys = mixed_session(kScrivletKeys);
-    for (auto _ : state) {
-        std::string dir = scratch_dir();
-        {
-            std::ofstream message(dir + "/MSGTMP", std::ios::binary);
-            message << long_message();
-        }
-        Editor e = bench_editor::start_scrivlet_dos(dir, ansiext_line(state.range(0) != 0));
-        e.key(std::string("\0\x77", 2)); // top of the message, where the others start
-        e.received = 0;
-        for (const std::string& k : keys) e.key(k);
-        report(state, e, keys.size());
-        e.stop();
-        fs::remove_all(dir);
-    }
-}
+void BM_MixedScrivletDos(benchmark::State& state) { mixed_scrivlet(state, state.range(0) != 0, true); }
 BENCHMARK(BM_MixedScrivletDos)->ArgName("ansiext")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void mixed_other(benchmark::State& state, const char* program, const MoveKeys& move_keys,

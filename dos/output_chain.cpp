@@ -240,13 +240,11 @@ int DosColourLayer::move_bytes(int column, int row, char* out) const {
         }
         length = -1;
     };
-    if (column == 1 && (row == p.row || row == p.row + 1)) {
-        // The start of this row or the next: the line ends the stream
-        // itself uses.
-        const std::string_view line = row == p.row ? "\r" : "\r\n";
-        std::memcpy(other, line.data(), line.size());
-        other[line.size()] = '\0';
-        length = static_cast<int>(line.size());
+    if (column == 1 && row == p.row + 1) {
+        // The start of the next row: the line end the stream itself uses.
+        // (A CR alone is no line end a telnet peer need take.)
+        std::memcpy(other, "\r\n", 3);
+        length = 2;
         consider();
     }
     if (row == p.row) {
@@ -322,52 +320,30 @@ void DosColourLayer::editing_sequence(int count, char final) {
     emit(std::string_view(text, static_cast<size_t>(counted_sequence(count, final, text))));
 }
 
-void DosColourLayer::insert_chars(int count) {
+void DosColourLayer::edit_cells(int count, char final, CellEdit local_edit) {
     if (count <= 0) return;
     if (local_) {
-        chain_.screen().insert_cells(position_.column - 1, position_.row - 1, count, position_.attribute);
+        (chain_.screen().*local_edit)(position_.column - 1, position_.row - 1, count, position_.attribute);
         return;
     }
-    editing_sequence(count, '@');
+    editing_sequence(count, final);
 }
 
-void DosColourLayer::delete_chars(int count) {
+void DosColourLayer::edit_rows(int count, char final, RowEdit local_edit) {
     if (count <= 0) return;
     if (local_) {
-        chain_.screen().delete_cells(position_.column - 1, position_.row - 1, count, position_.attribute);
+        (chain_.screen().*local_edit)(position_.row - 1, count, position_.attribute);
         return;
     }
-    editing_sequence(count, 'P');
-}
-
-void DosColourLayer::erase_chars(int count) {
-    if (count <= 0) return;
-    if (local_) {
-        chain_.screen().erase_cells(position_.column - 1, position_.row - 1, count, position_.attribute);
-        return;
-    }
-    editing_sequence(count, 'X');
-}
-
-void DosColourLayer::insert_lines(int count) {
-    if (count <= 0) return;
-    if (local_) {
-        chain_.screen().insert_rows(position_.row - 1, count, position_.attribute);
-        return;
-    }
-    editing_sequence(count, 'L');
+    editing_sequence(count, final);
     position_.known = false;
 }
 
-void DosColourLayer::delete_lines(int count) {
-    if (count <= 0) return;
-    if (local_) {
-        chain_.screen().delete_rows(position_.row - 1, count, position_.attribute);
-        return;
-    }
-    editing_sequence(count, 'M');
-    position_.known = false;
-}
+void DosColourLayer::insert_chars(int count) { edit_cells(count, '@', &DosLocalScreen::insert_cells); }
+void DosColourLayer::delete_chars(int count) { edit_cells(count, 'P', &DosLocalScreen::delete_cells); }
+void DosColourLayer::erase_chars(int count) { edit_cells(count, 'X', &DosLocalScreen::erase_cells); }
+void DosColourLayer::insert_lines(int count) { edit_rows(count, 'L', &DosLocalScreen::insert_rows); }
+void DosColourLayer::delete_lines(int count) { edit_rows(count, 'M', &DosLocalScreen::delete_rows); }
 
 void DosColourLayer::send_colour_sequence() {
     const uint8_t a = position_.attribute;

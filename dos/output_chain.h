@@ -78,8 +78,9 @@ public:
     void write(std::string_view text);
 
     // 1-based.  Where the stream's cursor is known to stand, the cheapest
-    // way there from it: nothing, CR, CR LF, a move along its row or column
-    // (ESC "[" n C, D, A or B), else ESC "[" row ";" column "H".
+    // way there from it: nothing, CR LF to the next row's start, a move
+    // along its row or column (ESC "[" n C, D, A or B); else ESC "[" row ";"
+    // column "H".
     void move_to(int column, int row);
     // The bytes move_to would send from here (none in local mode).
     int move_cost(int column, int row) const;
@@ -157,6 +158,12 @@ private:
     // The cheapest move from the known cursor, written to out; its length.
     int move_bytes(int column, int row, char* out) const;
     void editing_sequence(int count, char final);
+    // An editing sequence at the cursor, or in local mode the local
+    // screen's operation of the same effect.
+    using CellEdit = void (DosLocalScreen::*)(int column, int row, int count, uint8_t attr);
+    using RowEdit = void (DosLocalScreen::*)(int row, int count, uint8_t attr);
+    void edit_cells(int count, char final, CellEdit local_edit);
+    void edit_rows(int count, char final, RowEdit local_edit);
     void send_colour_sequence();
     void advance(unsigned char b);
     void centre(const std::string& text);

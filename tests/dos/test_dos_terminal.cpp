@@ -208,7 +208,7 @@ TEST(DosColourLayer, MovesTheCheapestWayFromWhereTheCursorIs) {
     };
     const std::vector<Case> cases = {
         {10, 5, 10, 5, ""},
-        {10, 5, 1, 5, "\r"},
+        {10, 5, 1, 5, "\x1b[9D"},
         {10, 5, 1, 6, "\r\n"},
         {10, 5, 11, 5, "\x1b[C"},
         {10, 5, 13, 5, "\x1b[3C"},
