@@ -95,7 +95,7 @@ enum class SettingId {
     Local, Tag, DirectVideo, Keyboard, Mouse, Fossil, ScrivletMacros, ColorTitle, Scroll, Cursor, BbsTag,
     PersonalDict, Colors, Mci, Lines, EscTicks, ChatKey, TabStop, BbsDisable, Mono, Bbs, DosKey, ComPort, ChatMode,
     Divider, NoTag, NoPerson, Result, Setup, AddSl, Reply, Quoter, WarnTime, AbortTime, DictDir, InsDir, Prefix,
-    Drafts, DraftDays,
+    Drafts, DraftDays, AnsiExt, Utf8,
 };
 
 struct SettingName {
@@ -143,6 +143,9 @@ constexpr SettingName kSettings[] = {
     {"ADDSL", SettingId::AddSl},
     {"MOUSE", SettingId::Mouse},
     {"BBSDISABLE", SettingId::BbsDisable},
+    // Beyond the record's own fields, stored in its extras word.
+    {"ANSIEXT", SettingId::AnsiExt},
+    {"UTF8", SettingId::Utf8},
     {"DRAFTS", SettingId::Drafts},
     {"DRAFTDAYS", SettingId::DraftDays},
 };
@@ -153,19 +156,19 @@ constexpr uint8_t kDetectedMono = 0;
 
 } // namespace
 
-bool dos_drafts(const DosSettings& s) { return (s.reserved & kDosDraftsBit) != 0; }
+bool dos_drafts(const DosSettings& s) { return (s.extras & kExtrasDrafts) != 0; }
 
 void dos_set_drafts(DosSettings& s, bool on) {
-    s.reserved = static_cast<uint16_t>(on ? s.reserved | kDosDraftsBit : s.reserved & ~kDosDraftsBit);
+    s.extras = static_cast<uint16_t>(on ? s.extras | kExtrasDrafts : s.extras & ~kExtrasDrafts);
 }
 
-int32_t dos_draft_days(const DosSettings& s) { return settings_draft_days(s.reserved >> kDosDraftDaysShift); }
+int32_t dos_draft_days(const DosSettings& s) { return settings_draft_days(s.extras >> kExtrasDraftDaysShift); }
 
 void dos_set_draft_days(DosSettings& s, int32_t days) {
     const int32_t kept = settings_draft_days(days);
     const auto stored = static_cast<uint16_t>(kept == kDraftDaysDefault ? 0 : kept);
-    constexpr uint16_t kLowBits = (1u << kDosDraftDaysShift) - 1;
-    s.reserved = static_cast<uint16_t>((s.reserved & kLowBits) | stored << kDosDraftDaysShift);
+    constexpr uint16_t kLowBits = (1u << kExtrasDraftDaysShift) - 1;
+    s.extras = static_cast<uint16_t>((s.extras & kLowBits) | stored << kExtrasDraftDaysShift);
 }
 
 void dos_settings_defaults(DosSettings& s) {
@@ -202,7 +205,7 @@ std::array<uint8_t, kSetFileSize> encode_settings(const DosSettings& s) {
     w.int16(s.ABORTTIME);
     w.bytes(s.DICTDIR.bytes);
     w.bytes(s.INSDIR.bytes);
-    w.word(s.reserved);
+    w.word(s.extras);
     w.bytes(s.PREFIX.bytes);
     return out;
 }
@@ -230,7 +233,7 @@ bool decode_settings(std::string_view bytes, DosSettings& s) {
     s.ABORTTIME = r.int16();
     r.bytes(s.DICTDIR.bytes);
     r.bytes(s.INSDIR.bytes);
-    s.reserved = r.word();
+    s.extras = r.word();
     r.bytes(s.PREFIX.bytes);
     return r.pos() == kSetFileSize;
 }
@@ -413,6 +416,8 @@ int DosTables::read_settings_text(const char* path, DosSettings& s) {
         case SettingId::NoPerson: s.NOPERSON.set(value); break;
         case SettingId::DictDir: s.DICTDIR.set(value); break;
         case SettingId::InsDir: s.INSDIR.set(value); break;
+        case SettingId::AnsiExt: s.set_ANSIEXT(parse_yes_no(value, Grammar::Dos) != 0); break;
+        case SettingId::Utf8: s.set_UTF8(number); break;
         case SettingId::Drafts: dos_set_drafts(s, parse_yes_no(value, Grammar::Dos) != 0); break;
         case SettingId::DraftDays: dos_set_draft_days(s, number); break;
         case SettingId::Prefix:
