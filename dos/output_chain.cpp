@@ -164,7 +164,8 @@ void DosColourLayer::centre(const std::string& text) {
     for (const char c : text)
         if (static_cast<unsigned char>(c) == kCtrlC) ++codes;
     const int visible = static_cast<int>(text.size()) - 2 * codes;
-    if (visible / 2 < kWidth / 2) write(std::string(static_cast<size_t>(kWidth / 2 - visible / 2), ' '));
+    const int blanks = centred_column(visible, kWidth, Centring::dos);
+    if (blanks > 0) write(std::string(static_cast<size_t>(blanks), ' '));
     write(text);
 }
 

@@ -25,12 +25,6 @@ std::string_view trim_trailing(std::string_view text) {
     return text;
 }
 
-std::string upper(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) c = upper_ascii(c);
-    return out;
-}
-
 // The value of a line: after the first "[" up to the first "]" after it, or
 // to the end of the line when none closes it; empty without a "[".
 std::string_view bracket_value(std::string_view line) {
@@ -319,7 +313,7 @@ int DosTables::end(int code) {
 }
 
 std::string DosTables::path_of(std::string_view name, const char* extension) const {
-    return resolve_nocase(dir_ + upper(name) + extension);
+    return resolve_nocase(dir_ + upper_ascii_copy(name) + extension);
 }
 
 bool DosTables::store(const std::string& path, std::string_view bytes) {
@@ -340,7 +334,7 @@ int DosTables::read_settings_text(const char* path, DosSettings& s) {
         text = text.substr(0, text.find(';'));
         const size_t colon = text.find(':');
         if (colon == std::string_view::npos) continue;
-        const std::string name = upper(trim_trailing(text.substr(0, colon)));
+        const std::string name = upper_ascii_copy(trim_trailing(text.substr(0, colon)));
         const std::string_view value = bracket_value(text);
         if (detailed_) line("Handling \"" + name + "\" - Param [" + std::string(value) + "]");
 
@@ -465,7 +459,7 @@ int DosTables::read_keys_text(const char* path, DosKeyTable& table) {
             if (text.empty() || text.front() == '#') continue;
             const size_t colon = text.find(':');
             if (colon == std::string_view::npos) continue;
-            const std::string name = upper(trim_trailing(text.substr(0, colon)));
+            const std::string name = upper_ascii_copy(trim_trailing(text.substr(0, colon)));
             const std::string_view value = bracket_value(text);
             if (name == "DESCRIPTION") {
                 table.description.set(value);
@@ -506,10 +500,10 @@ int DosTables::read_keys_text(const char* path, DosKeyTable& table) {
         if (is_heading) {
             const size_t close = text.find(':', 1);
             heading.assign(text.substr(1, close - 1));
-            const std::string name = upper(trim_trailing(heading));
+            const std::string name = upper_ascii_copy(trim_trailing(heading));
             int code = -1;
             for (int n = 0; n <= 62 && code < 0; ++n) {
-                std::string known = upper(trim_trailing(strings_.text(n)));
+                std::string known = upper_ascii_copy(trim_trailing(strings_.text(n)));
                 if (!name.empty() && name == known) code = n;
             }
             if (code < 0) {
@@ -614,7 +608,7 @@ int DosTables::load_settings(const char* name, DosSettings& settings) {
 }
 
 int DosTables::load_keys(const char* name, DosKeyTable& table) {
-    std::string wanted = upper(name);
+    std::string wanted = upper_ascii_copy(name);
     for (;;) {
         const std::string source = path_of(wanted, ".KEY");
         bool compiled = false;

@@ -207,6 +207,8 @@ int run_dos_editor(const std::vector<std::string>& arguments, DosConsole& consol
     copy_text(s.options.set_name, run.command_line.set_name, static_cast<int>(sizeof s.options.set_name));
     copy_text(s.options.key_name, run.command_line.key_name, static_cast<int>(sizeof s.options.key_name));
     s.prompts.strings = &run.strings;
+    // Centred lines stand where the DOS colour layer puts them.
+    s.prompts.centring = Centring::dos;
 
     DosTables tables(s.dirs.config, run.strings, console);
     DosSettings dos_settings;

@@ -17,7 +17,7 @@
 #include "core/editing.h"
 #include "core/line_store.h"
 #include "dos/com_port.h"
-#include "dos/input_ring.h"
+#include "input_ring.h"
 #include "dos/local_screen.h"
 #include "dos/output_chain.h"
 #include "dos/screen_copy.h"
