@@ -10,6 +10,7 @@
 
 #include "app/adapters.h"
 #include "app/cmdline.h"
+#include "app/drafts.h"
 #include "app/exchange.h"
 #include "app/local_console.h"
 #include "app/startup_rules.h"
@@ -100,6 +101,9 @@ struct Session {
     // was carried out.  Null: the editor's own functions only.
     bool (*own_function)(Session& s, int code, unsigned char ch, void* context) = nullptr;
     void* own_context = nullptr;
+
+    // The caller's draft of the message (DRAFTS).
+    DraftKeeper drafts;
 
     // The writing aids' run state.
     TaglineState taglines;

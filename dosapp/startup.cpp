@@ -7,7 +7,9 @@
 #include <string>
 
 #include "app/command_loop.h"
+#include "app/drafts.h"
 #include "app/message_file.h"
+#include "app/startup.h"
 #include "app/startup_rules.h"
 #include "dos/board_screen.h"
 #include "dos/com_port.h"
@@ -78,6 +80,14 @@ bool read_caller(DosRun& run) {
     }
     run.first_title = s.caller.title;
     return true;
+}
+
+// The board names the caller by its caller file, or with SETUP 3 by the
+// user number after "#" in the -H: switch.
+bool caller_identified(const DosRun& run) {
+    const Session& s = run.session;
+    return s.caller.information_present ||
+           (s.settings.SETUP == 3 && run.command_line.handle.find('#') != std::string::npos);
 }
 
 // The caller's port when the settings name one and the local screen is
@@ -197,6 +207,8 @@ int run_dos_editor(const std::vector<std::string>& arguments, DosConsole& consol
     copy_text(s.options.set_name, run.command_line.set_name, static_cast<int>(sizeof s.options.set_name));
     copy_text(s.options.key_name, run.command_line.key_name, static_cast<int>(sizeof s.options.key_name));
     s.prompts.strings = &run.strings;
+    // Centred lines stand where the DOS colour layer puts them.
+    s.prompts.centring = Centring::dos;
 
     DosTables tables(s.dirs.config, run.strings, console);
     DosSettings dos_settings;
@@ -237,6 +249,12 @@ int run_dos_editor(const std::vector<std::string>& arguments, DosConsole& consol
         return 2;
     }
     install_dos_terminal(run);
+    if (s.remote_present) {
+        // The caller's terminal as the board's settings describe it; the
+        // DOS build keeps no caller's own choice of these.
+        run.display->copy().set_extensions(s.settings.ANSIEXT != 0);
+        choose_caller_utf8(s);
+    }
     s.document.set_beep([](void* link) { static_cast<Link*>(link)->beep(); }, &s.link);
 
     s.screen_size = {dos_line_width(run.command_line.width) + 1, rows};
@@ -257,8 +275,10 @@ int run_dos_editor(const std::vector<std::string>& arguments, DosConsole& consol
     s.leave_context = &run;
     s.own_function = dos_function;
     s.own_context = &run;
+    drafts_start(s, DraftLayout::dos, caller_identified(run));
 
     const int exit_code = command_loop(s);
+    drafts_finish(s);
 
     // A time-out leaves its text standing on the cleared screens.
     if (!s.link.lost() && !s.decoder.timed_out()) run.display->write("\x03" "0\x0c");

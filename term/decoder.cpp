@@ -6,15 +6,10 @@
 #include "config/keynames.h"
 #include "config/macros.h"
 #include "platform/platform.h"
+#include "util/control_bytes.h"
 
 namespace {
 
-constexpr unsigned char kNul = 0x00;
-constexpr unsigned char kLf = 0x0A;
-constexpr unsigned char kCr = 0x0D;
-constexpr unsigned char kCtrlZ = 0x1A;
-constexpr unsigned char kEsc = 0x1B;
-constexpr unsigned char kDel = 0x7F;
 constexpr int kF10Scan = 68;
 
 } // namespace
@@ -154,6 +149,7 @@ int KeyDecoder::input_pump(int ms) {
     uint32_t start = clock_.now_ms();
     if (!timer_started_) restart_idle_timer();
     for (;;) {
+        if (pump_hook_) pump_hook_();
         bool arrived = false;
         if (source_.console_present()) {
             unsigned char buffer[kReadChunk];
