@@ -27,7 +27,30 @@ void DosDisplay::show(const Cell* cells, int width, int height, int col, int row
     }
     copy_.update(cells, width, std::min(height, local_.rows()), col, row, layer_);
     chain_.flush();
+    write_bottom_note(cells, width, std::min(height, local_.rows()));
     draw_local();
+}
+
+void DosDisplay::write_bottom_note(const Cell* cells, int width, int height) {
+    if (!bottom_note_ || height <= 0 || width <= 0) return;
+    constexpr uint8_t kNoteAttribute = 0x07;
+    const int row = height - 1;
+    const Cell* bottom = cells + static_cast<size_t>(row) * static_cast<size_t>(width);
+    // The stream wrote what the picture changed; what it left is what the
+    // local screen showed before, so a note stands there until it goes.
+    for (int c = note_start_; c < note_end_; ++c) {
+        if (note_row_ != row || c >= width || bottom[c] == kBlankCell) local_.put(c, note_row_, ' ', kNoteAttribute);
+    }
+    note_start_ = note_end_ = 0;
+    int column = 0;
+    const std::string note = bottom_note_(bottom, width, column);
+    if (note.empty() || column < 0 || column >= DosLocalScreen::kColumns) return;
+    const int end = std::min(column + static_cast<int>(note.size()), DosLocalScreen::kColumns);
+    for (int c = column; c < end; ++c)
+        local_.put(c, row, static_cast<unsigned char>(note[static_cast<size_t>(c - column)]), kNoteAttribute);
+    note_row_ = row;
+    note_start_ = column;
+    note_end_ = end;
 }
 
 void DosDisplay::write(std::string_view text) {

@@ -162,6 +162,11 @@ bool path_is_dir(const char* path) {
     return path && *path && stat(path, &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+bool path_is_regular_file(const char* path) {
+    struct stat info {};
+    return path && *path && stat(path, &info) == 0 && S_ISREG(info.st_mode);
+}
+
 int create_dir(const char* path) { return mkdir(path, 0777) == 0 ? 0 : -1; }
 
 namespace {
@@ -234,6 +239,13 @@ bool sync_file(std::FILE* file) {
 }
 
 bool replace_file(const char* from, const char* to) { return std::rename(from, to) == 0; }
+
+bool place_new_file(const char* from, const char* to) {
+    // A link fails when the name is taken, where a rename would replace.
+    if (!from || !to || link(from, to) != 0) return false;
+    unlink(from);
+    return true;
+}
 
 bool copy_permissions(const char* from, const char* to) {
     struct stat info {};
