@@ -56,11 +56,12 @@ struct DosBoard {
         // The caller: title, destination, user number, alias, real name, level.
         node.write("EDITOR.INF", "First words\r\nAll\r\n7\r\nRobin\r\nRobin Hood\r\n50\r\n1\r\n");
     }
-    std::vector<std::string> arguments() const { return {"MSGTMP", "79", "25", "0", "-SET:NODE"}; }
+    std::vector<std::string> arguments() const { return {message_file, "79", "25", "0", "-SET:NODE"}; }
     std::string message() const { return node.read("MSGTMP"); }
 
     TempDir program;
     TempDir node;
+    std::string message_file = "MSGTMP"; // as the board names it
 };
 
 inline std::string without_codes(const std::string& bytes) {
@@ -171,6 +172,7 @@ public:
     const VTermTerminal& terminal() const { return terminal_; }
     // Everything received, the board's colour codes taken out.
     std::string received_text() const { return without_codes(received_); }
+    const std::string& received() const { return received_; }
     pid_t pid() const { return running_.pid; }
 
 private:

@@ -238,7 +238,7 @@ TEST(DosCommands, SerialLineHangUpIsALostCarrier) {
 
 // The dictionary the build packed from the word list, as installed.
 void install_dictionary(DosBoard& board) {
-    const std::string built = std::string(std::getenv("SCRIVLET_BUILD_DIR")) + "/dos/";
+    const std::string built = std::string(std::getenv("SCRIVLET_BUILD_DIR")) + "/dos/DICT/";
     fs::create_directory(board.program.file("DICT"));
     fs::copy_file(built + "HASH", board.program.file("DICT/HASH"));
     fs::copy_file(built + "SCRIVLET.DIC", board.program.file("DICT/SCRIVLET.DIC"));
