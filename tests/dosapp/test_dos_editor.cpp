@@ -44,9 +44,9 @@ TEST(DosEditor, RoadOfOneMessageForEachBoardType) {
     const std::string first = "Scrivlet takes a whole paragraph of text from the caller and wraps it at the";
     const std::string second = "line width as it goes.";
     const std::vector<Case> cases = {
-        {"0", false, "Hello\r\n" + first + "\r\n" + second + "\r\n\r\n"},
-        {"1", true, "Hello\r\n" + first + "\x01\r\n" + second + "\r\n\r\n"},
-        {"2", false, "Hello\r\n" + first + "\x8d" + second + "\r\n\r\n"},
+        {"0", false, "Hello\r\n" + first + "\r\n" + second + "\r\n"},
+        {"1", true, "Hello\r\n" + first + "\x01\r\n" + second + "\r\n"},
+        {"2", false, "Hello\r\n" + first + "\x8d" + second + "\r\n"},
     };
     for (const Case& c : cases) {
         DosBoard board({{"BBS", c.bbs}, {"COMPORT", "1"}, {"DIRECTVIDEO", "N"}, {"REPLY", "0"}});
@@ -184,7 +184,7 @@ TEST(DosEditor, ExitMenuAndTheReplyLineAtTheTop) {
     ASSERT_TRUE(caller.wait_for("reply")) << after;
     caller.type("Y");
     EXPECT_EQ(caller.finish(), 0);
-    EXPECT_EQ(board.message(), "\x03" "2Reply \x03" "3: \x03" "1Requested\x03" "0\r\n\r\nBody text\r\n\r\n");
+    EXPECT_EQ(board.message(), "\x03" "2Reply \x03" "3: \x03" "1Requested\x03" "0\r\n\r\nBody text\r\n");
 }
 
 TEST(DosEditor, LostCallerEndsTheRunWithoutSaving) {
@@ -240,7 +240,7 @@ TEST(DosEditor, DirectVideoWithAPortSendsTheCallerNothing) {
     ASSERT_TRUE(sysop.wait_for("[ASRDCT] >"));
     sysop.send("S");
     EXPECT_EQ(sysop.finish(), 0);
-    EXPECT_EQ(board.message(), "local words\r\n\r\n");
+    EXPECT_EQ(board.message(), "local words\r\n");
     fcntl(pair[0], F_SETFL, O_NONBLOCK);
     char byte;
     EXPECT_EQ(read(pair[0], &byte, 1), 0); // closed with nothing sent

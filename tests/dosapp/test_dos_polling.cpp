@@ -134,7 +134,7 @@ TEST(DosPolling, MouseClickPlacesTheCursorOnlyWithMouseOn) {
         std::string message;
     };
     const std::vector<Case> cases = {
-        {"Y", "liXne one\r\nline two\r\n\r\n"},
+        {"Y", "liXne one\r\nline two\r\n"},
         // Without it the terminal reports no clicks: the key goes where the
         // cursor was.
         {"N", "line one\r\nline two\r\nX\r\n"},
