@@ -145,10 +145,12 @@ public:
                       << terminal_.row_text(0) << "\nbottom row: " << terminal_.row_text(24);
         return false;
     }
-    // Everything that arrives until nothing more comes for a while.
+    // Everything that arrives until nothing more comes for a while, or for
+    // ten seconds of a stream that never stops.
     std::string settle() {
         const size_t from = received_.size();
-        for (int quiet = 0; quiet < 4;) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        for (int quiet = 0; quiet < 4 && std::chrono::steady_clock::now() < end;) {
             const size_t before = received_.size();
             if (!pump(60)) break;
             quiet = received_.size() == before ? quiet + 1 : 0;
