@@ -12,6 +12,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <stdlib.h>
 #include <filesystem>
@@ -157,8 +158,11 @@ public:
         }
         return received_.substr(from);
     }
+    // Keys to an editor that is gone fail the test, not the test program.
     std::string type(const std::string& keys) {
-        EXPECT_EQ(write(socket_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+        ssize_t sent = send(socket_, keys.data(), keys.size(), MSG_NOSIGNAL);
+        if (sent < 0 && errno == ENOTSOCK) sent = write(socket_, keys.data(), keys.size()); // a serial line
+        EXPECT_EQ(sent, static_cast<ssize_t>(keys.size()));
         return settle();
     }
     void hang_up() {
