@@ -63,6 +63,16 @@ void release_stop_signals(const SavedStopActions& saved) {
     for (size_t i = 0; i < std::size(kStopSignals); ++i) sigaction(kStopSignals[i], &saved[i], nullptr);
 }
 
+void set_foreground(int fd, pid_t group) {
+    sigset_t block;
+    sigset_t previous;
+    sigemptyset(&block);
+    sigaddset(&block, SIGTTOU);
+    sigprocmask(SIG_BLOCK, &block, &previous);
+    tcsetpgrp(fd, group);
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+}
+
 int wait_readable(int fd, int ms) {
     if (fd < 0) return -1;
     const uint32_t start = tick_ms();

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "platform/platform.h"
+#include "platform/posix_io.h"
 
 #if __has_include(<linux/close_range.h>)
 #include <linux/close_range.h>
@@ -111,15 +112,7 @@ int process_run_command(const char* command, IoHandle terminal) {
         signal(SIGQUIT, SIG_DFL);
         if (own_group) {
             setpgid(0, 0);
-            // A group that is not yet the foreground may set it only with
-            // SIGTTOU held back.
-            sigset_t block;
-            sigset_t previous;
-            sigemptyset(&block);
-            sigaddset(&block, SIGTTOU);
-            sigprocmask(SIG_BLOCK, &block, &previous);
-            tcsetpgrp(terminal_fd, getpid());
-            sigprocmask(SIG_SETMASK, &previous, nullptr);
+            posix_io::set_foreground(terminal_fd, getpid());
         }
         if (terminal_fd >= 0) {
             dup2(terminal_fd, STDIN_FILENO);

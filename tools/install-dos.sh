@@ -42,9 +42,9 @@ ninja -C "$build" scrivlet-dos scrivlet_dos_files scrivlet_dos_dictionary >/dev/
 cmake -DCMAKE_INSTALL_COMPONENT=dos -DSCRIVLET_DOS_DIR="$target" -P "$build/cmake_install.cmake"
 cat <<TEXT
 
-The DOS program is in $target.  A board starts it in the node directory
-that holds EDITOR.INF, handing the caller over as COM1, for example for a
-telnet caller on descriptor 5:
+The DOS program is in $target.
+A board starts it in the node directory that holds EDITOR.INF, handing the
+caller over as COM1, for example a telnet caller on descriptor 5:
 
   cd /srv/bbs/node1
   SCRIVLET_COM1=telnet:5 $target/scrivlet-dos /srv/bbs/node1/MSGTMP 79 25 0 -SET:SOCKET

@@ -18,10 +18,12 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <chrono>
 #include <string>
 #include <vector>
 
+#include "support/pty_program.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 #include "support/vterm_terminal.h"
@@ -165,6 +167,17 @@ public:
         EXPECT_EQ(sent, static_cast<ssize_t>(keys.size()));
         return settle();
     }
+    // Esc, and the exit menu is there.
+    bool exit_menu() {
+        type("\x1b");
+        return wait_for("[ASRDCT] >");
+    }
+    // The exit menu's S, and the exit code.
+    int save() {
+        if (!exit_menu()) return -2;
+        type("S");
+        return finish();
+    }
     void hang_up() {
         close(socket_);
         socket_ = -1;
@@ -188,6 +201,43 @@ private:
     VTermTerminal terminal_;
     int exit_code_ = -2;
     std::string output_;
+};
+
+// The sysop's own run on a terminal (read as the sysop sees it), with a
+// caller on a socket the board hands over as COM1; the test holds the
+// caller's end.
+class SysopAndCaller {
+public:
+    explicit SysopAndCaller(const DosBoard& board) {
+        int pair[2];
+        EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+        fcntl(pair[0], F_SETFD, FD_CLOEXEC);
+        setenv("SCRIVLET_COM1", ("fd:" + std::to_string(pair[1])).c_str(), 1);
+        sysop_ = std::make_unique<InstallRun>(board.node.path(), true, board.program.file("scrivlet-dos"),
+                                              board.arguments());
+        unsetenv("SCRIVLET_COM1");
+        close(pair[1]);
+        caller_ = pair[0];
+    }
+    ~SysopAndCaller() { close(caller_); }
+    SysopAndCaller(const SysopAndCaller&) = delete;
+    SysopAndCaller& operator=(const SysopAndCaller&) = delete;
+
+    InstallRun& sysop() { return *sysop_; }
+    // What reached the caller since the last look; `ended` tells whether
+    // the program has closed the caller's side.
+    std::string received(bool& ended) {
+        std::string got;
+        char buffer[8192];
+        ssize_t n = 0;
+        while ((n = recv(caller_, buffer, sizeof buffer, MSG_DONTWAIT)) > 0) got.append(buffer, static_cast<size_t>(n));
+        ended = n == 0;
+        return got;
+    }
+
+private:
+    std::unique_ptr<InstallRun> sysop_;
+    int caller_ = -1;
 };
 
 } // namespace dos_test

@@ -226,13 +226,8 @@ TEST(DosEditor, TerminationSignalMidEditRestoresTheTerminal) {
 
 TEST(DosEditor, DirectVideoWithAPortSendsTheCallerNothing) {
     DosBoard board({{"BBS", "0"}, {"COMPORT", "1"}, {"DIRECTVIDEO", "Y"}});
-    int pair[2];
-    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
-    fcntl(pair[0], F_SETFD, FD_CLOEXEC);
-    setenv("SCRIVLET_COM1", ("fd:" + std::to_string(pair[1])).c_str(), 1);
-    InstallRun sysop(board.node.path(), true, board.program.file("scrivlet-dos"), board.arguments());
-    unsetenv("SCRIVLET_COM1");
-    close(pair[1]);
+    SysopAndCaller run(board);
+    InstallRun& sysop = run.sysop();
     ASSERT_TRUE(sysop.wait_for("First words"));
     sysop.send("local words\r");
     ASSERT_TRUE(sysop.wait_for("local words"));
@@ -241,10 +236,9 @@ TEST(DosEditor, DirectVideoWithAPortSendsTheCallerNothing) {
     sysop.send("S");
     EXPECT_EQ(sysop.finish(), 0);
     EXPECT_EQ(board.message(), "local words\r\n");
-    fcntl(pair[0], F_SETFL, O_NONBLOCK);
-    char byte;
-    EXPECT_EQ(read(pair[0], &byte, 1), 0); // closed with nothing sent
-    close(pair[0]);
+    bool ended = false;
+    EXPECT_EQ(run.received(ended), ""); // closed with nothing sent
+    EXPECT_TRUE(ended);
 }
 
 } // namespace

@@ -35,10 +35,7 @@ void expect_spell_check_serves_a_caller(DosBoard& board) {
     ASSERT_TRUE(caller.wait_for("Word : tesst"));
     caller.type("Q");
     ASSERT_TRUE(caller.wait_for("First words"));
-    caller.type("\x1b");
-    ASSERT_TRUE(caller.wait_for("[ASRDCT] >"));
-    caller.type("S");
-    EXPECT_EQ(caller.finish(), 0);
+    EXPECT_EQ(caller.save(), 0);
     EXPECT_EQ(board.message(), "the tesst\r\n");
 }
 

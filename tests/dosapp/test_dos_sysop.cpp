@@ -6,9 +6,7 @@
 // names its own key.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -66,10 +65,7 @@ TEST(DosSysop, ShippedSettingsServeACallerOnTheirPort) {
         EXPECT_EQ(caller.terminal().row_text(2).rfind("[", 0), 0u) << caller.terminal().row_text(2);
         EXPECT_EQ(caller.terminal().row_text(24).rfind("Max Lines", 0), 0u) << caller.terminal().row_text(24);
         EXPECT_EQ(caller.received().find('\x03'), std::string::npos);
-        caller.type("\x1b");
-        ASSERT_TRUE(caller.wait_for("[ASRDCT] >"));
-        caller.type("S");
-        EXPECT_EQ(caller.finish(), 0);
+        EXPECT_EQ(caller.save(), 0);
         EXPECT_EQ(board.message(), "Hello there\r\n");
     }
     EXPECT_EQ(served, 4);
@@ -81,10 +77,7 @@ TEST(DosSysop, UnchangedMessageComesBackAsGiven) {
     DosBoard board({{"BBS", "0"}, {"COMPORT", "1"}, {"DIRECTVIDEO", "N"}, {"REPLY", "0"}});
     board.node.write("MSGTMP", "the board's text\r\n\r\nsecond paragraph\r\n");
     DosCaller caller(board, false);
-    caller.type("\x1b");
-    ASSERT_TRUE(caller.wait_for("[ASRDCT] >"));
-    caller.type("S");
-    EXPECT_EQ(caller.finish(), 0);
+    EXPECT_EQ(caller.save(), 0);
     EXPECT_EQ(board.message(), "the board's text\r\n\r\nsecond paragraph\r\n");
 }
 
@@ -126,20 +119,9 @@ TEST(DosSysop, ScreenFileThatIsNoPlainFileIsPassedOver) {
         DosCaller caller(board, false, screen);
         caller.type("typed");
         ASSERT_TRUE(caller.wait_for("typed"));
-        caller.type("\x1b");
-        ASSERT_TRUE(caller.wait_for("[ASRDCT] >"));
-        caller.type("S");
-        EXPECT_EQ(caller.finish(), 0);
+        EXPECT_EQ(caller.save(), 0);
         EXPECT_EQ(board.message(), "typed\r\n");
     }
-}
-
-// Reads what the caller's end of a socket holds now.
-std::string drain(int fd) {
-    std::string got;
-    char buffer[8192];
-    for (ssize_t n; (n = recv(fd, buffer, sizeof buffer, MSG_DONTWAIT)) > 0;) got.append(buffer, static_cast<size_t>(n));
-    return got;
 }
 
 // Behind the status line the sysop reads who the caller is, or that the
@@ -157,13 +139,8 @@ TEST(DosSysop, SysopReadsWhoTheCallerIsBehindTheStatusLine) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.note);
         DosBoard board({{"BBS", "0"}, {"COMPORT", "1"}, {"DIRECTVIDEO", "N"}, {"SETUP", c.setup}, {"REPLY", "0"}});
-        int pair[2];
-        ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
-        fcntl(pair[0], F_SETFD, FD_CLOEXEC);
-        setenv("SCRIVLET_COM1", ("fd:" + std::to_string(pair[1])).c_str(), 1);
-        InstallRun sysop(board.node.path(), true, board.program.file("scrivlet-dos"), board.arguments());
-        unsetenv("SCRIVLET_COM1");
-        close(pair[1]);
+        SysopAndCaller run(board);
+        InstallRun& sysop = run.sysop();
         ASSERT_TRUE(sysop.wait_for(c.note)) << sysop.screen();
         EXPECT_EQ(sysop.find_row(c.note), 24);
         EXPECT_EQ(sysop.row(24).find("Max Lines : "), 0u) << sysop.row(24);
@@ -173,16 +150,29 @@ TEST(DosSysop, SysopReadsWhoTheCallerIsBehindTheStatusLine) {
         EXPECT_LT(sysop.find_row(c.note), 0) << sysop.screen();
         sysop.send("R");
         ASSERT_TRUE(sysop.wait_for(c.note));
-        std::string caller = drain(pair[0]);
+        bool ended = false;
+        std::string caller = run.received(ended);
         sysop.send("\x1b");
         ASSERT_TRUE(sysop.wait_for("[ASRDCT] >"));
         sysop.send("S");
         EXPECT_EQ(sysop.finish(), 0);
-        caller += drain(pair[0]);
-        close(pair[0]);
+        caller += run.received(ended);
         EXPECT_NE(caller.find("Max Lines"), std::string::npos);
         EXPECT_EQ(caller.find(c.note), std::string::npos);
     }
+}
+
+// The sysop's run at the terminal with DOSKEY on Alt and the interpreter a
+// script, showing the editor's screen.
+std::unique_ptr<InstallRun> sysop_with_shell(DosBoard& board, const std::string& script) {
+    const std::string shell = board.node.write("shell.sh", "#!/bin/sh\n" + script);
+    chmod(shell.c_str(), 0755);
+    setenv("COMSPEC", shell.c_str(), 1);
+    auto run = std::make_unique<InstallRun>(board.node.path(), true, board.program.file("scrivlet-dos"),
+                                            board.arguments());
+    unsetenv("COMSPEC");
+    EXPECT_TRUE(run->wait_for("First words"));
+    return run;
 }
 
 // The size of a SCREEN.nnn file of a 25-row screen: two bytes a cell and
@@ -199,15 +189,10 @@ TEST(DosSysop, ShellLeavesAnotherNodesScreenFileAloneAndRestoresFromMemory) {
     // The shell notes which files stand, then scribbles over the newest, the
     // one this node wrote, as a careless program might.
     const std::string seen = board.node.file("SEEN.TXT");
-    const std::string shell = board.node.write(
-        "shell.sh", "#!/bin/sh\ncd '" + board.program.path() + "'\nls SCREEN.* > '" + seen +
-                        "'\nhead -c " + std::to_string(kScreenFileBytes) +
-                        " /dev/zero | tr '\\000' 'Z' > \"$(ls SCREEN.* | tail -n 1)\"\nsleep 1\n");
-    chmod(shell.c_str(), 0755);
-    setenv("COMSPEC", shell.c_str(), 1);
-    InstallRun run(board.node.path(), true, board.program.file("scrivlet-dos"), board.arguments());
-    unsetenv("COMSPEC");
-    ASSERT_TRUE(run.wait_for("First words"));
+    auto sysop = sysop_with_shell(board, "cd '" + board.program.path() + "'\nls SCREEN.* > '" + seen +
+                                             "'\nhead -c " + std::to_string(kScreenFileBytes) +
+                                             " /dev/zero | tr '\\000' 'Z' > \"$(ls SCREEN.* | tail -n 1)\"\nsleep 1\n");
+    InstallRun& run = *sysop;
     run.send("before");
     ASSERT_TRUE(run.wait_for("before"));
     run.send("\x1bx"); // Alt with an unbound key: the shell's hot key
@@ -242,13 +227,9 @@ TEST(DosSysop, StopSignalDuringTheShellEndsTheRunAndTheShell) {
         DosBoard board({{"BBS", "0"}, {"COMPORT", "0"}, {"DIRECTVIDEO", "Y"}, {"REPLY", "0"}, {"DOSKEY", "A"}});
         board.node.write("MSGTMP", "the board's text\r\n");
         const std::string pids = board.node.file("PIDS.TXT");
-        const std::string shell = board.node.write(
-            "shell.sh", "#!/bin/sh\nsleep 60 &\necho $$ $! > '" + pids + ".new'\nmv '" + pids + ".new' '" + pids + "'\nwait\n");
-        chmod(shell.c_str(), 0755);
-        setenv("COMSPEC", shell.c_str(), 1);
-        InstallRun run(board.node.path(), true, board.program.file("scrivlet-dos"), board.arguments());
-        unsetenv("COMSPEC");
-        ASSERT_TRUE(run.wait_for("First words"));
+        auto sysop = sysop_with_shell(board, "sleep 60 &\necho $$ $! > '" + pids + ".new'\nmv '" + pids + ".new' '" +
+                                                 pids + "'\nwait\n");
+        InstallRun& run = *sysop;
         run.send("typed");
         ASSERT_TRUE(run.wait_for("typed"));
         run.send("\x1bx");
@@ -301,10 +282,7 @@ TEST(DosSysop, MacroThatNamesItsOwnKeyRunsOnce) {
     DosCaller caller(board, false);
     caller.type("\x01" "c");
     ASSERT_TRUE(caller.wait_for("abc"));
-    caller.type("\x1b");
-    ASSERT_TRUE(caller.wait_for("[ASRDCT] >"));
-    caller.type("S");
-    EXPECT_EQ(caller.finish(), 0);
+    EXPECT_EQ(caller.save(), 0);
     EXPECT_EQ(board.message(), "abc\r\n");
 }
 
