@@ -203,12 +203,12 @@ private:
     std::string output_;
 };
 
-// The sysop's own run on a terminal (read as the sysop sees it), with a
-// caller on a socket the board hands over as COM1; the test holds the
-// caller's end.
+// The sysop at a terminal (the program's own) and a caller on COM1, a
+// socket the board hands over, at once; both screens are read on terminal
+// emulators.
 class SysopAndCaller {
 public:
-    explicit SysopAndCaller(const DosBoard& board) {
+    explicit SysopAndCaller(const DosBoard& board) : caller_(80, 25) {
         int pair[2];
         EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
         fcntl(pair[0], F_SETFD, FD_CLOEXEC);
@@ -217,27 +217,58 @@ public:
                                               board.arguments());
         unsetenv("SCRIVLET_COM1");
         close(pair[1]);
-        caller_ = pair[0];
+        socket_ = pair[0];
     }
-    ~SysopAndCaller() { close(caller_); }
+    ~SysopAndCaller() { close(socket_); }
     SysopAndCaller(const SysopAndCaller&) = delete;
     SysopAndCaller& operator=(const SysopAndCaller&) = delete;
 
     InstallRun& sysop() { return *sysop_; }
-    // What reached the caller since the last look; `ended` tells whether
-    // the program has closed the caller's side.
-    std::string received(bool& ended) {
-        std::string got;
-        char buffer[8192];
-        ssize_t n = 0;
-        while ((n = recv(caller_, buffer, sizeof buffer, MSG_DONTWAIT)) > 0) got.append(buffer, static_cast<size_t>(n));
-        ended = n == 0;
-        return got;
+    const VTermTerminal& caller() const { return caller_; }
+    void caller_sends(const std::string& bytes) {
+        EXPECT_EQ(write(socket_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
     }
+    // Until both screens show the text (10 s at most).
+    bool both_show(const std::string& text) {
+        for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+             std::chrono::steady_clock::now() < end;) {
+            if (caller_.shows(text) && sysop_->screen().find(text) != std::string::npos) return true;
+            sysop_->pump(25);
+            take(25);
+        }
+        ADD_FAILURE() << "not on both screens: " << text;
+        return false;
+    }
+    // Everything the caller has received, with what is waiting now.
+    const std::string& received() {
+        while (take(0)) {
+        }
+        return received_;
+    }
+    // The program has closed the caller's side.
+    bool caller_closed() const { return closed_; }
 
 private:
+    // Reads what arrives within ms; false when nothing did.
+    bool take(int ms) {
+        pollfd p{socket_, POLLIN, 0};
+        if (closed_ || poll(&p, 1, ms) <= 0) return false;
+        char buffer[8192];
+        const ssize_t n = read(socket_, buffer, sizeof buffer);
+        if (n <= 0) {
+            closed_ = true;
+            return false;
+        }
+        received_.append(buffer, static_cast<size_t>(n));
+        caller_.feed(std::string(buffer, static_cast<size_t>(n)));
+        return true;
+    }
+
+    int socket_ = -1;
+    VTermTerminal caller_;
     std::unique_ptr<InstallRun> sysop_;
-    int caller_ = -1;
+    std::string received_;
+    bool closed_ = false;
 };
 
 } // namespace dos_test

@@ -236,9 +236,8 @@ TEST(DosEditor, DirectVideoWithAPortSendsTheCallerNothing) {
     sysop.send("S");
     EXPECT_EQ(sysop.finish(), 0);
     EXPECT_EQ(board.message(), "local words\r\n");
-    bool ended = false;
-    EXPECT_EQ(run.received(ended), ""); // closed with nothing sent
-    EXPECT_TRUE(ended);
+    EXPECT_EQ(run.received(), ""); // closed with nothing sent
+    EXPECT_TRUE(run.caller_closed());
 }
 
 } // namespace

@@ -150,15 +150,12 @@ TEST(DosSysop, SysopReadsWhoTheCallerIsBehindTheStatusLine) {
         EXPECT_LT(sysop.find_row(c.note), 0) << sysop.screen();
         sysop.send("R");
         ASSERT_TRUE(sysop.wait_for(c.note));
-        bool ended = false;
-        std::string caller = run.received(ended);
         sysop.send("\x1b");
         ASSERT_TRUE(sysop.wait_for("[ASRDCT] >"));
         sysop.send("S");
         EXPECT_EQ(sysop.finish(), 0);
-        caller += run.received(ended);
-        EXPECT_NE(caller.find("Max Lines"), std::string::npos);
-        EXPECT_EQ(caller.find(c.note), std::string::npos);
+        EXPECT_NE(run.received().find("Max Lines"), std::string::npos);
+        EXPECT_EQ(run.received().find(c.note), std::string::npos);
     }
 }
 
