@@ -13,10 +13,8 @@
 
 #include "dos/local_screen.h"
 
-// program_dir + "SCREEN." + the number in three digits (counted modulo 1000).
-std::string dos_screen_file_name(const std::string& program_dir, int number);
-
-// Writes the picture to a new file: the first free name from `count` on
-// (every name tried counts).  Returns the file's path, or "" when no name
+// Writes the picture to a new file: program_dir + "SCREEN." and the first
+// number from `count` on (in three digits, modulo 1000) whose name is free;
+// every name tried counts.  Returns the file's path, or "" when no name
 // was free or the file could not be written.
 std::string dos_screen_save(const std::string& program_dir, int& count, const DosLocalScreen::Picture& picture);
