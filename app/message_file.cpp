@@ -19,52 +19,6 @@ constexpr char kCtrlZ = 0x1A;
 constexpr char kSoftEndMark = 0x01;
 constexpr int kUnreadable = -1;
 
-// Loads into a document of its own, where each paragraph is re-wrapped as
-// soon as it is complete: the re-wrap then only ever adds lines at the end,
-// so a file of any number of over-wide lines loads in time proportional to
-// its size.  A paragraph is re-wrapped when it runs over more than one line
-// or is too wide for the screen.
-class LoadedText {
-public:
-    explicit LoadedText(const Document& target) {
-        doc_.line_width = target.line_width;
-        doc_.max_length = target.max_length;
-        doc_.delete_line(0); // filled from empty; the store puts a line back when it runs dry
-    }
-
-    void append(const Line& line) {
-        if (empty_) {
-            doc_.line(0) = line;
-            empty_ = false;
-        } else {
-            doc_.insert_line(doc_.line_count(), line);
-        }
-        if (line.hard_end) end_paragraph();
-    }
-
-    // The last paragraph, which may end soft.
-    Document finish() {
-        if (!empty_) end_paragraph();
-        return std::move(doc_);
-    }
-
-    bool empty() const { return empty_; }
-
-private:
-    void end_paragraph() {
-        const int last = doc_.line_count() - 1;
-        const int width = doc_.wrap_width();
-        bool wrap = last > paragraph_start_;
-        for (int i = paragraph_start_; !wrap && i <= last; ++i) wrap = doc_.line(i).length > width;
-        if (wrap) doc_.reflow(paragraph_start_);
-        paragraph_start_ = doc_.line_count();
-    }
-
-    Document doc_;
-    bool empty_ = true;
-    int paragraph_start_ = 0;
-};
-
 int load_lines(const char* path, Document& doc, int index, const Settings& settings, bool whole_document) {
     File file = File::open_read(path);
     // A file that is there but can't be read is not an empty message.
@@ -74,7 +28,7 @@ int load_lines(const char* path, Document& doc, int index, const Settings& setti
     // Ctrl-A colours run on from line to line, but not from file to file.
     uint8_t ctrl_a_state = kCtrlAStart;
 
-    LoadedText loaded(doc);
+    WrappedText loaded(doc);
     std::vector<char> raw(kMessageLineMax + 1);
     std::vector<char> text(kMessageLineMax);
     std::vector<char> codes(kMessageLineMax);
@@ -86,25 +40,7 @@ int load_lines(const char* path, Document& doc, int index, const Settings& setti
         int characters = decode_colour_text(std::string_view(raw.data(), static_cast<size_t>(length)), text.data(),
                                             codes.data(), kMessageLineMax, ctrl_a, settings.COLORS, ctrl_a_state,
                                             soft_end);
-        // A line longer than a Line holds goes on over further lines.  The
-        // cuts dropped nothing, so they are marked as cut inside a word: a
-        // later re-wrap glues the pieces back without adding a blank.
-        int done = 0;
-        do {
-            Line line = new_line();
-            int take = std::min(characters - done, doc.line_limit());
-            std::memcpy(line.text.data(), text.data() + done, static_cast<size_t>(take));
-            std::memcpy(line.colour.data(), codes.data() + done, static_cast<size_t>(take));
-            line.length = static_cast<int16_t>(take);
-            done += take;
-            if (done < characters) {
-                line.hard_end = 0;
-                line.split_in_word = 1;
-            } else {
-                line.hard_end = soft_end ? 0 : 1;
-            }
-            loaded.append(line);
-        } while (done < characters);
+        loaded.append(text.data(), codes.data(), characters, soft_end ? 0 : 1, 0);
     }
     // A read that failed part way would pass a cut text off as the whole.
     if (std::ferror(file.get())) return kUnreadable;
@@ -125,6 +61,51 @@ int load_lines(const char* path, Document& doc, int index, const Settings& setti
 }
 
 } // namespace
+
+WrappedText::WrappedText(const Document& target) {
+    doc_.line_width = target.line_width;
+    doc_.max_length = target.max_length;
+    doc_.delete_line(0); // filled from empty; the store puts a line back when it runs dry
+}
+
+void WrappedText::append(const char* text, const char* codes, int count, uint8_t hard_end, uint8_t split_in_word) {
+    // A text longer than a Line holds goes on over further lines.  The cuts
+    // dropped nothing, so they are marked as cut inside a word: a later
+    // re-wrap glues the pieces back without adding a blank.
+    int done = 0;
+    do {
+        Line line = new_line();
+        const int take = std::min(count - done, doc_.line_limit());
+        std::memcpy(line.text.data(), text + done, static_cast<size_t>(take));
+        std::memcpy(line.colour.data(), codes + done, static_cast<size_t>(take));
+        line.length = static_cast<int16_t>(take);
+        done += take;
+        const bool last_piece = done >= count;
+        line.hard_end = last_piece ? hard_end : 0;
+        line.split_in_word = last_piece ? (hard_end ? 0 : split_in_word) : 1;
+        if (empty_) {
+            doc_.line(0) = line;
+            empty_ = false;
+        } else {
+            doc_.insert_line(doc_.line_count(), line);
+        }
+        if (line.hard_end) end_paragraph();
+    } while (done < count);
+}
+
+Document WrappedText::finish() {
+    if (!empty_) end_paragraph();
+    return std::move(doc_);
+}
+
+void WrappedText::end_paragraph() {
+    const int last = doc_.line_count() - 1;
+    const int width = doc_.wrap_width();
+    bool wrap = last > paragraph_start_;
+    for (int i = paragraph_start_; !wrap && i <= last; ++i) wrap = doc_.line(i).length > width;
+    if (wrap) doc_.reflow(paragraph_start_);
+    paragraph_start_ = doc_.line_count();
+}
 
 int message_file_load(const char* path, Document& doc, int index, const Settings& settings) {
     return load_lines(path, doc, index, settings, false);

@@ -31,6 +31,32 @@ int message_file_load(const char* path, Document& doc, int index, const Settings
 // above) leave the document as it was.
 int message_file_load_document(const char* path, Document& doc, const Settings& settings);
 
+// Lines taken from a stored text into a document of their own, wrapped as
+// the document they are meant for wraps: a text longer than its line holds
+// goes on over further lines, cut inside a word (a re-wrap glues the pieces
+// back), and a paragraph is re-wrapped at its width as soon as it is
+// complete, when it runs over more than one line or is too wide.  The
+// re-wrap then only ever adds lines at the end, so a text of any number of
+// over-wide lines is taken in time proportional to its size.
+class WrappedText {
+public:
+    explicit WrappedText(const Document& target);
+    // One stored line: `count` characters with a colour code each; a soft
+    // end (hard_end 0) cut inside a word when split_in_word is 1.
+    void append(const char* text, const char* codes, int count, uint8_t hard_end, uint8_t split_in_word);
+    // The lines, the last paragraph re-wrapped too (it may end soft).  A
+    // text of no lines gives the one empty line of a new document.
+    Document finish();
+    bool empty() const { return empty_; }
+
+private:
+    void end_paragraph();
+
+    Document doc_;
+    bool empty_ = true;
+    int paragraph_start_ = 0;
+};
+
 enum class ReplyChoice : int { none = 0, yes = 1, no = 2, maybe = 3 };
 
 // What follows the message text: nothing (SAVE AND CONTINUE, SAVE AS), the

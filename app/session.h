@@ -10,6 +10,7 @@
 
 #include "app/adapters.h"
 #include "app/cmdline.h"
+#include "app/drafts.h"
 #include "app/exchange.h"
 #include "app/local_console.h"
 #include "app/startup_rules.h"
@@ -100,6 +101,13 @@ struct Session {
     // was carried out.  Null: the editor's own functions only.
     bool (*own_function)(Session& s, int code, unsigned char ch, void* context) = nullptr;
     void* own_context = nullptr;
+
+    // The caller's draft of the message (DRAFTS).
+    DraftKeeper drafts;
+    // Set where a run ends unsaved by a fault rather than by the caller's
+    // choice or a lost caller (the DOS spell check without a dictionary):
+    // the caller's words are kept as a draft all the same.
+    bool unsaved_by_fault = false;
 
     // The writing aids' run state.
     TaglineState taglines;

@@ -8,6 +8,7 @@
 
 #include "app/cmdline.h"
 #include "app/console_aids.h"
+#include "app/drafts.h"
 #include "app/exchange.h"
 #include "config/string_numbers.h"
 #include "util/files.h"
@@ -217,8 +218,10 @@ int run_editor(const Profile& profile, const std::vector<std::string>& arguments
     }
     if (s.document.line_count() > s.max_lines) s.max_lines = s.document.line_count();
     s.prompts.max_lines = s.max_lines;
+    drafts_start(s, DraftLayout::editor, s.caller.information_present);
 
     int exit_code = command_loop(s);
+    drafts_finish(s);
 
     if (s.remote_present && !s.link.lost()) send_raw(s, "\x1b[0m\x1b[2J\x1b[H");
     close_console(s);

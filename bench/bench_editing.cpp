@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "bench/prose_message.h"
+
 namespace {
 
 constexpr int kLines = 9999;
@@ -19,30 +21,7 @@ ByteFlags digit_colours() {
 }
 
 // Paragraphs of five wrapped lines of ordinary words, 9999 lines in all.
-void fill_message(Document& doc) {
-    doc.clear();
-    doc.line_width = kWidth;
-    static const char* const words[] = {"the", "quick", "brown", "fox", "jumps", "over", "a", "lazy", "dog,", "again"};
-    int word = 0;
-    while (doc.line_count() < kLines + 1) {
-        Line line = new_line();
-        std::string text;
-        while (text.size() < 70) {
-            text += words[word++ % 10];
-            text += ' ';
-        }
-        text.pop_back();
-        for (size_t i = 0; i < text.size(); ++i) {
-            line.text[i] = text[i];
-            line.colour[i] = '0';
-        }
-        line.length = static_cast<int16_t>(text.size());
-        line.hard_end = doc.line_count() % 5 == 0 ? 1 : 0;
-        doc.insert_line(doc.line_count() - 1, line);
-    }
-    doc.delete_line(doc.line_count() - 1);
-    doc.line(doc.line_count() - 1).hard_end = 1;
-}
+void fill_message(Document& doc) { fill_prose(doc, kLines, kWidth); }
 
 // A key in the middle of a paragraph in the middle of the message; typing
 // and backspace alternate so that the text stays as it was.

@@ -1,5 +1,6 @@
 #include "config/settings.h"
 
+#include <algorithm>
 #include <cstring>
 #include <type_traits>
 #include <utility>
@@ -16,7 +17,7 @@ constexpr int kLineSize = 512;
 constexpr int kNameSize = 64;
 constexpr int kValueSize = 400;
 
-enum class Kind { YesNo, Integer, Text, Chars, Modifiers, Lines, TabStop, ColorFormat };
+enum class Kind { YesNo, Integer, Text, Chars, Modifiers, Lines, TabStop, ColorFormat, DraftDays };
 
 struct Field {
     const char* name;
@@ -95,6 +96,8 @@ constexpr Field kFields[] = {
     number_field("ANSIEXT", Kind::YesNo, &Settings::ANSIEXT),
     number_field("UTF8", Kind::Integer, &Settings::UTF8),
     number_field("SPELLRANK", Kind::YesNo, &Settings::SPELLRANK),
+    number_field("DRAFTS", Kind::YesNo, &Settings::DRAFTS),
+    number_field("DRAFTDAYS", Kind::DraftDays, &Settings::DRAFTDAYS),
 };
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -119,6 +122,10 @@ unsigned char read_set_end(std::string_view value, size_t& pos, Grammar grammar)
 }
 
 } // namespace
+
+int32_t settings_draft_days(int32_t value) {
+    return value < 1 ? kDraftDaysDefault : std::min(value, kDraftDaysMax);
+}
 
 bool parse_lines(std::string_view value, std::array<int32_t, 11>& lines) {
     if (value.empty()) return false;
@@ -160,6 +167,9 @@ bool apply(const Field& field, std::string_view value, Settings& settings) {
         settings.*field.number = stop <= 0 || stop > 40 ? 5 : stop;
         break;
     }
+    case Kind::DraftDays:
+        settings.*field.number = settings_draft_days(parse_int(value));
+        break;
     case Kind::ColorFormat: {
         char first = value.empty() ? 0 : upper_ascii(value[0]);
         settings.*field.number = first == '1' || first == 'S' ? 1 : 0;
@@ -280,6 +290,8 @@ void settings_reset(Settings& s) {
     s.ANSIEXT = 0;
     s.UTF8 = kUtf8Off;
     s.SPELLRANK = 0;
+    s.DRAFTS = 0;
+    s.DRAFTDAYS = kDraftDaysDefault;
     s.ctrl_a_input = 0;
 }
 

@@ -70,6 +70,12 @@ struct Settings {
     // (kUtf8* below).  Any other value is no.
     int32_t UTF8;
     int32_t SPELLRANK;    // suggestions likeliest first, and a second round for long words
+    // A caller's unsent message is kept as a draft in the user directory
+    // when a run ends without saving against the caller's will, and offered
+    // back at the caller's next start.
+    int32_t DRAFTS;
+    // Days a draft is kept: 1 to kDraftDaysMax (see settings_draft_days).
+    int32_t DRAFTDAYS;
     int32_t ctrl_a_input; // not read from the file: start-up copies COLORFMT
 
     // Field by field, texts to their full size; two records that were reset
@@ -80,6 +86,14 @@ struct Settings {
 constexpr int32_t kUtf8Off = 0;
 constexpr int32_t kUtf8On = 1;
 constexpr int32_t kUtf8Detect = 2;
+
+constexpr int32_t kDraftDaysDefault = 30;
+// The most a DRAFTDAYS value can say, in either build: the DOS build keeps
+// it in 12 bits.
+constexpr int32_t kDraftDaysMax = 4095;
+// A DRAFTDAYS value as the editor takes it: below 1 the default, above the
+// most the most.
+int32_t settings_draft_days(int32_t value);
 
 // Fills every field with its default.
 void settings_reset(Settings& settings);

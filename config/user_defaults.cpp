@@ -26,22 +26,14 @@ std::string_view stored_text(const char (&text)[N]) {
     return std::string_view(text, strnlen(text, N - 1));
 }
 
-int hex_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
 // "\x" and two hexadecimal digits give one byte; everything else, a lone
 // backslash included, stands for itself.  A decoded zero byte is dropped,
 // as it would silently end the line there.
 void decode_tagline(std::string_view value, char (&out)[kTaglineLineSize]) {
     int kept = 0;
     for (size_t i = 0; i < value.size() && kept < kTaglineLineSize - 1;) {
-        if (value[i] == '\\' && i + 3 < value.size() && value[i + 1] == 'x' && hex_value(value[i + 2]) >= 0 &&
-            hex_value(value[i + 3]) >= 0) {
-            char byte = static_cast<char>(hex_value(value[i + 2]) * 16 + hex_value(value[i + 3]));
+        if (const int escaped = hex_escape_at(value, i); escaped >= 0) {
+            const char byte = static_cast<char>(escaped);
             i += 4;
             if (byte != 0) out[kept++] = byte;
             continue;
@@ -49,23 +41,6 @@ void decode_tagline(std::string_view value, char (&out)[kTaglineLineSize]) {
         out[kept++] = value[i++];
     }
     out[kept] = 0;
-}
-
-// Bytes below 32 and the backslash itself travel as "\xHH", so that a line
-// end or a colour code inside a tagline can't break the line structure.
-void append_encoded(std::string& out, std::string_view text) {
-    static const char kHex[] = "0123456789ABCDEF";
-    for (char c : text) {
-        auto byte = static_cast<unsigned char>(c);
-        if (byte < 32 || c == '\\') {
-            out += '\\';
-            out += 'x';
-            out += kHex[byte >> 4];
-            out += kHex[byte & 15];
-        } else {
-            out += c;
-        }
-    }
 }
 
 std::string render(const Profile& profile, const UserDefaults& d, int32_t user_number) {
@@ -100,7 +75,7 @@ std::string render(const Profile& profile, const UserDefaults& d, int32_t user_n
             out += 'T';
             out += static_cast<char>('1' + tag);
             out += '=';
-            append_encoded(out, stored_text(d.taglines[tag][line]));
+            append_hex_escaped(out, stored_text(d.taglines[tag][line]));
             out += "\r\n";
         }
     }

@@ -101,6 +101,7 @@ enum class SettingId {
     Local, Tag, DirectVideo, Keyboard, Mouse, Fossil, ScrivletMacros, ColorTitle, Scroll, Cursor, BbsTag,
     PersonalDict, Colors, Mci, Lines, EscTicks, ChatKey, TabStop, BbsDisable, Mono, Bbs, DosKey, ComPort, ChatMode,
     Divider, NoTag, NoPerson, Result, Setup, AddSl, Reply, Quoter, WarnTime, AbortTime, DictDir, InsDir, Prefix,
+    Drafts, DraftDays,
 };
 
 struct SettingName {
@@ -148,6 +149,8 @@ constexpr SettingName kSettings[] = {
     {"ADDSL", SettingId::AddSl},
     {"MOUSE", SettingId::Mouse},
     {"BBSDISABLE", SettingId::BbsDisable},
+    {"DRAFTS", SettingId::Drafts},
+    {"DRAFTDAYS", SettingId::DraftDays},
 };
 
 // The one screen mode this system's DOS screen layer offers is a colour one,
@@ -155,6 +158,21 @@ constexpr SettingName kSettings[] = {
 constexpr uint8_t kDetectedMono = 0;
 
 } // namespace
+
+bool dos_drafts(const DosSettings& s) { return (s.reserved & kDosDraftsBit) != 0; }
+
+void dos_set_drafts(DosSettings& s, bool on) {
+    s.reserved = static_cast<uint16_t>(on ? s.reserved | kDosDraftsBit : s.reserved & ~kDosDraftsBit);
+}
+
+int32_t dos_draft_days(const DosSettings& s) { return settings_draft_days(s.reserved >> kDosDraftDaysShift); }
+
+void dos_set_draft_days(DosSettings& s, int32_t days) {
+    const int32_t kept = settings_draft_days(days);
+    const auto stored = static_cast<uint16_t>(kept == kDraftDaysDefault ? 0 : kept);
+    constexpr uint16_t kLowBits = (1u << kDosDraftDaysShift) - 1;
+    s.reserved = static_cast<uint16_t>((s.reserved & kLowBits) | stored << kDosDraftDaysShift);
+}
 
 void dos_settings_defaults(DosSettings& s) {
     s = DosSettings{};
@@ -401,6 +419,8 @@ int DosTables::read_settings_text(const char* path, DosSettings& s) {
         case SettingId::NoPerson: s.NOPERSON.set(value); break;
         case SettingId::DictDir: s.DICTDIR.set(value); break;
         case SettingId::InsDir: s.INSDIR.set(value); break;
+        case SettingId::Drafts: dos_set_drafts(s, parse_yes_no(value, Grammar::Dos) != 0); break;
+        case SettingId::DraftDays: dos_set_draft_days(s, number); break;
         case SettingId::Prefix:
             if (value.size() > 10) {
                 line("Prefix too long... 10 char max.");

@@ -59,6 +59,20 @@ struct DosSettings {
     bool in_set(const std::array<uint8_t, 32>& set, unsigned char c) const { return (set[c / 8] >> (c % 8)) & 1; }
 };
 
+// The word at offset 323 (`reserved`) carries the DOS build's settings that
+// the compiled layout has no place of its own for, as bits of the
+// little-endian word, 0 meaning each one's built-in default: bit 3 DRAFTS,
+// bits 4 to 15 DRAFTDAYS (0: kDraftDaysDefault).
+constexpr uint16_t kDosDraftsBit = 1u << 3;
+constexpr int kDosDraftDaysShift = 4;
+bool dos_drafts(const DosSettings& settings);
+void dos_set_drafts(DosSettings& settings, bool on);
+// The days a draft is kept, 1 to kDraftDaysMax.
+int32_t dos_draft_days(const DosSettings& settings);
+// Stores a DRAFTDAYS value as the editor takes it (settings_draft_days);
+// the default is stored as 0.
+void dos_set_draft_days(DosSettings& settings, int32_t days);
+
 // Everything zero, off or empty except the version "2.5A", MONO (the
 // detected screen: this system's screen is a colour one), MOUSE and
 // COLORTITLE on, ADDSL 30, WARNTIME 90 and ABORTTIME 180.

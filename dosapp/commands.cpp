@@ -187,6 +187,7 @@ void dos_check_spelling(DosRun& run) {
         // The run ends here, and the board hears "not saved".
         s.clock.sleep_ms(kFaultPauseMs);
         s.exit_state = 2;
+        s.unsaved_by_fault = true;
     }
     request_full_redraw(s.screen);
 }

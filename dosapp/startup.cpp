@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/command_loop.h"
+#include "app/drafts.h"
 #include "app/message_file.h"
 #include "app/startup_rules.h"
 #include "config/string_numbers.h"
@@ -80,6 +81,14 @@ bool read_caller(DosRun& run) {
     }
     run.first_title = s.caller.title;
     return true;
+}
+
+// The board names the caller by its caller file, or with SETUP 3 by the
+// user number after "#" in the -H: switch.
+bool caller_identified(const DosRun& run) {
+    const Session& s = run.session;
+    return s.caller.information_present ||
+           (s.settings.SETUP == 3 && run.command_line.handle.find('#') != std::string::npos);
 }
 
 // The caller's port when the settings name one and the local screen is
@@ -315,8 +324,10 @@ int run_dos_editor(const std::vector<std::string>& arguments, DosConsole& consol
     s.leave_context = &run;
     s.own_function = dos_function;
     s.own_context = &run;
+    drafts_start(s, DraftLayout::dos, caller_identified(run));
 
     const int exit_code = command_loop(s);
+    drafts_finish(s);
 
     // A time-out leaves its text standing on the cleared screens.
     if (!s.link.lost() && !s.decoder.timed_out()) run.display->write("\x03" "0\x0c");

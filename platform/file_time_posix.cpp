@@ -1,20 +1,22 @@
-// POSIX implementation of the file time query.
+// POSIX implementation of the file time queries.
 #include "platform/file_time.h"
 
 #include <sys/stat.h>
-#include <time.h>
 
 #include <string>
 
-bool file_modified_local(const char* path, LocalTime& out) {
+bool file_modified_seconds(const char* path, int64_t& out) {
     if (!path || !*path) return false;
     std::string resolved = resolve_nocase(path);
     struct stat info {};
     if (stat(resolved.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return false;
-    time_t when = info.st_mtime;
-    tm parts{};
-    if (!localtime_r(&when, &parts)) return false;
-    out = LocalTime{parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday, parts.tm_hour,
-                    parts.tm_min,         parts.tm_sec,     parts.tm_wday};
+    out = static_cast<int64_t>(info.st_mtime);
+    return true;
+}
+
+bool file_modified_local(const char* path, LocalTime& out) {
+    int64_t seconds = 0;
+    if (!file_modified_seconds(path, seconds)) return false;
+    out = local_time_at(seconds);
     return true;
 }

@@ -24,3 +24,6 @@ void net_close(IoHandle connection);
 // Shuts the sending side: the peer reads the end of the data once all that
 // was sent has arrived.
 void net_shutdown_send(IoHandle connection);
+// Ends the connection for everyone who holds it (an editor started on it
+// too): both directions are shut, and every reader meets its end.
+void net_hang_up(IoHandle connection);

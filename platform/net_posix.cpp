@@ -71,3 +71,7 @@ void net_close(IoHandle connection) {
 void net_shutdown_send(IoHandle connection) {
     if (connection >= 0) shutdown(static_cast<int>(connection), SHUT_WR);
 }
+
+void net_hang_up(IoHandle connection) {
+    if (connection >= 0) shutdown(static_cast<int>(connection), SHUT_RDWR);
+}

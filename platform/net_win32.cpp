@@ -93,3 +93,7 @@ void net_close(IoHandle connection) {
 void net_shutdown_send(IoHandle connection) {
     if (connection != kNoHandle) shutdown(as_socket(connection), SD_SEND);
 }
+
+void net_hang_up(IoHandle connection) {
+    if (connection != kNoHandle) shutdown(as_socket(connection), SD_BOTH);
+}

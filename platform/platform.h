@@ -31,6 +31,10 @@ struct LocalTime {
     int weekday; // 0 = Sunday
 };
 LocalTime local_time();
+// The wall clock: seconds since 1970, UTC.
+int64_t wall_clock_seconds();
+// The local time of a moment given as seconds since 1970 (UTC).
+LocalTime local_time_at(int64_t seconds);
 
 // Value of an environment variable, or nullptr when it is not set.
 const char* get_env(const char* name);
@@ -76,8 +80,10 @@ bool place_new_file(const char* from, const char* to);
 // Gives `to` the permission bits of `from`; false when either is missing.
 bool copy_permissions(const char* from, const char* to);
 // Creates a new, empty, uniquely named file in `directory` (empty: current)
-// and opens it for binary writing; returns nullptr on failure.
-std::FILE* create_temp_file(const std::string& directory, std::string& name_out);
+// and opens it for binary writing; returns nullptr on failure.  The file
+// gets the usual permissions of a new file, or with `owner_only` those that
+// let the user the program runs as alone read and write it.
+std::FILE* create_temp_file(const std::string& directory, std::string& name_out, bool owner_only = false);
 bool remove_file(const char* path);
 
 // Emits the console's simple beep (the link has its own, see link/).

@@ -150,10 +150,14 @@ void sleep_ms(int milliseconds) {
     }
 }
 
-LocalTime local_time() {
-    time_t now = time(nullptr);
+LocalTime local_time() { return local_time_at(wall_clock_seconds()); }
+
+int64_t wall_clock_seconds() { return static_cast<int64_t>(time(nullptr)); }
+
+LocalTime local_time_at(int64_t seconds) {
+    const time_t when = static_cast<time_t>(seconds);
     tm parts{};
-    localtime_r(&now, &parts);
+    localtime_r(&when, &parts);
     return LocalTime{parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday, parts.tm_hour,
                      parts.tm_min,         parts.tm_sec,     parts.tm_wday};
 }
@@ -263,7 +267,7 @@ bool copy_permissions(const char* from, const char* to) {
     return chmod(to, info.st_mode & 07777) == 0;
 }
 
-std::FILE* create_temp_file(const std::string& directory, std::string& name_out) {
+std::FILE* create_temp_file(const std::string& directory, std::string& name_out, bool owner_only) {
     std::string pattern = directory.empty() ? std::string() : directory;
     if (!pattern.empty() && pattern.back() != '/') pattern += '/';
     pattern += ".scrivlet-XXXXXX";
@@ -273,7 +277,7 @@ std::FILE* create_temp_file(const std::string& directory, std::string& name_out)
     // get the usual permissions instead (an existing one's are copied later).
     mode_t mask = umask(0);
     umask(mask);
-    fchmod(fd, 0666 & ~mask);
+    fchmod(fd, owner_only ? 0600 : 0666 & ~mask);
     std::FILE* stream = fdopen(fd, "wb");
     if (!stream) {
         close(fd);

@@ -3,6 +3,7 @@
 
 #include <winsock2.h>
 #include <windows.h>
+#include <sddl.h>
 
 #include <fcntl.h>
 #include <io.h>
@@ -10,6 +11,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "platform/file.h"
 #include "platform/win32_text.h"
@@ -158,6 +160,28 @@ LocalTime local_time() {
     return win32_local_time(now);
 }
 
+int64_t win32_seconds_since_1970(const FILETIME& time) {
+    // A FILETIME counts 100-nanosecond steps from 1601.
+    constexpr int64_t kStepsTo1970 = 116444736000000000LL;
+    const int64_t steps = static_cast<int64_t>((static_cast<uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime);
+    return (steps - kStepsTo1970) / 10000000;
+}
+
+int64_t wall_clock_seconds() {
+    FILETIME now{};
+    GetSystemTimeAsFileTime(&now);
+    return win32_seconds_since_1970(now);
+}
+
+LocalTime local_time_at(int64_t seconds) {
+    const uint64_t steps = static_cast<uint64_t>(seconds) * 10000000ULL + 116444736000000000ULL;
+    FILETIME when{static_cast<DWORD>(steps & 0xFFFFFFFFu), static_cast<DWORD>(steps >> 32)};
+    SYSTEMTIME utc{};
+    SYSTEMTIME local{};
+    if (!FileTimeToSystemTime(&when, &utc) || !SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local)) return local_time();
+    return win32_local_time(local);
+}
+
 const char* get_env(const char* name) { return std::getenv(name); }
 
 void write_stdout_bytes(const char* data, size_t length) {
@@ -275,7 +299,55 @@ bool copy_permissions(const char* from, const char* to) {
     return SetFileAttributesW(win32_wide(to).c_str(), wanted) != 0;
 }
 
-std::FILE* create_temp_file(const std::string& directory, std::string& name_out) {
+namespace {
+
+// A security descriptor whose list lets the user this process runs as alone
+// at the file (and is protected from the directory's inherited entries).
+class OwnerOnlySecurity {
+public:
+    OwnerOnlySecurity() {
+        HANDLE token = nullptr;
+        if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return;
+        DWORD size = 0;
+        GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+        std::vector<BYTE> user(size);
+        const bool known = size > 0 && GetTokenInformation(token, TokenUser, user.data(), size, &size);
+        CloseHandle(token);
+        LPWSTR sid = nullptr;
+        if (!known || !ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid, &sid)) return;
+        const std::wstring text = L"D:P(A;;FA;;;" + std::wstring(sid) + L")";
+        LocalFree(sid);
+        if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(text.c_str(), SDDL_REVISION_1, &descriptor_, nullptr)) {
+            descriptor_ = nullptr;
+        }
+    }
+    ~OwnerOnlySecurity() {
+        if (descriptor_ != nullptr) LocalFree(descriptor_);
+    }
+    OwnerOnlySecurity(const OwnerOnlySecurity&) = delete;
+    OwnerOnlySecurity& operator=(const OwnerOnlySecurity&) = delete;
+    // Null when the descriptor could not be made.
+    SECURITY_ATTRIBUTES* attributes() {
+        if (descriptor_ == nullptr) return nullptr;
+        attributes_ = SECURITY_ATTRIBUTES{sizeof(SECURITY_ATTRIBUTES), descriptor_, FALSE};
+        return &attributes_;
+    }
+
+private:
+    PSECURITY_DESCRIPTOR descriptor_ = nullptr;
+    SECURITY_ATTRIBUTES attributes_{};
+};
+
+} // namespace
+
+std::FILE* create_temp_file(const std::string& directory, std::string& name_out, bool owner_only) {
+    OwnerOnlySecurity private_file;
+    SECURITY_ATTRIBUTES* security = nullptr;
+    if (owner_only) {
+        // A file that must be private is not made at all when it can't be.
+        security = private_file.attributes();
+        if (security == nullptr) return nullptr;
+    }
     std::string base = directory;
     if (!base.empty() && base.back() != '\\' && base.back() != '/') base += '\\';
     static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
@@ -286,7 +358,7 @@ std::FILE* create_temp_file(const std::string& directory, std::string& name_out)
             seed = seed * 1103515245u + 12345u;
             name += kLetters[(seed >> 16) % (sizeof kLetters - 1)];
         }
-        HANDLE file = CreateFileW(win32_wide(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+        HANDLE file = CreateFileW(win32_wide(name).c_str(), GENERIC_WRITE, 0, security, CREATE_NEW,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file == INVALID_HANDLE_VALUE) {
             if (GetLastError() == ERROR_FILE_EXISTS) continue;

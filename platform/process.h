@@ -18,10 +18,21 @@
 // signal ended it, or -1 when it could not be started.
 int process_run_command(const char* command, IoHandle terminal);
 
-// Starts arguments[0] with those arguments (no search of PATH), with the
-// process's standard streams and `keep` (kNoHandle: none) under its own
-// number or value; no other descriptor or handle is passed on.  Returns the process id, or -1.
-long process_spawn(const std::vector<std::string>& arguments, IoHandle keep);
+// Where and how process_spawn starts a program.
+struct SpawnOptions {
+    std::string directory;                // its current directory (relative: from the process's own); empty: the same
+    std::vector<std::string> environment; // "NAME=value" entries added to the process's environment
+    // Away from the process's terminal: no controlling terminal or console,
+    // the standard streams on the null device.
+    bool detached = false;
+};
+
+// Starts arguments[0] with those arguments (no search of PATH; a relative
+// path counts from the process's current directory, wherever the program
+// starts), with the process's standard streams (unless detached) and `keep`
+// (kNoHandle: none) under its own number or value; no other descriptor or
+// handle is passed on.  Returns the process id, or -1.
+long process_spawn(const std::vector<std::string>& arguments, IoHandle keep, const SpawnOptions& options = {});
 
 // Whether the process started by process_spawn has ended: 1 ended, with its
 // exit status in `exit_status` (128 + the signal number when a signal ended

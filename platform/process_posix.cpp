@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -138,7 +140,7 @@ int process_run_command(const char* command, IoHandle terminal) {
     return result;
 }
 
-long process_spawn(const std::vector<std::string>& arguments, IoHandle keep) {
+long process_spawn(const std::vector<std::string>& arguments, IoHandle keep, const SpawnOptions& options) {
     const int keep_fd = keep >= 0 && keep <= 1 << 30 ? static_cast<int>(keep) : -1;
     if (arguments.empty()) return -1;
     // Everything exec needs is made before the fork.
@@ -146,10 +148,42 @@ long process_spawn(const std::vector<std::string>& arguments, IoHandle keep) {
     argv.reserve(arguments.size() + 1);
     for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
+    // A relative program path names a program from here, wherever it is
+    // started.
+    std::string program = arguments[0];
+    if (!options.directory.empty() && !program.empty() && program[0] != '/') {
+        char here[4096];
+        if (!getcwd(here, sizeof here)) return -1;
+        program = std::string(here) + "/" + program;
+    }
+    // The process's environment, less the names given anew, and the new
+    // entries after it.
+    std::vector<char*> envp;
+    for (char** entry = environ; entry && *entry; ++entry) {
+        const std::string_view name(*entry, std::strcspn(*entry, "="));
+        bool replaced = false;
+        for (const std::string& added : options.environment)
+            replaced = replaced || std::string_view(added).substr(0, added.find('=')) == name;
+        if (!replaced) envp.push_back(*entry);
+    }
+    for (const std::string& added : options.environment) envp.push_back(const_cast<char*>(added.c_str()));
+    envp.push_back(nullptr);
+    const char* directory = options.directory.empty() ? nullptr : options.directory.c_str();
     pid_t child = fork();
     if (child == 0) {
         close_others_on_exec(keep_fd);
-        execv(argv[0], argv.data());
+        if (options.detached) {
+            // A session of its own has no controlling terminal.
+            setsid();
+            const int null_fd = open("/dev/null", O_RDWR);
+            if (null_fd < 0) _exit(127);
+            dup2(null_fd, STDIN_FILENO);
+            dup2(null_fd, STDOUT_FILENO);
+            dup2(null_fd, STDERR_FILENO);
+            if (null_fd > STDERR_FILENO) close(null_fd);
+        }
+        if (directory && chdir(directory) != 0) _exit(127);
+        execve(program.c_str(), argv.data(), envp.data());
         _exit(127);
     }
     return child > 0 ? static_cast<long>(child) : -1;

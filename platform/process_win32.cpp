@@ -7,6 +7,9 @@
 #include <cstring>
 #include <atomic>
 #include <map>
+#include <string>
+#include <vector>
+#include <cwchar>
 
 #include "platform/win32_text.h"
 
@@ -41,14 +44,17 @@ void append_quoted(std::wstring& line, const std::wstring& argument) {
     line += L'"';
 }
 
-// Starts `line` with only `inherited` handles passed on (none when empty).
+// Starts `line` with only `inherited` handles passed on (none when empty),
+// with `more_flags` for CreateProcess, in `directory` (null: this one) and
+// with `environment` (a block of UTF-16 entries; null: this process's).
 HANDLE start(const std::wstring& application, std::wstring line, HANDLE* inherited, DWORD count,
-             const STARTUPINFOW& base) {
+             const STARTUPINFOW& base, DWORD more_flags = 0, wchar_t* environment = nullptr,
+             const wchar_t* directory = nullptr) {
     STARTUPINFOEXW info{};
     info.StartupInfo = base;
     info.StartupInfo.cb = sizeof info;
     PROCESS_INFORMATION process{};
-    DWORD flags = 0;
+    DWORD flags = more_flags | (environment ? CREATE_UNICODE_ENVIRONMENT : 0);
     LPPROC_THREAD_ATTRIBUTE_LIST attributes = nullptr;
     std::string attribute_space;
     if (count > 0) {
@@ -66,7 +72,8 @@ HANDLE start(const std::wstring& application, std::wstring line, HANDLE* inherit
         }
     }
     BOOL started = CreateProcessW(application.empty() ? nullptr : application.c_str(), line.data(), nullptr, nullptr,
-                                  count > 0 ? TRUE : FALSE, flags, nullptr, nullptr, &info.StartupInfo, &process);
+                                  count > 0 ? TRUE : FALSE, flags, environment, directory, &info.StartupInfo,
+                                  &process);
     if (attributes) DeleteProcThreadAttributeList(attributes);
     if (!started) return nullptr;
     CloseHandle(process.hThread);
@@ -81,6 +88,31 @@ void pass_on(HANDLE handle, HANDLE* list, DWORD& count) {
         if (list[i] == handle) return;
     if (!SetHandleInformation(handle, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT)) return;
     list[count++] = handle;
+}
+
+// This process's environment with `added` ("NAME=value") in place of
+// entries of the same names (which Windows matches in any case), as the
+// block CreateProcess takes.
+std::wstring environment_block(const std::vector<std::string>& added) {
+    std::vector<std::wstring> entries;
+    for (const std::string& entry : added) entries.push_back(win32_wide(entry));
+    std::wstring block;
+    if (wchar_t* own = GetEnvironmentStringsW()) {
+        for (const wchar_t* entry = own; *entry; entry += wcslen(entry) + 1) {
+            // Entries naming a drive's directory start with "=".
+            const wchar_t* equals = wcschr(entry + 1, L'=');
+            const size_t name_length = equals ? static_cast<size_t>(equals - entry) : wcslen(entry);
+            bool replaced = false;
+            for (const std::wstring& mine : entries)
+                replaced = replaced || (mine.size() > name_length && mine[name_length] == L'=' &&
+                                        _wcsnicmp(mine.c_str(), entry, name_length) == 0);
+            if (!replaced) block.append(entry, wcslen(entry) + 1);
+        }
+        FreeEnvironmentStringsW(own);
+    }
+    for (const std::wstring& mine : entries) block.append(mine.c_str(), mine.size() + 1);
+    block += L'\0';
+    return block;
 }
 
 std::atomic<int> g_commands_running{0};
@@ -141,7 +173,7 @@ int process_run_command(const char* command, IoHandle terminal) {
     return result;
 }
 
-long process_spawn(const std::vector<std::string>& arguments, IoHandle keep) {
+long process_spawn(const std::vector<std::string>& arguments, IoHandle keep, const SpawnOptions& options) {
     if (arguments.empty()) return -1;
     std::wstring line;
     for (const std::string& argument : arguments) {
@@ -151,9 +183,17 @@ long process_spawn(const std::vector<std::string>& arguments, IoHandle keep) {
     STARTUPINFOW base{};
     base.cb = sizeof base;
     base.dwFlags = STARTF_USESTDHANDLES;
-    base.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    base.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
-    base.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    HANDLE null_device = INVALID_HANDLE_VALUE;
+    if (options.detached) {
+        SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+        null_device = CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                                  OPEN_EXISTING, 0, nullptr);
+        base.hStdInput = base.hStdOutput = base.hStdError = null_device;
+    } else {
+        base.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+        base.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+        base.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    }
     HANDLE list[4];
     DWORD count = 0;
     pass_on(base.hStdInput, list, count);
@@ -161,9 +201,22 @@ long process_spawn(const std::vector<std::string>& arguments, IoHandle keep) {
     pass_on(base.hStdError, list, count);
     HANDLE kept = reinterpret_cast<HANDLE>(keep);
     if (keep != kNoHandle) pass_on(kept, list, count);
-    HANDLE process = start(win32_wide(arguments[0]), line, list, count, base);
+    std::wstring environment = options.environment.empty() ? std::wstring() : environment_block(options.environment);
+    // A relative directory counts from this process's own.
+    std::wstring directory;
+    if (!options.directory.empty()) {
+        const std::wstring given = win32_wide(options.directory);
+        directory.resize(MAX_PATH * 4);
+        const DWORD length = GetFullPathNameW(given.c_str(), static_cast<DWORD>(directory.size()), directory.data(),
+                                              nullptr);
+        directory = length > 0 && length < directory.size() ? directory.substr(0, length) : given;
+    }
+    HANDLE process = start(win32_wide(arguments[0]), line, list, count, base,
+                           options.detached ? DETACHED_PROCESS : 0, environment.empty() ? nullptr : environment.data(),
+                           directory.empty() ? nullptr : directory.c_str());
     // The handle goes to that child only; later children must not get it.
     if (keep != kNoHandle) SetHandleInformation(kept, HANDLE_FLAG_INHERIT, 0);
+    if (null_device != INVALID_HANDLE_VALUE) CloseHandle(null_device);
     if (!process) return -1;
     const long id = static_cast<long>(GetProcessId(process));
     children()[id] = process;

@@ -15,6 +15,7 @@ inline std::wstring win32_wide(const std::string& text) { return win32_wide(text
 std::string win32_utf8(const wchar_t* text);
 
 LocalTime win32_local_time(const SYSTEMTIME& time);
+int64_t win32_seconds_since_1970(const FILETIME& time);
 
 // Windows Sockets started once for the process; false when they can't be.
 bool win32_sockets_ready();

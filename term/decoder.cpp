@@ -157,6 +157,7 @@ int KeyDecoder::input_pump(int ms) {
     uint32_t start = clock_.now_ms();
     if (!timer_started_) restart_idle_timer();
     for (;;) {
+        if (pump_hook_) pump_hook_();
         bool arrived = false;
         if (source_.console_present()) {
             unsigned char buffer[kReadChunk];

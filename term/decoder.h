@@ -109,6 +109,11 @@ public:
                const UserDefaults& user);
 
     void set_hooks(DecoderHooks hooks) { hooks_ = std::move(hooks); }
+    // Called on every pass of the input pump, so at least every
+    // kPumpStepMs while the editor waits for a key and once for every key
+    // read: work that goes on while the caller types or sits idle hangs
+    // here (the draft of the message).  It must not read keys.
+    void set_pump_hook(std::function<void()> hook) { pump_hook_ = std::move(hook); }
     // The tables that say which console keys run a local macro; without
     // the names no key runs one.  Without the macro list every named key goes
     // to the macro hook, which then looks the name up itself.
@@ -224,6 +229,7 @@ private:
     const Settings& settings_;
     const UserDefaults& user_;
     DecoderHooks hooks_;
+    std::function<void()> pump_hook_;
     const KeyNames* key_names_ = nullptr;
     const Macros* macros_ = nullptr;
 

@@ -23,6 +23,9 @@ command -v x86_64-w64-mingw32-g++-posix >/dev/null || need+=(mingw-w64)
 [ -x /usr/lib/wine/wine64 ] || command -v wine64 >/dev/null || need+=(wine wine64)
 # tmux: the terminal the Windows console session is tested on.
 command -v tmux >/dev/null || need+=(tmux)
+# Real telnet clients through the test board: C-Kermit and telnet.
+command -v kermit >/dev/null || need+=(ckermit)
+command -v telnet >/dev/null || need+=(telnet)
 if [ ${#need[@]} -gt 0 ]; then
   echo "installing: ${need[*]}"
   export DEBIAN_FRONTEND=noninteractive

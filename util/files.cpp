@@ -122,12 +122,13 @@ int list_files(const char* pattern, ListCallback callback, void* context) {
     return list.passed;
 }
 
-bool ReplacingFile::open(const char* path) {
+bool ReplacingFile::open(const char* path, bool owner_only) {
     abandon();
     if (!path || !*path) return false;
     target_ = path;
+    owner_only_ = owner_only;
     std::string name;
-    std::FILE* stream = create_temp_file(directory_of(target_), name);
+    std::FILE* stream = create_temp_file(directory_of(target_), name, owner_only);
     if (!stream) return false;
     stream_ = File(stream);
     temp_ = name;
@@ -149,8 +150,9 @@ bool ReplacingFile::finish(bool replace) {
     ok = stream_.close() && ok;
     if (ok && replace) {
         // A new file keeps the temporary file's permissions; an old one's
-        // are carried over so that the board can still read it.
-        copy_permissions(target_.c_str(), temp_.c_str());
+        // are carried over so that the board can still read it (a private
+        // file stays private).
+        if (!owner_only_) copy_permissions(target_.c_str(), temp_.c_str());
         ok = replace_file(temp_.c_str(), target_.c_str());
     } else if (ok) {
         ok = place_new_file(temp_.c_str(), target_.c_str());

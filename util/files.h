@@ -58,8 +58,10 @@ public:
     ReplacingFile& operator=(const ReplacingFile&) = delete;
     ~ReplacingFile() { abandon(); }
 
-    // Creates the temporary file beside `path`; false when it can't.
-    bool open(const char* path);
+    // Creates the temporary file beside `path`; false when it can't.  With
+    // `owner_only` the file is readable by the user the program runs as
+    // alone, from its first byte on, whatever the old file allowed.
+    bool open(const char* path, bool owner_only = false);
     std::FILE* get() const { return stream_.get(); }
     // Writes the bytes; false (and the file counts as failed) on a short write.
     bool write(const char* data, size_t length);
@@ -79,5 +81,6 @@ private:
     File stream_;
     std::string target_;
     std::string temp_;
+    bool owner_only_ = false;
 };
 

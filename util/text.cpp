@@ -88,3 +88,33 @@ int32_t parse_yes_no(std::string_view value) {
     char first = upper_ascii(value[0]);
     return first == 'T' || first == 'Y' || (first >= '1' && first <= '9') ? 1 : 0;
 }
+
+int hex_digit_value(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+void append_hex_escaped(std::string& out, std::string_view text) {
+    static const char kHex[] = "0123456789ABCDEF";
+    for (char c : text) {
+        auto byte = static_cast<unsigned char>(c);
+        if (byte < 32 || c == '\\') {
+            out += '\\';
+            out += 'x';
+            out += kHex[byte >> 4];
+            out += kHex[byte & 15];
+        } else {
+            out += c;
+        }
+    }
+}
+
+int hex_escape_at(std::string_view text, size_t at) {
+    if (at >= text.size() || text.size() - at < 4) return -1;
+    if (text[at] != '\\' || text[at + 1] != 'x') return -1;
+    const int high = hex_digit_value(text[at + 2]);
+    const int low = hex_digit_value(text[at + 3]);
+    return high < 0 || low < 0 ? -1 : high * 16 + low;
+}

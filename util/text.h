@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 // Byte 3 starts a colour code in the editor's texts: CC "6" ... CC "0".  A
@@ -40,3 +41,14 @@ int32_t parse_yes_no(std::string_view value);
 // digits up to the first other character, 0 when there are none.  Values
 // beyond the 32-bit range saturate instead of overflowing.
 int32_t parse_int(std::string_view text);
+
+// Stored text files keep one value a line: bytes below 32 and the backslash
+// itself travel as "\xHH" (a backslash, "x" and two upper-case hexadecimal
+// digits), every other byte as it stands, so that a line end or a colour
+// code inside a value can't break the line structure.
+void append_hex_escaped(std::string& out, std::string_view text);
+// The value of one hexadecimal digit (either case), or -1.
+int hex_digit_value(char c);
+// The byte of the escape "\xHH" (either case of hex digit) that starts at
+// text[at], or -1 when none starts there.
+int hex_escape_at(std::string_view text, size_t at);

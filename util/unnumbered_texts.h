@@ -65,6 +65,30 @@ inline constexpr const char kFormatFilesIn[] = CC "5Files in " CC "2%s";
 inline constexpr const char kTextSaveAsPrompt[] = CC "2Save as: " CC "1";
 inline constexpr const char kTextOverwriteQuestion[] = CC "2File exists.  Overwrite? " CC "1";
 
+// --- Drafts ----------------------------------------------------------------
+
+// The editor's question at start-up, on the bottom row: when the caller's
+// unsent message was written (kFormatDraftDate and the clock).  Y or Enter
+// resumes it, N discards it.
+inline constexpr const char kFormatResumeDraft[] =
+    CC "2Resume your unsent message of " CC "1%s" CC "2? [Yn] " CC "1";
+// Year, month and day, before the 24-hour clock.
+inline constexpr const char kFormatDraftDate[] = "%04d-%02d-%02d ";
+// The DOS build says it on a screen of its own: when the message was
+// written (kFormatDosDraftDate and its 12-hour clock), its title, then the
+// question.
+inline constexpr const char kFormatDosDraftNotice[] = CC "5You have an unsent message, written " CC "2%s" CC "5.";
+inline constexpr const char kFormatDosDraftTitle[] = CC "5Title: " CC "2%s";
+inline constexpr const char kTextDosResumeDraft[] = CC "2Resume it? [Yn] " CC "1";
+// Month, day and the year's last two digits.
+inline constexpr const char kFormatDosDraftDate[] = "%02d-%02d-%02d ";
+// On the status line of the first screen.  The number of lines of the draft
+// that did not fit the line limit.
+inline constexpr const char kFormatDraftCut[] =
+    CC "6Your unsent message was cut to fit the line limit: %d line(s) left out." CC "0";
+inline constexpr const char kTextDraftDamaged[] =
+    CC "6Your unsent message could not be read and was discarded." CC "0";
+
 // --- The status row and listings ------------------------------------------
 
 // The cursor's line and column, from 1.

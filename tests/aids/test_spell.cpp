@@ -233,17 +233,34 @@ void edits1(const std::string& word, Visit&& visit) {
     static const std::string kAlphabet = "abcdefghijklmnopqrstuvwxyz'";
     const size_t n = word.size();
     if (n > static_cast<size_t>(kCheckedWordMax)) return;
+    // One buffer edited in place and put back: the reference runs over
+    // hundreds of thousands of candidates, and a string made for each
+    // would cost minutes under the sanitizers.
+    std::string c = word;
     for (size_t i = 1; i < n; ++i) {
-        std::string c = word;
         std::swap(c[i - 1], c[i]);
         visit(std::string_view(c));
+        std::swap(c[i - 1], c[i]);
     }
-    for (size_t i = 0; i < n; ++i) visit(std::string_view(word.substr(0, i) + word.substr(i + 1)));
     for (size_t i = 0; i < n; ++i) {
-        for (char a : kAlphabet) visit(std::string_view(word.substr(0, i) + a + word.substr(i + 1)));
+        c.erase(i, 1);
+        visit(std::string_view(c));
+        c.insert(i, 1, word[i]);
+    }
+    for (size_t i = 0; i < n; ++i) {
+        for (char a : kAlphabet) {
+            c[i] = a;
+            visit(std::string_view(c));
+        }
+        c[i] = word[i];
     }
     for (size_t i = 0; i <= n; ++i) {
-        for (char a : kAlphabet) visit(std::string_view(word.substr(0, i) + a + word.substr(i)));
+        c.insert(i, 1, kAlphabet[0]);
+        for (char a : kAlphabet) {
+            c[i] = a;
+            visit(std::string_view(c));
+        }
+        c.erase(i, 1);
     }
 }
 

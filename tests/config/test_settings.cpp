@@ -129,6 +129,9 @@ TEST_F(SettingsFile, ScalarValueKinds) {
         {"DOSKEY: [zz]", &Settings::DOSKEY, 0},
         {"ANSIEXT: [Yes]", &Settings::ANSIEXT, 1},     {"ansiext: [no]", &Settings::ANSIEXT, 0},
         {"UTF8: [2]", &Settings::UTF8, 2},             {"UTF8: [1 on]", &Settings::UTF8, 1},
+        {"DRAFTS: [Yes]", &Settings::DRAFTS, 1},       {"drafts: [no]", &Settings::DRAFTS, 0},
+        {"DRAFTDAYS: [7]", &Settings::DRAFTDAYS, 7},   {"DRAFTDAYS: [0]", &Settings::DRAFTDAYS, 30},
+        {"DRAFTDAYS: [-3]", &Settings::DRAFTDAYS, 30}, {"DRAFTDAYS: [4096]", &Settings::DRAFTDAYS, 4095},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -275,6 +278,8 @@ TEST(SettingsDefaults, Reset) {
     EXPECT_EQ(s.BBSTAG | s.TAG | s.CHATKEY | s.DOSKEY | s.COLORFMT | s.MOUSE | s.BAUD | s.SPELLRANK | s.ctrl_a_input, 0);
     EXPECT_EQ(s.ANSIEXT, 0);
     EXPECT_EQ(s.UTF8, kUtf8Off);
+    EXPECT_EQ(s.DRAFTS, 0);
+    EXPECT_EQ(s.DRAFTDAYS, 30);
 }
 
 } // namespace

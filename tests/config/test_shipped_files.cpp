@@ -50,15 +50,18 @@ TEST(ShippedFiles, DefaultKeyFileIsTheBuiltinTable) {
     }
 }
 
-// The one difference: the shipped file turns the ranked suggestions on,
-// the built-in defaults keep the plain order.
-TEST(ShippedFiles, DefaultSettingsFileIsTheBuiltinDefaultsButRankedSpelling) {
+// The two differences: the shipped file turns the ranked suggestions and
+// the drafts on, the built-in defaults keep the plain order and no drafts.
+TEST(ShippedFiles, DefaultSettingsFileIsTheBuiltinDefaultsButRankedSpellingAndDrafts) {
     Settings defaults;
     settings_reset(defaults);
     Settings shipped = read_settings("CONFIG/DEFAULT.DEF");
     EXPECT_EQ(defaults.SPELLRANK, 0);
     EXPECT_EQ(shipped.SPELLRANK, 1);
     shipped.SPELLRANK = defaults.SPELLRANK;
+    EXPECT_EQ(defaults.DRAFTS, 0);
+    EXPECT_EQ(shipped.DRAFTS, 1);
+    shipped.DRAFTS = defaults.DRAFTS;
     EXPECT_TRUE(shipped == defaults);
 }
 
@@ -74,6 +77,8 @@ TEST(ShippedFiles, PresetsSetWhatTheyPromise) {
     EXPECT_EQ(local.CHATKEY, kModCtrl | kModAlt);
     EXPECT_EQ(sbbs.SPELLRANK, 1);
     EXPECT_EQ(local.SPELLRANK, 1);
+    EXPECT_EQ(sbbs.DRAFTS, 1);
+    EXPECT_EQ(local.DRAFTS, 1);
 
     KeyBindings builtin;
     keys_builtin(builtin);

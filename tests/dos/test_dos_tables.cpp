@@ -7,7 +7,9 @@
 #include <iterator>
 #include <string>
 
+#include "config/settings.h"
 #include "dos/builtin_strings.h"
+#include "dos/editor_config.h"
 #include "dos/stamp.h"
 #include "dos/tables.h"
 #include "dos/recording_console.h"
@@ -129,6 +131,43 @@ TEST_F(DosTablesTest, DosSettingsGrammar) {
     EXPECT_NE(out.find("Error in parameter:\r\nQ is not a valid choice, ignoring.\r\n"), std::string::npos);
     EXPECT_NE(out.find("Prefix too long... 10 char max.\r\n"), std::string::npos);
     EXPECT_EQ(out.find("Handling"), std::string::npos); // only in the detailed report
+}
+
+// DRAFTS and DRAFTDAYS live in the little-endian word at offset 323, 0
+// meaning the built-in default (no drafts, 30 days), and reach the editor's
+// settings as the editor reads its own.
+TEST_F(DosTablesTest, DraftSettingsLiveInTheWordAtOffset323) {
+    const struct {
+        const char* text;
+        uint16_t word;
+        int32_t drafts;
+        int32_t days;
+    } cases[] = {
+        {"", 0x0000, 0, 30},
+        {"DRAFTS: [Y]\r\n", 0x0008, 1, 30},
+        {"DRAFTS: [Yes]\r\n", 0x0000, 0, 30}, // only Y or 1 are on
+        {"DRAFTS: [1]\r\nDRAFTDAYS: [7]\r\n", 0x0078, 1, 7},
+        {"DRAFTDAYS: [30]\r\n", 0x0000, 0, 30},
+        {"DRAFTDAYS: [0]\r\n", 0x0000, 0, 30},
+        {"DRAFTDAYS: [-4]\r\nDRAFTS: [y]\r\n", 0x0008, 1, 30},
+        {"DRAFTDAYS: [4095]\r\n", 0xFFF0, 0, 4095},
+        {"DRAFTDAYS: [70000]\r\nDRAFTS: [Y]\r\nDRAFTS: [N]\r\n", 0xFFF0, 0, 4095},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        config("X.DEF", c.text);
+        ASSERT_EQ(tables.compile_settings("X"), kCompiled);
+        const std::string b = stored("X.SET");
+        ASSERT_EQ(b.size(), 336u);
+        EXPECT_EQ(static_cast<unsigned char>(b[323]) | static_cast<unsigned char>(b[324]) << 8, c.word);
+        DosSettings dos{};
+        ASSERT_TRUE(decode_settings(b, dos));
+        Settings editor{};
+        dos_settings_to_editor(dos, editor);
+        EXPECT_EQ(editor.DRAFTS, c.drafts);
+        EXPECT_EQ(editor.DRAFTDAYS, c.days);
+    }
+    EXPECT_EQ(console.output.find("Unknown Setting"), std::string::npos);
 }
 
 TEST_F(DosTablesTest, ShorterTextKeepsTheLongerOnesTail) {

@@ -165,10 +165,10 @@ TEST(DosPolling, BatchMacroRunsThroughTheShellAndLeavesNoBatchBehind) {
     run.send("kept");
     ASSERT_TRUE(run.wait_for("kept"));
     run.send("\x1b[1;3Q"); // Alt-F2
-    for (int i = 0; i < 200 && !fs::exists(board.node.file("BATCH.TXT")); ++i) run.pump(25);
+    ASSERT_TRUE(run.pump_until([&] { return fs::exists(board.node.file("BATCH.TXT")); }));
     ASSERT_TRUE(run.wait_for("kept"));
     // The batch goes once the screen is back.
-    for (int i = 0; i < 200 && fs::exists(board.node.file("TEMP$$$$.BAT")); ++i) run.pump(25);
+    run.pump_until([&] { return !fs::exists(board.node.file("TEMP$$$$.BAT")); });
     EXPECT_EQ(board.node.read("BATCH.TXT"), "ran\n");
     EXPECT_NE(run.raw().find("Swapping...."), std::string::npos);
     EXPECT_FALSE(fs::exists(board.node.file("TEMP$$$$.BAT")));

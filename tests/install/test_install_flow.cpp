@@ -446,7 +446,7 @@ TEST(InstallFlow, LineEditorKeysAndCursorShapes) {
     // with a block cursor.
     run.send("\x1b[2~");
     ASSERT_TRUE(run.wait_for(offered));
-    for (int i = 0; i < 40 && run.raw().find("\x1b[1 q") == std::string::npos; ++i) run.pump(25);
+    run.pump_until([&] { return run.raw().find("\x1b[1 q") != std::string::npos; });
     EXPECT_NE(run.raw().find("\x1b[1 q"), std::string::npos);
     EXPECT_EQ(attr_at(run, 5, question + 1), 0x1F);
     // Home, overwrite one character, Delete the next, End, append, Left,

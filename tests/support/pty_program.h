@@ -1,5 +1,5 @@
-// A program on a pseudo-terminal of 80 x 25 with scripted keys, its screen
-// read through a terminal emulator.
+// A program on a pseudo-terminal (80 x 25 unless told) with scripted keys,
+// its screen read through a terminal emulator.
 #pragma once
 
 #include <fcntl.h>
@@ -23,13 +23,14 @@ inline std::string install_program() {
     return path ? path : "scrivlet-install";
 }
 
-// A full-screen program on a pty of 80 x 25 (the installer, the DOS build),
-// with scripted keys and its screen read through a terminal emulator.
+// A full-screen program on a pty of 80 x 25 or the size given (the
+// installer, the DOS build, a telnet client), with scripted keys and its
+// screen read through a terminal emulator.
 class InstallRun {
 public:
     explicit InstallRun(const std::string& cwd, bool utf8 = false, const std::string& program = install_program(),
-                        const std::vector<std::string>& arguments = {})
-        : utf8_(utf8), vt_(80, 25) {
+                        const std::vector<std::string>& arguments = {}, int cols = 80, int rows = 25)
+        : utf8_(utf8), cols_(cols), rows_(rows), vt_(cols, rows) {
         vt_.enable_altscreen();
         master_ = posix_openpt(O_RDWR | O_NOCTTY);
         if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
@@ -39,7 +40,7 @@ public:
             setsid();
             int slave = open(slave_name.c_str(), O_RDWR);
             if (slave < 0) _exit(126);
-            winsize size{25, 80, 0, 0};
+            winsize size{static_cast<unsigned short>(rows), static_cast<unsigned short>(cols), 0, 0};
             ioctl(slave, TIOCSWINSZ, &size);
             dup2(slave, 0);
             dup2(slave, 1);
@@ -86,8 +87,22 @@ public:
         } else {
             vt_.feed(bytes);
         }
-        for (int r = 0; r < 25; ++r) seen_.insert(trimmed(row(r)));
+        for (int r = 0; r < rows_; ++r) seen_.insert(trimmed(row(r)));
         return true;
+    }
+
+    // Reads what the program sends until the condition holds, 30 s at most;
+    // whether it came to hold.  Time, not reads, for the same reason as
+    // wait_for; the limit is longer for conditions a child process of the
+    // program brings about (a shell, a batch), which a loaded machine slows.
+    template <typename Condition>
+    bool pump_until(Condition&& holds) {
+        for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+             std::chrono::steady_clock::now() < end;) {
+            if (holds()) return true;
+            if (!pump(25)) return holds();
+        }
+        return holds();
     }
 
     // Waits (10 s at most) until the screen shows the text.  The limit is
@@ -134,7 +149,7 @@ public:
 
     std::string row(int r) const {
         std::string text;
-        for (int c = 0; c < 80; ++c) {
+        for (int c = 0; c < cols_; ++c) {
             auto cell = vt_.cell(c, r);
             text.push_back(cell ? static_cast<char>(cell->ch) : '?');
         }
@@ -148,11 +163,11 @@ public:
     }
     std::string screen() const {
         std::string all;
-        for (int r = 0; r < 25; ++r) all += row(r) + "\n";
+        for (int r = 0; r < rows_; ++r) all += row(r) + "\n";
         return all;
     }
     int find_row(const std::string& text) const {
-        for (int r = 0; r < 25; ++r) {
+        for (int r = 0; r < rows_; ++r) {
             if (row(r).find(text) != std::string::npos) return r;
         }
         return -1;
@@ -178,6 +193,8 @@ private:
     }
 
     bool utf8_;
+    int cols_;
+    int rows_;
     VTermTerminal vt_;
     int master_ = -1;
     pid_t pid_ = -1;

@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <set>
 #include <string>
@@ -18,6 +20,24 @@
 
 #include "support/run_program.h"
 #include "support/vterm_terminal.h"
+
+inline std::string dos_program_built() {
+    const char* path = std::getenv("SCRIVLET_DOS_EXE");
+    return path ? path : "scrivlet-dos";
+}
+
+// Lays out a program directory of the DOS build in `dir` as a board
+// installs it for callers on a socket: the program, its texts, the default
+// keys and SOCKET.DEF.  Returns the program's path.
+inline std::string lay_out_dos_program(const std::string& dir) {
+    namespace fs = std::filesystem;
+    const fs::path dist = fs::path(std::getenv("SCRIVLET_SOURCE_DIR")) / "dos" / "dist";
+    fs::create_directories(fs::path(dir) / "CONFIG");
+    fs::copy_file(dos_program_built(), fs::path(dir) / "scrivlet-dos");
+    fs::copy_file(dist / "SCRIVLET.STR", fs::path(dir) / "SCRIVLET.STR");
+    for (const char* name : {"SOCKET.DEF", "DEFAULT.KEY"}) fs::copy_file(dist / name, fs::path(dir) / "CONFIG" / name);
+    return (fs::path(dir) / "scrivlet-dos").string();
+}
 
 inline std::string board_program() {
     std::string editor = editor_program();
@@ -67,6 +87,21 @@ public:
         }
         return output_.find(text) != std::string::npos;
     }
+    // Waits for a whole line of the output that holds `text` (at most
+    // 20 s); the line without its end, or empty when none came.
+    std::string line_with(const std::string& text) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        for (;;) {
+            const size_t at = output_.find(text);
+            const size_t line_end = at == std::string::npos ? at : output_.find('\n', at);
+            if (line_end != std::string::npos) {
+                const size_t line_start = output_.rfind('\n', at);
+                const size_t from = line_start == std::string::npos ? 0 : line_start + 1;
+                return output_.substr(from, line_end - from);
+            }
+            if (std::chrono::steady_clock::now() >= end || !read_some(100)) return {};
+        }
+    }
     int port() {
         if (!wait_for("\n")) return -1;
         size_t at = output_.find("port ");
@@ -82,6 +117,7 @@ public:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
     const std::string& output() const { return output_; }
+    void signal(int number) { kill(pid_, number); }
 
 private:
     // false at the end of the output.
@@ -101,11 +137,13 @@ private:
     std::string output_;
 };
 
-// A telnet caller: agrees to what the board offers, takes the data apart
-// from the commands, and reads until the board closes the connection.
+// A telnet caller: agrees to what the board offers, tells its window size
+// and terminal type when asked, takes the data apart from the commands, and
+// reads until the board closes the connection.
 class TelnetCaller {
 public:
-    explicit TelnetCaller(int port) {
+    explicit TelnetCaller(int port, int width = 80, int height = 24) : width_(width), height_(height) {
+        screen_.resize(width > 0 ? width : 80, height > 0 ? height : 24);
         fd_ = socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
@@ -125,6 +163,9 @@ public:
         utf8_ = utf8;
         answers_ = answers;
     }
+    // A client that answers no telnet question at all (a raw TCP client);
+    // to be set before anything is read.
+    void answer_nothing() { negotiates_ = false; }
     // One row of a UTF-8 terminal's screen.
     std::string row_utf8(int r) const { return screen_.row_utf8(r); }
     std::pair<int, int> cursor() const { return screen_.cursor(); }
@@ -161,7 +202,17 @@ public:
     // One row of the caller's screen, trailing blanks removed.
     std::string row(int r) const { return screen_.row_text(r); }
     const std::string& data_so_far() const { return data_; }
-    void type(const std::string& keys) { send(fd_, keys.data(), keys.size(), MSG_NOSIGNAL); }
+    void type(const std::string& keys) {
+        if (fd_ >= 0) send(fd_, keys.data(), keys.size(), MSG_NOSIGNAL);
+    }
+    // The caller's line drops: the connection closes from this side.
+    void drop() {
+        if (fd_ >= 0) close(fd_);
+        fd_ = -1;
+    }
+    bool closed() const { return fd_ < 0 || closed_; }
+    int fd() const { return fd_; }
+    bool received(const std::string& text) const { return data_.find(text) != std::string::npos; }
     // Leaves through the exit menu with the given choice ("S" saves; "AY"
     // abandons), once the menu is on the screen.
     bool leave(const std::string& choice) {
@@ -171,15 +222,19 @@ public:
         return true;
     }
 
-private:
     // Waits up to poll_ms for data and takes it: 1 when some came, 0 when
-    // none, -1 when the board has closed the connection.
+    // none, -1 when the board has closed the connection (or the caller
+    // has dropped it).
     int receive(int poll_ms) {
+        if (fd_ < 0 || closed_) return -1;
         pollfd entry{fd_, POLLIN, 0};
         if (poll(&entry, 1, poll_ms) <= 0) return 0;
         unsigned char buffer[4096];
         ssize_t n = recv(fd_, buffer, sizeof buffer, 0);
-        if (n <= 0) return -1;
+        if (n <= 0) {
+            closed_ = true;
+            return -1;
+        }
         size_t before = data_.size();
         for (ssize_t i = 0; i < n; ++i) take(buffer[i]);
         std::string_view arrived = std::string_view(data_).substr(before);
@@ -193,26 +248,56 @@ private:
         return 1;
     }
 
+private:
+    // States of the reader: data, after IAC, after a verb, inside a
+    // subnegotiation, after IAC inside one.
+    enum { kData, kCommand, kOption, kSub, kSubIac };
+    static constexpr unsigned char kWindowSize = 31;
+    static constexpr unsigned char kTerminalType = 24;
+
     void take(unsigned char b) {
-        if (state_ == 0) {
-            if (b == 255) state_ = 1;
+        if (state_ == kData) {
+            if (b == 255) state_ = kCommand;
             else data_.push_back(static_cast<char>(b));
-        } else if (state_ == 1) {
+        } else if (state_ == kCommand) {
             if (b == 255) {
                 data_.push_back(static_cast<char>(b));
-                state_ = 0;
+                state_ = kData;
             } else if (b >= 251 && b <= 254) {
                 command_ = b;
-                state_ = 2;
+                state_ = kOption;
             } else {
-                state_ = 0;
+                state_ = b == 250 ? kSub : kData;
+                sub_.clear();
             }
-        } else {
-            // WILL x: DO x; DO x: WILL x for what a caller can do.
+        } else if (state_ == kOption) {
+            // WILL x: DO x; DO x: WILL x for what a caller can do, and the
+            // window size at once when asked for it.
             if (command_ == 251) offered_.insert(b);
+            if (!negotiates_) {
+                state_ = kData;
+                return;
+            }
             unsigned char answer[3] = {255, static_cast<unsigned char>(command_ == 251 ? 253 : 251), b};
             if (command_ == 251 || command_ == 253) send(fd_, answer, sizeof answer, MSG_NOSIGNAL);
-            state_ = 0;
+            if (command_ == 253 && b == kWindowSize) {
+                auto byte = [](int value) { return static_cast<unsigned char>(value & 0xFF); };
+                const unsigned char size[9] = {255,         250,          kWindowSize, byte(width_ >> 8), byte(width_),
+                                               byte(height_ >> 8), byte(height_), 255,         240};
+                send(fd_, size, sizeof size, MSG_NOSIGNAL);
+            }
+            state_ = kData;
+        } else if (state_ == kSub) {
+            if (b == 255) state_ = kSubIac;
+            else sub_.push_back(static_cast<char>(b));
+        } else {
+            state_ = b == 240 ? kData : kSub;
+            // Asked for its terminal type (SEND), it tells it (IS).
+            if (negotiates_ && b == 240 && sub_ == std::string{static_cast<char>(kTerminalType), 1}) {
+                const std::string is = std::string{'\xff', '\xfa', static_cast<char>(kTerminalType), '\0'} + "ANSI" +
+                                       std::string{'\xff', '\xf0'};
+                send(fd_, is.data(), is.size(), MSG_NOSIGNAL);
+            }
         }
     }
 
@@ -220,9 +305,44 @@ private:
     bool connected_ = false;
     bool utf8_ = false;
     bool answers_ = true;
-    int state_ = 0;
+    int width_;
+    int height_;
+    bool closed_ = false;
+    bool negotiates_ = true;
+    int state_ = kData;
     unsigned char command_ = 0;
+    std::string sub_;
     std::string data_;
     std::set<int> offered_;
     VTermTerminal screen_{80, 24};
 };
+
+// Reads for several callers at once, for at most ms: each takes what has
+// arrived for it.  A caller not read from would leave the board's telnet
+// questions unanswered.
+inline void pump_callers(const std::vector<TelnetCaller*>& callers, int ms) {
+    std::vector<pollfd> entries;
+    std::vector<TelnetCaller*> open;
+    for (TelnetCaller* caller : callers) {
+        if (caller->closed()) continue;
+        entries.push_back(pollfd{caller->fd(), POLLIN, 0});
+        open.push_back(caller);
+    }
+    if (entries.empty() || poll(entries.data(), entries.size(), ms) <= 0) return;
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (entries[i].revents != 0) open[i]->receive(0);
+}
+
+// Reads for all of them until `done(caller)` holds for each (at most
+// `seconds`); false when time ran out first.
+template <class Done>
+bool pump_callers_until(const std::vector<TelnetCaller*>& callers, Done done, int seconds = 30) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    auto all_done = [&] {
+        for (TelnetCaller* caller : callers)
+            if (!done(*caller)) return false;
+        return true;
+    };
+    while (!all_done() && std::chrono::steady_clock::now() < end) pump_callers(callers, 50);
+    return all_done();
+}

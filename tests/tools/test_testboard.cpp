@@ -3,9 +3,15 @@
 // how it ended.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <filesystem>
+#include <map>
+#include <memory>
+#include <regex>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "support/run_program.h"
 #include "support/test_board.h"
@@ -99,6 +105,163 @@ TEST(TestBoard, ConnectionsAtOnceGetANodeEach) {
         EXPECT_FALSE(std::filesystem::exists(dir.file(node) + "/MSGTMP"));
     }
     EXPECT_FALSE(std::filesystem::exists(dir.file("nodes/NODE1/EDITOR.INF")));
+}
+
+// The board's output, node by node: the window the caller's client told,
+// and the width and height the editor was started with.
+std::map<std::string, std::string> windows_passed(const std::string& output) {
+    static const std::regex told_line(R"(node (\d+): the caller's client: window (not told|\d+ x \d+),)");
+    static const std::regex started_line(R"(node (\d+): started \S+ \S+ (\d+ \d+) )");
+    std::map<std::string, std::string> told;
+    std::map<std::string, std::string> passed;
+    for (auto it = std::sregex_iterator(output.begin(), output.end(), told_line); it != std::sregex_iterator(); ++it)
+        told[(*it)[1]] = (*it)[2];
+    for (auto it = std::sregex_iterator(output.begin(), output.end(), started_line); it != std::sregex_iterator();
+         ++it)
+        passed[(*it)[1]] = (*it)[2];
+    std::map<std::string, std::string> result;
+    for (const auto& [node, window] : told) result[window] = passed[node];
+    return result;
+}
+
+struct WindowCase {
+    int width; // told by the client (0: unknown)
+    int height;
+    std::string told;   // as the board's output says it
+    std::string passed; // the editor's width and height on its command line
+};
+
+// One caller for each case at once; each sees the editor (its title), then
+// drops.
+void expect_windows_passed(const std::vector<std::string>& switches, const std::vector<WindowCase>& cases) {
+    TempDir dir;
+    std::vector<std::string> arguments = {"-port:0", "-nodes:" + dir.file("nodes"),
+                                          "-sessions:" + std::to_string(cases.size())};
+    arguments.insert(arguments.end(), switches.begin(), switches.end());
+    Board board(arguments);
+    const int port = board.port();
+    ASSERT_GT(port, 0) << board.output();
+    std::vector<std::unique_ptr<TelnetCaller>> owned;
+    std::vector<TelnetCaller*> callers;
+    std::map<std::string, std::string> expected;
+    for (const WindowCase& c : cases) {
+        owned.push_back(std::make_unique<TelnetCaller>(port, c.width, c.height));
+        callers.push_back(owned.back().get());
+        expected[c.told] = c.passed;
+    }
+    EXPECT_TRUE(pump_callers_until(
+        callers, [](const TelnetCaller& caller) { return caller.received("Trying Scrivlet"); }))
+        << board.output();
+    for (TelnetCaller* caller : callers) caller->drop();
+    EXPECT_EQ(board.wait_exit(), 0) << board.output();
+    EXPECT_EQ(windows_passed(board.output()), expected) << board.output();
+}
+
+TEST(TestBoard, EditorGetsTheCallersWindowWithinItsLimits) {
+    expect_windows_passed({"-editor:" + editor_program()}, {{100, 40, "100 x 40", "100 40"},
+                                                            {200, 5, "200 x 5", "161 10"},
+                                                            {30, 120, "30 x 120", "40 100"},
+                                                            {0, 0, "not told", "80 24"}});
+}
+
+TEST(TestBoard, DosBuildGetsTheCallersWindowAsItTakesIt) {
+    TempDir program;
+    expect_windows_passed({"-dos", "-editor:" + lay_out_dos_program(program.path())},
+                          {{100, 50, "100 x 50", "79 50"},
+                           {80, 24, "80 x 24", "79 25"},
+                           {90, 28, "90 x 28", "79 25"},
+                           {132, 70, "132 x 70", "79 60"},
+                           {30, 44, "30 x 44", "39 43"},
+                           {0, 0, "not told", "79 25"}});
+}
+
+TEST(TestBoard, ClientThatAnswersNothingStillGetsTheEditor) {
+    TempDir dir;
+    Board board({"-port:0", "-nodes:" + dir.file("nodes"), "-editor:" + editor_program(), "-sessions:1"});
+    const int port = board.port();
+    ASSERT_GT(port, 0) << board.output();
+    TelnetCaller caller(port);
+    caller.answer_nothing();
+    ASSERT_TRUE(caller.read_until("Max Lines")) << board.output();
+    caller.drop();
+    EXPECT_EQ(board.wait_exit(), 0) << board.output();
+    EXPECT_NE(board.output().find("node 1: the caller's client: window not told, terminal not told\n"),
+              std::string::npos)
+        << board.output();
+    EXPECT_NE(board.output().find(" 80 24 200 -h:"), std::string::npos) << board.output();
+    EXPECT_NE(board.output().find("exit code 1 (not saved)"), std::string::npos) << board.output();
+}
+
+TEST(TestBoard, DosBuildForATelnetCallerSavesInTheNode) {
+    TempDir dir;
+    TempDir program;
+    dir.write("message.txt", "First line\r\n");
+    Board board({"-port:0", "-nodes:" + dir.file("nodes"), "-dos", "-editor:" + lay_out_dos_program(program.path()),
+                 "-sessions:1", "-message:" + dir.file("message.txt"), "-title:Testing the DOS build"});
+    const int port = board.port();
+    ASSERT_GT(port, 0) << board.output();
+    TelnetCaller caller(port, 80, 25);
+    ASSERT_TRUE(caller.wait_for("Testing the DOS build")) << caller.data_so_far();
+    ASSERT_TRUE(caller.wait_for("First line"));
+    caller.type("\x1b[BTyped by a DOS caller.");
+    ASSERT_TRUE(caller.wait_for("Typed by a DOS caller."));
+    ASSERT_TRUE(caller.leave("S"));
+    const std::string seen = caller.read_all();
+    EXPECT_EQ(board.wait_exit(), 0) << board.output();
+
+    const std::string saved = "First line\r\nTyped by a DOS caller.\r\n";
+    EXPECT_EQ(TempDir::read_file(dir.file("nodes/NODE1/MSGTMP")), saved);
+    EXPECT_NE(seen.find("Node 1: the editor ended with exit code 0 (saved).\r\n"), std::string::npos) << seen;
+    EXPECT_NE(seen.find("----\r\n" + saved + "----\r\n"), std::string::npos) << seen;
+    // Started in the node directory, the message relative to it, the caller
+    // on COM1 and the settings for socket callers; the DOS build deleted
+    // EDITOR.INF as it does at the end of every run.
+    const std::string started = "started " + program.file("scrivlet-dos") + " MSGTMP 79 25 200 -SET:SOCKET (process ";
+    EXPECT_NE(board.output().find(started), std::string::npos)
+        << board.output();
+    EXPECT_NE(board.output().find(", in " + dir.file("nodes/NODE1") + ", SCRIVLET_COM1=telnet:"), std::string::npos)
+        << board.output();
+    EXPECT_FALSE(std::filesystem::exists(dir.file("nodes/NODE1/EDITOR.INF")));
+}
+
+// The process ids the board's output names for its editors.
+std::vector<pid_t> editor_processes(const std::string& output) {
+    static const std::regex process(R"(\(process (\d+))");
+    std::vector<pid_t> pids;
+    for (auto it = std::sregex_iterator(output.begin(), output.end(), process); it != std::sregex_iterator(); ++it)
+        pids.push_back(static_cast<pid_t>(std::stoi((*it)[1])));
+    return pids;
+}
+
+TEST(TestBoard, StoppedBoardHangsUpAndItsEditorsEndFirst) {
+    TempDir dir;
+    TempDir program;
+    dir.write("message.txt", "Kept as it was\r\n");
+    Board board({"-port:0", "-nodes:" + dir.file("nodes"), "-dos", "-editor:" + lay_out_dos_program(program.path()),
+                 "-message:" + dir.file("message.txt")});
+    const int port = board.port();
+    ASSERT_GT(port, 0) << board.output();
+    TelnetCaller first(port);
+    TelnetCaller second(port);
+    ASSERT_TRUE(pump_callers_until({&first, &second},
+                                   [](const TelnetCaller& caller) { return caller.received("Kept as it was"); }));
+    ASSERT_TRUE(board.wait_for("node 2: started"));
+    first.type("Not to be kept.");
+    ASSERT_TRUE(first.wait_for("Not to be kept."));
+    board.signal(SIGTERM);
+    // Ended by the signal, as a board that was stopped ends.
+    EXPECT_EQ(board.wait_exit(), -1) << board.output();
+    for (int node : {1, 2}) {
+        const std::string ended = "Node " + std::to_string(node) + ": the editor ended with exit code 1 (not saved).";
+        EXPECT_NE(board.output().find(ended), std::string::npos)
+            << board.output();
+        EXPECT_EQ(TempDir::read_file(dir.file("nodes/NODE" + std::to_string(node) + "/MSGTMP")), "Kept as it was\r\n");
+    }
+    const std::vector<pid_t> editors = editor_processes(board.output());
+    ASSERT_EQ(editors.size(), 2u) << board.output();
+    for (pid_t editor : editors) EXPECT_NE(kill(editor, 0), 0) << "process " << editor << " is left";
+    first.read_all();
+    second.read_all();
 }
 
 TEST(TestBoard, BadCommandLineIsRefused) {

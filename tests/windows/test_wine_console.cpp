@@ -169,7 +169,8 @@ TEST_F(WindowsConsole, BatchMacroRunsThroughTheCommandInterpreter) {
     pane->type("Before");
     ASSERT_TRUE(pane->wait_for("Before")) << pane->screen();
     pane->key("F8");
-    for (int i = 0; i < 100 && !std::filesystem::exists(node_ + "/batch.txt"); ++i)
+    // The command interpreter starts slowly under Wine on a loaded machine.
+    for (int i = 0; i < 300 && !std::filesystem::exists(node_ + "/batch.txt"); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     pane->type(" and after");
     ASSERT_TRUE(pane->wait_for("Before and after")) << pane->screen();

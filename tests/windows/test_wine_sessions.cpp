@@ -85,9 +85,15 @@ TEST(WindowsBuild, RendererSendsTheSameBytesForTheTypingBenchmark) {
     EXPECT_TRUE(windows_bytes == native_bytes);
 }
 
+// The draft the shipped settings keep for the test board's caller (user 1)
+// when the line drops, in the Windows program directory.
+std::string board_caller_draft() { return windows_dir() + "/USERS/1.DFT"; }
+
 // A telnet caller on this system's side of a board; returns the node.
 std::string board_session(const TempDir& dir, const std::string& nodes, const std::vector<std::string>& launcher,
                           const std::string& keys, bool hang_up, std::string& board_output) {
+    // A draft left by an interrupted session would be offered first.
+    std::filesystem::remove(board_caller_draft());
     Board board({"-port:0", "-nodes:" + nodes, "-sessions:1", "-message:" + dir.file("message.txt")}, launcher);
     int port = board.port();
     EXPECT_GT(port, 0) << board.output();
@@ -136,6 +142,10 @@ TEST(WindowsBuild, LostLinkThroughTheWindowsBoardLeavesTheMessageUntouched) {
     ASSERT_FALSE(node.empty());
     EXPECT_NE(output.find("exit code 1 (not saved)"), std::string::npos) << output;
     EXPECT_EQ(TempDir::read_file(node + "/MSGTMP"), message);
+    // The shipped settings keep the caller's words as the caller's draft;
+    // it goes again, for no later session to be offered it.
+    EXPECT_NE(TempDir::read_file(board_caller_draft()).find("\r\nH=Typed by the caller.\r\n"), std::string::npos);
+    std::filesystem::remove(board_caller_draft());
 }
 
 // A pseudo-terminal linked into the Wine prefix as a COM port: the caller's

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <string_view>
 
+#include "app/startup_rules.h"
+#include "dos/command_line.h"
 #include "platform/file.h"
 #include "platform/net.h"
 #include "platform/platform.h"
@@ -13,14 +15,18 @@
 
 namespace {
 
-// What a board says first on a telnet connection: it echoes and sends
-// characters one at a time itself (so the client leaves line mode), and
-// both sides may send 8-bit bytes.
-constexpr unsigned char kNegotiation[] = {255, 251, 1,  // WILL ECHO
-                                          255, 251, 3,  // WILL SUPPRESS GO AHEAD
-                                          255, 253, 3,  // DO SUPPRESS GO AHEAD
-                                          255, 251, 0,  // WILL BINARY
-                                          255, 253, 0}; // DO BINARY
+// How long the board waits for the client's answers before it starts the
+// editor all the same (a client that answers nothing still gets it), and
+// how much a client may send meanwhile.
+constexpr uint32_t kNegotiationMs = 3000;
+constexpr size_t kMostNegotiation = 4096;
+
+// The window a board assumes for a client that tells none.
+constexpr ScreenSize kDefaultWindow = {80, 24};
+// The DOS build's rows when the client tells none: a PC's text screen.
+constexpr int32_t kDosDefaultRows = 25;
+// The settings for the DOS build's caller on a socket, CONFIG/SOCKET.DEF.
+constexpr char kDosSettings[] = "-SET:SOCKET";
 
 // How long a closed connection is read on for the caller's own close.
 constexpr uint32_t kLingerMs = 3000;
@@ -33,6 +39,7 @@ const char kUsage[] =
     "  -port:<n>      TCP port on 127.0.0.1 (0 or none: any free port)\n"
     "  -nodes:<dir>   node directories are made below this one (default: nodes)\n"
     "  -editor:<path> the editor (default: scrivlet beside the test board)\n"
+    "  -dos           start the DOS build (scrivlet-dos) instead, the caller on its COM1\n"
     "  -message:<file> start every caller on a copy of this message (default: a new one)\n"
     "  -quotes:<file> every caller answers this message: it is left as QUOTES.TXT\n"
     "  -title:<text> -to:<text> -user:<n> -alias:<text> -name:<text> -level:<n> -flags:<n>\n"
@@ -139,6 +146,7 @@ bool parse_board_options(const std::vector<std::string>& arguments, BoardOptions
         std::string value = colon == std::string::npos ? "" : argument.substr(colon + 1);
         bool ok = true;
         if (name == "-port") ok = read_number(value, 0, 65535, options.port);
+        else if (argument == "-dos") options.dos = true;
         else if (name == "-nodes") ok = !(options.nodes = value).empty();
         else if (name == "-editor") ok = !(options.editor = value).empty();
         else if (name == "-message") ok = !(options.message = value).empty();
@@ -173,13 +181,18 @@ TestBoard::~TestBoard() {
 int TestBoard::start() {
     if (options_.editor.empty()) {
         // Beside the board, with the board's own extension (".exe" where
-        // programs have one).
+        // programs have one); the DOS build, which a build leaves beside
+        // its own distribution files, may also be in ../dos/.
         std::string self = program_path();
         size_t slash = self.find_last_of("\\/");
         std::string name = slash == std::string::npos ? self : self.substr(slash + 1);
         size_t dot = name.find_last_of('.');
-        options_.editor = (slash == std::string::npos ? std::string() : self.substr(0, slash + 1)) + "scrivlet" +
-                          (dot == std::string::npos ? std::string() : name.substr(dot));
+        const std::string here = slash == std::string::npos ? std::string() : self.substr(0, slash + 1);
+        const std::string extension = dot == std::string::npos ? std::string() : name.substr(dot);
+        options_.editor = here + (options_.dos ? "scrivlet-dos" : "scrivlet") + extension;
+        const std::string built_dos = here + "../dos/scrivlet-dos" + extension;
+        if (options_.dos && !file_exists(options_.editor.c_str()) && file_exists(built_dos.c_str()))
+            options_.editor = built_dos;
     }
     for (const std::string* file : {&options_.message, &options_.quotes}) {
         if (!file->empty() && !file_exists(file->c_str())) {
@@ -202,14 +215,28 @@ int TestBoard::start() {
     return port;
 }
 
-bool TestBoard::done() const {
-    return options_.sessions > 0 && started_ >= options_.sessions && sessions_.empty() && closing_.empty();
+bool TestBoard::taking_callers() const {
+    return !stopping_ && (options_.sessions == 0 || started_ < options_.sessions);
+}
+
+bool TestBoard::done() const { return !taking_callers() && sessions_.empty() && closing_.empty(); }
+
+void TestBoard::stop() {
+    stopping_ = true;
+    for (Session& session : sessions_) net_hang_up(session.connection);
 }
 
 void TestBoard::close_connection(IoHandle connection) {
     net_shutdown_send(connection);
     closing_.push_back(Closing{connection, tick_ms()});
     look_after_closing();
+}
+
+void TestBoard::hang_up(IoHandle connection, const std::string& why) {
+    write_stdout("scrivlet-testboard: " + why + "\n");
+    const std::string text = "\r\n" + why + "\r\n";
+    net_send_all(connection, text.data(), text.size());
+    close_connection(connection);
 }
 
 void TestBoard::look_after_closing() {
@@ -228,29 +255,38 @@ void TestBoard::look_after_closing() {
 }
 
 void TestBoard::step(int ms) {
-    // Editors that ended first, so that their callers hear at once.
+    // Editors that ended first, so that their callers hear at once; and the
+    // clients still negotiating.
     for (size_t i = 0; i < sessions_.size();) {
-        int status = 0;
-        int state = process_wait(sessions_[i].pid, false, status);
-        if (state == 0) {
-            ++i;
-            continue;
+        Session& session = sessions_[i];
+        bool over = false;
+        if (session.pid < 0) {
+            over = !negotiate(session);
+        } else {
+            int status = 0;
+            const int state = process_wait(session.pid, false, status);
+            if (state != 0) {
+                finish_session(session, state == 1 ? status : -1);
+                over = true;
+            }
         }
-        finish_session(sessions_[i], state == 1 ? status : -1);
-        sessions_.erase(sessions_.begin() + static_cast<std::ptrdiff_t>(i));
+        if (over) sessions_.erase(sessions_.begin() + static_cast<std::ptrdiff_t>(i));
+        else ++i;
     }
     look_after_closing();
-    // While editors run or callers are being let go, look again soon.
-    const int wait = sessions_.empty() && closing_.empty() ? ms : (ms < 50 ? ms : 50);
-    if (options_.sessions > 0 && started_ >= options_.sessions) {
+    // While clients negotiate, editors run or callers are being let go,
+    // look again soon.
+    const bool negotiating =
+        std::any_of(sessions_.begin(), sessions_.end(), [](const Session& session) { return session.pid < 0; });
+    const int soon = negotiating ? 10 : 50;
+    const int wait = sessions_.empty() && closing_.empty() ? ms : (ms < soon ? ms : soon);
+    if (!taking_callers()) {
         sleep_ms(wait);
         return;
     }
     if (net_wait_readable(listener_, wait) != 1) return;
-    for (IoHandle connection; (options_.sessions == 0 || started_ < options_.sessions) &&
-                         (connection = net_accept(listener_)) != kNoHandle;) {
+    for (IoHandle connection; taking_callers() && (connection = net_accept(listener_)) != kNoHandle;)
         start_session(connection);
-    }
 }
 
 bool TestBoard::make_node(Session& session) {
@@ -268,16 +304,24 @@ bool TestBoard::make_node(Session& session) {
     return false;
 }
 
-std::vector<std::string> TestBoard::editor_command(const Session& session) const {
-    std::vector<std::string> command = {options_.editor,
-                                        join(session.directory, kMessageName),
-                                        "80",
-                                        "24",
-                                        std::to_string(options_.max_lines),
-                                        "-h:" + std::to_string(session.connection),
-                                        "-telnet",
-                                        "-dir:" + session.directory,
-                                        "-nolocal"};
+std::vector<std::string> TestBoard::editor_command(const Session& session, int width, int height) const {
+    std::vector<std::string> command;
+    if (options_.dos) {
+        // The DOS build runs in the node directory, where it reads
+        // EDITOR.INF; the caller is its COM1 (see start_editor).
+        command = {options_.editor,           kMessageName,       std::to_string(width), std::to_string(height),
+                   std::to_string(options_.max_lines), kDosSettings};
+    } else {
+        command = {options_.editor,
+                   join(session.directory, kMessageName),
+                   std::to_string(width),
+                   std::to_string(height),
+                   std::to_string(options_.max_lines),
+                   "-h:" + std::to_string(session.connection),
+                   "-telnet",
+                   "-dir:" + session.directory,
+                   "-nolocal"};
+    }
     command.insert(command.end(), options_.editor_arguments.begin(), options_.editor_arguments.end());
     return command;
 }
@@ -286,14 +330,8 @@ void TestBoard::start_session(IoHandle connection) {
     ++started_;
     Session session;
     session.connection = connection;
-    auto refuse = [&](const std::string& why) {
-        write_stdout("scrivlet-testboard: " + why + "\n");
-        std::string text = "\r\n" + why + "\r\n";
-        net_send_all(connection, text.data(), text.size());
-        close_connection(connection);
-    };
     if (!make_node(session)) {
-        refuse("cannot make a node directory below " + options_.nodes);
+        hang_up(connection, "cannot make a node directory below " + options_.nodes);
         return;
     }
     const std::string info = one_line(options_.title) + "\r\n" + one_line(options_.destination) + "\r\n" +
@@ -301,35 +339,83 @@ void TestBoard::start_session(IoHandle connection) {
                              one_line(options_.real_name) + "\r\n" + std::to_string(options_.security_level) +
                              "\r\n" + std::to_string(options_.flags) + "\r\n";
     if (!write_file(join(session.directory, "EDITOR.INF"), info)) {
-        refuse("cannot write EDITOR.INF in " + session.directory);
+        hang_up(connection, "cannot write EDITOR.INF in " + session.directory);
         return;
     }
     if (!options_.message.empty()) {
         std::string message;
         if (!read_file(options_.message, message) ||
             !write_file(join(session.directory, kMessageName), message)) {
-            refuse("cannot copy the message " + options_.message + " to " + session.directory);
+            hang_up(connection, "cannot copy the message " + options_.message + " to " + session.directory);
             return;
         }
     }
     if (!options_.quotes.empty()) {
         std::string quotes;
         if (!read_file(options_.quotes, quotes) || !write_file(join(session.directory, "QUOTES.TXT"), quotes)) {
-            refuse("cannot copy the message " + options_.quotes + " to " + session.directory);
+            hang_up(connection, "cannot copy the message " + options_.quotes + " to " + session.directory);
             return;
         }
     }
-    net_send_all(connection, kNegotiation, sizeof kNegotiation);
-    std::vector<std::string> command = editor_command(session);
-    session.pid = process_spawn(command, connection);
-    if (session.pid < 0) {
-        refuse("cannot start " + options_.editor);
-        return;
+    const std::string opening = session.telnet.opening();
+    net_send_all(connection, opening.data(), opening.size());
+    session.since = tick_ms();
+    sessions_.push_back(std::move(session));
+}
+
+bool TestBoard::negotiate(Session& session) {
+    unsigned char buffer[512];
+    std::string replies;
+    long n = 0;
+    while (session.heard < kMostNegotiation && (n = net_receive(session.connection, buffer, sizeof buffer)) > 0) {
+        session.heard += static_cast<size_t>(n);
+        session.telnet.receive(buffer, static_cast<size_t>(n), replies);
     }
-    std::string line = "scrivlet-testboard: node " + std::to_string(session.node) + ": started";
+    if (!replies.empty()) net_send_all(session.connection, replies.data(), replies.size());
+    const std::string node = "scrivlet-testboard: node " + std::to_string(session.node);
+    if (n < 0) {
+        write_stdout(node + ": the caller left before the editor started\n");
+        close_connection(session.connection);
+        return false;
+    }
+    if (!session.telnet.settled() && session.heard < kMostNegotiation && tick_ms() - session.since < kNegotiationMs)
+        return true;
+    return start_editor(session);
+}
+
+bool TestBoard::start_editor(Session& session) {
+    // The caller's window, within what the editor takes.
+    const CallerNegotiation& telnet = session.telnet;
+    ScreenSize size = choose_screen_size(kDefaultWindow, telnet.width(), telnet.height(), 0);
+    if (options_.dos) size = {dos_line_width(telnet.width()), dos_screen_rows(telnet.height(), kDosDefaultRows)};
+    const std::string node = "scrivlet-testboard: node " + std::to_string(session.node);
+    std::string told = node + ": the caller's client: window ";
+    told += telnet.width() > 0 || telnet.height() > 0
+                ? std::to_string(telnet.width()) + " x " + std::to_string(telnet.height())
+                : std::string("not told");
+    told += ", terminal " + (telnet.terminal_type().empty() ? std::string("not told") : telnet.terminal_type());
+    write_stdout(told + "\n");
+
+    std::vector<std::string> command = editor_command(session, size.width, size.height);
+    SpawnOptions place;
+    if (options_.dos) {
+        place.directory = session.directory;
+        place.environment = {"SCRIVLET_COM1=telnet:" + std::to_string(session.connection)};
+        // Each caller's DOS build keeps its local screen to itself, away
+        // from the terminal the board runs in.
+        place.detached = true;
+    }
+    session.pid = process_spawn(command, session.connection, place);
+    if (session.pid < 0) {
+        hang_up(session.connection, "cannot start " + options_.editor);
+        return false;
+    }
+    std::string line = node + ": started";
     for (const std::string& part : command) line += " " + part;
-    write_stdout(line + "\n");
-    sessions_.push_back(session);
+    line += " (process " + std::to_string(session.pid);
+    if (options_.dos) line += ", in " + session.directory + ", " + place.environment.front();
+    write_stdout(line + ")\n");
+    return true;
 }
 
 void TestBoard::finish_session(Session& session, int exit_status) {
