@@ -2,15 +2,11 @@
 
 #include <algorithm>
 
+#include "util/control_bytes.h"
 #include "util/text.h"
 
 namespace {
 
-constexpr unsigned char kBackspace = 8;
-constexpr unsigned char kLf = 10;
-constexpr unsigned char kCr = 13;
-constexpr unsigned char kEsc = 27;
-constexpr unsigned char kDel = 127;
 constexpr unsigned char kDoubleLine = 0xCD;
 constexpr unsigned char kF10Scan = 'D';
 constexpr int kChunk = 128;
@@ -117,34 +113,35 @@ int chat_read_caller(InputSource& source, KeyDecoder& decoder, unsigned char* da
     return chat_filter_caller_bytes(data, std::min(n, size));
 }
 
-void chat(Screen& screen, InputSource& source, KeyDecoder& decoder, StringSource* strings) {
+void chat_run(Screen& screen, InputSource& source, KeyDecoder& decoder, ChatFace& face) {
     if (!source.remote_present() || source.lost()) return;
-    chat_draw_frame(screen, strings);
-    ChatWindow sysop = chat_sysop_window(screen);
-    ChatWindow caller = chat_caller_window(screen);
-    ChatWindow* current = &sysop;
-
+    face.draw_frame(screen);
+    bool caller_last = false;
     bool done = false;
     while (!done) {
-        set_cursor(screen, current->column, current->row);
+        face.show(screen, caller_last);
         screen_update(screen);
         source.wait(kWaitMs);
 
         if (source.console_present()) {
             unsigned char keys[kChunk];
             MouseClick click;
-            int n = std::min(source.read_console(keys, kChunk, click), kChunk);
+            const int n = std::min(source.read_console(keys, kChunk, click), kChunk);
             for (int i = 0; i < n && !done; ++i) {
-                unsigned char b = keys[i];
+                const unsigned char b = keys[i];
                 if (b == kEsc) {
+                    if (face.escape_starts_keys() && i + 1 < n) {
+                        ++i;
+                        continue;
+                    }
                     done = true;
                 } else if (b == 0) {
                     // An extended key: F10 ends the chat, the others are passed over.
                     if (i + 1 < n && keys[i + 1] == kF10Scan) done = true;
                     ++i;
                 } else {
-                    chat_put(screen, sysop, b);
-                    current = &sysop;
+                    face.sysop_typed(screen, b);
+                    caller_last = false;
                 }
             }
         }
@@ -153,9 +150,39 @@ void chat(Screen& screen, InputSource& source, KeyDecoder& decoder, StringSource
         unsigned char bytes[kChunk];
         const int n = chat_read_caller(source, decoder, bytes, kChunk);
         if (n < 0) break;
-        for (int i = 0; i < n; ++i) chat_put(screen, caller, bytes[i]);
-        if (n > 0) current = &caller;
+        for (int i = 0; i < n; ++i) face.caller_typed(screen, bytes[i]);
+        if (n > 0) caller_last = true;
     }
     screen_fill(screen, 0x07);
     request_full_redraw(screen);
+}
+
+namespace {
+
+// The editor's face: two windows of the ordinary screen, each cleared when
+// it runs past its bottom.
+class SplitFace final : public ChatFace {
+public:
+    SplitFace(const Screen& screen, StringSource* strings)
+        : strings_(strings), sysop_(chat_sysop_window(screen)), caller_(chat_caller_window(screen)) {}
+    void draw_frame(Screen& screen) override { chat_draw_frame(screen, strings_); }
+    void sysop_typed(Screen& screen, unsigned char b) override { chat_put(screen, sysop_, b); }
+    void caller_typed(Screen& screen, unsigned char b) override { chat_put(screen, caller_, b); }
+    void show(Screen& screen, bool caller_last) override {
+        const ChatWindow& current = caller_last ? caller_ : sysop_;
+        set_cursor(screen, current.column, current.row);
+    }
+    bool escape_starts_keys() const override { return false; }
+
+private:
+    StringSource* strings_;
+    ChatWindow sysop_;
+    ChatWindow caller_;
+};
+
+} // namespace
+
+void chat(Screen& screen, InputSource& source, KeyDecoder& decoder, StringSource* strings) {
+    SplitFace face(screen, strings);
+    chat_run(screen, source, decoder, face);
 }

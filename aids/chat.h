@@ -54,6 +54,31 @@ int chat_filter_caller_bytes(unsigned char* data, int count);
 // `data` (at most `size`), or -1 once the caller is gone (marked lost).
 int chat_read_caller(InputSource& source, KeyDecoder& decoder, unsigned char* data, int size);
 
+// One face of the chat: how the typing of each side is shown.  The loop
+// that reads both sides and ends the chat is the same for every face.
+class ChatFace {
+public:
+    virtual ~ChatFace() = default;
+    // The blank chat screen.
+    virtual void draw_frame(Screen& screen) = 0;
+    // One byte the sysop typed at the console, or one the caller sent
+    // (already filtered).
+    virtual void sysop_typed(Screen& screen, unsigned char b) = 0;
+    virtual void caller_typed(Screen& screen, unsigned char b) = 0;
+    // Brings the screen up to date before the next wait, the cursor where
+    // the side that typed last goes on.
+    virtual void show(Screen& screen, bool caller_last) = 0;
+    // Whether ESC with more console bytes right behind it is a key (passed
+    // over) rather than the end of the chat.
+    virtual bool escape_starts_keys() const = 0;
+};
+
+// The chat with the given face: nothing happens when no caller is
+// connected.  The sysop ends it with ESC or F10 at the console; a lost link
+// ends it too (and is marked lost).  Every byte from the caller restarts
+// the decoder's idle time.  Afterwards the whole editor screen is sent again.
+void chat_run(Screen& screen, InputSource& source, KeyDecoder& decoder, ChatFace& face);
+
 // Runs the whole chat: nothing happens when no caller is connected.  Reads
 // the console and the link through `source`, shows both on `screen`, and
 // ends when the sysop presses ESC or F10, or the link is lost (the link is

@@ -22,8 +22,7 @@ constexpr int kColourEntriesPerLine = 8;
 std::string heading_for(const std::string& topic) {
     std::string heading = topic + ":";
     if (heading.size() > kHeadingMax) heading.resize(kHeadingMax);
-    for (char& c : heading) c = upper_ascii(c);
-    return heading;
+    return upper_ascii_copy(heading);
 }
 
 // The topic's text on the paged screen; false when the caller stopped it.
@@ -34,22 +33,14 @@ bool show_text(PromptContext& ctx, const std::vector<std::string>& lines, const 
     if (!help_topic_text(lines, topic, text)) {
         return page_line(ctx, numbered_string(ctx.strings, kStringHelpNotFound)) != 0;
     }
-    for (const std::string& line : text) {
-        int going_on = 1;
-        if (line == ".P") {
-            going_on = page_pause(ctx);
-        } else if (line == ".COLORTABLE") {
-            CharSet none;
-            for (const std::string& row : help_colour_table(settings ? settings->COLORS : none)) {
-                going_on = page_line(ctx, row.c_str());
-                if (going_on == 0) break;
-            }
-        } else {
-            going_on = page_line(ctx, help_expand(line, request.version).c_str());
-        }
-        if (going_on == 0) return false;
-    }
-    return true;
+    CharSet none;
+    return help_show_text(
+        ctx, text, help_colour_table(settings ? settings->COLORS : none),
+        [](const std::string& line, std::string& shown, const void* version) {
+            shown = help_expand(line, static_cast<const char*>(version));
+            return true;
+        },
+        request.version);
 }
 
 void draw_menu(PromptContext& ctx, const std::vector<std::string>& topics, int selected) {
@@ -86,27 +77,38 @@ bool help_read(const char* path, std::vector<std::string>& lines) {
     return true;
 }
 
-std::vector<std::string> help_topics(const std::vector<std::string>& lines, bool show_local) {
+std::vector<std::string> help_topics(const std::vector<std::string>& lines, const HelpRules& rules) {
     enum class State { outside, start, local_shown, local_hidden } state = State::outside;
+    bool start_taken = false;
+    bool local_taken = false;
     std::vector<std::string> topics;
     for (const std::string& line : lines) {
         if (state == State::outside) {
-            if (line == "START") {
+            if (line == "START" && !(rules.one_section_each && start_taken)) {
                 state = State::start;
+                start_taken = true;
                 continue;
             }
-            if (line == "LOCAL") {
-                state = show_local ? State::local_shown : State::local_hidden;
+            if (line == "LOCAL" && !(rules.one_section_each && (!start_taken || local_taken || !rules.show_local))) {
+                state = rules.show_local ? State::local_shown : State::local_hidden;
+                local_taken = true;
                 continue;
             }
         } else if (line == "END") {
             state = State::outside;
+            if (rules.one_section_each && start_taken && (local_taken || !rules.show_local)) break;
             continue;
         }
-        if (line == "SOT") break;
-        if (state == State::start || state == State::local_shown) topics.push_back(line);
+        if (line == "SOT" && !rules.one_section_each) break;
+        if (state == State::start || state == State::local_shown) topics.push_back(line.substr(0, rules.name_max));
     }
     return topics;
+}
+
+std::vector<std::string> help_topics(const std::vector<std::string>& lines, bool show_local) {
+    HelpRules rules;
+    rules.show_local = show_local;
+    return help_topics(lines, rules);
 }
 
 HelpLayout help_layout(int topics, int screen_width, int screen_height) {
@@ -119,14 +121,46 @@ HelpLayout help_layout(int topics, int screen_width, int screen_height) {
     return layout;
 }
 
-bool help_topic_text(const std::vector<std::string>& lines, const std::string& topic,
+bool help_topic_text(const std::vector<std::string>& lines, const std::string& topic, const HelpRules& rules,
                      std::vector<std::string>& text) {
     const std::string heading = heading_for(topic);
-    auto at = std::find(lines.begin(), lines.end(), heading);
-    if (at == lines.end()) return false;
+    std::string semicolon = heading;
+    semicolon.back() = ';';
+    auto at = lines.begin();
+    for (; at != lines.end() && *at != "EOF"; ++at) {
+        if (*at == heading || (rules.semicolon_headings && *at == semicolon)) break;
+    }
+    if (at == lines.end() || *at == "EOF") return false;
     at = std::find(at + 1, lines.end(), std::string("SOT"));
     if (at == lines.end()) return true;
-    for (++at; at != lines.end() && *at != "EOT"; ++at) text.push_back(*at);
+    for (++at; at != lines.end() && *at != "EOT" && !(rules.eof_ends_text && *at == "EOF"); ++at) text.push_back(*at);
+    return true;
+}
+
+bool help_topic_text(const std::vector<std::string>& lines, const std::string& topic,
+                     std::vector<std::string>& text) {
+    return help_topic_text(lines, topic, HelpRules{}, text);
+}
+
+bool help_show_text(PromptContext& ctx, const std::vector<std::string>& text,
+                    const std::vector<std::string>& colour_rows, HelpLineShown shown_line, const void* context) {
+    for (const std::string& line : text) {
+        int going_on = 1;
+        if (line == ".P") {
+            going_on = page_pause(ctx);
+        } else if (line == ".COLORTABLE") {
+            for (const std::string& row : colour_rows) {
+                going_on = page_line(ctx, row.c_str());
+                if (going_on == 0) break;
+            }
+        } else {
+            std::string shown;
+            const bool fine = shown_line(line, shown, context);
+            going_on = page_line(ctx, shown.c_str());
+            if (!fine) return true;
+        }
+        if (going_on == 0) return false;
+    }
     return true;
 }
 

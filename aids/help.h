@@ -14,8 +14,23 @@ constexpr int kHelpLineMax = 599;
 // line that is exactly "EOF".  False when the file can't be opened.
 bool help_read(const char* path, std::vector<std::string>& lines);
 
-// The topic names in file order: the START sections, and the LOCAL
-// sections when show_local is on, up to the first "SOT" line.
+// How a help file is read.  The editor takes every START section and every
+// LOCAL section up to the first "SOT" line; the DOS build takes the first
+// START section and the next LOCAL section after it, cuts topic names to 20
+// characters, also knows headings that end in ";" (with LOCAL on) and ends
+// a topic's text at "EOF".
+struct HelpRules {
+    bool show_local = false;        // LOCAL sections are offered
+    bool one_section_each = false;  // the first START and the next LOCAL only; "SOT" ends nothing
+    size_t name_max = std::string::npos;
+    bool semicolon_headings = false;
+    bool eof_ends_text = false;
+};
+
+// The topic names in file order, as the rules say.
+std::vector<std::string> help_topics(const std::vector<std::string>& lines, const HelpRules& rules);
+// The editor's: the START sections, and the LOCAL sections when show_local
+// is on, up to the first "SOT" line.
 std::vector<std::string> help_topics(const std::vector<std::string>& lines, bool show_local);
 
 // Where the menu puts its topics on a screen of this size.
@@ -27,9 +42,21 @@ struct HelpLayout {
 HelpLayout help_layout(int topics, int screen_width, int screen_height);
 
 // The topic's text lines: after the heading (the name in upper case and a
-// colon) and the next "SOT", up to "EOT".  False when there is no heading.
+// colon, at most 99 characters; or a ";" where the rules allow it) and the
+// next "SOT", up to "EOT".  False when there is no heading before "EOF".
+bool help_topic_text(const std::vector<std::string>& lines, const std::string& topic, const HelpRules& rules,
+                     std::vector<std::string>& text);
 bool help_topic_text(const std::vector<std::string>& lines, const std::string& topic,
                      std::vector<std::string>& text);
+
+// Shows a topic's text lines on the paged screen: ".P" pauses,
+// ".COLORTABLE" lists the colour table's rows, and every other line goes
+// through `shown_line`, which gives the text to write; when it returns
+// false the text it gave is written and the topic ends there.  False when
+// the caller stopped the text.
+using HelpLineShown = bool (*)(const std::string& line, std::string& shown, const void* context);
+bool help_show_text(PromptContext& ctx, const std::vector<std::string>& text,
+                    const std::vector<std::string>& colour_rows, HelpLineShown shown_line, const void* context);
 
 // "%VERSION%" (the first in the line) replaced by the version text.
 std::string help_expand(const std::string& line, const char* version);

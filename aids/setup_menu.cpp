@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "aids/taglines.h"
 #include "config/string_numbers.h"
@@ -13,107 +15,146 @@
 
 namespace {
 
-constexpr int kEsc = 27;
-
 const char* text(PromptContext& ctx, int number) { return numbered_string(ctx.strings, number); }
 
-// The index-th "/"-separated piece of the header mode names, at most 59
+// The index-th "/"-separated piece of the header mode names, at most `max`
 // characters; empty when there is no such piece.
-std::string header_piece(PromptContext& ctx, int index) {
+std::string header_piece(PromptContext& ctx, int index, size_t max) {
     std::string_view all = text(ctx, kStringHeaderModes);
     for (int i = 0; i < index; ++i) {
         size_t slash = all.find('/');
         if (slash == std::string_view::npos) return {};
         all.remove_prefix(slash + 1);
     }
-    return std::string(all.substr(0, std::min<size_t>(all.find('/'), 59)));
+    return std::string(all.substr(0, std::min(all.find('/'), max)));
 }
 
-// A hand-edited REPLY may be negative; it still names one of the three.
-int reply_index(int32_t reply) { return static_cast<int>(((reply % 3) + 3) % 3); }
+// A hand-edited value may be negative or too large; it still names one of
+// the choices.
+int wrapped(int32_t value, int count) { return static_cast<int>(((value % count) + count) % count); }
+constexpr int kHeaderModes = 5;
+constexpr int kReplyChoices = 3;
+constexpr int kItems = 7;
 
-void show_items(SetupMenuContext& c) {
+// `count` keys from the face's first one.
+std::string keys_from(const SetupFace& face, int count) {
+    std::string keys;
+    for (int i = 0; i < count; ++i) keys += static_cast<char>(face.first_key + i);
+    return keys;
+}
+
+// A list line: the key, the choice and the mark of the current one.
+void list_line(PromptContext& ctx, char key, const std::string& choice, bool current) {
+    char line[256];
+    format_text(line, static_cast<int>(sizeof line), CC "1%c" CC "0) %s%s", key, choice.c_str(),
+                current ? text(ctx, kStringSelected) : "");
+    page_line(ctx, line);
+}
+
+std::string item_value(SetupMenuContext& c, const SetupFace& face, int item) {
     PromptContext& ctx = *c.prompts;
     const UserDefaults& user = *c.user;
+    char value[128];
+    switch (item) {
+    case 0: return header_piece(ctx, wrapped(user.HEADER, kHeaderModes), face.header_piece_max);
+    case 1: return user.HEIGHT == 0 ? std::string(kTextAutomatic) : std::to_string(user.HEIGHT);
+    case 2: return text(ctx, user.INSERT != 0 ? kStringInsertMode : kStringOverwriteMode);
+    case 3:
+        if (user.KEYSPEED / face.key_speed_unit == 0) {
+            format_text(value, static_cast<int>(sizeof value), kFormatSystemDefault,
+                        static_cast<int>(c.settings->ESCTICKS / face.key_speed_unit));
+            return value;
+        }
+        return std::to_string(user.KEYSPEED / face.key_speed_unit);
+    case 4: return user.KEYFILE[0] != '\0' ? user.KEYFILE : c.key_name;
+    case 5: return kTextReplyWhen[wrapped(user.REPLY, kReplyChoices)];
+    default: return user.TAGPROMPT != 0 ? kTextYes : kTextNo;
+    }
+}
+
+void show_items(SetupMenuContext& c, const SetupFace& face) {
+    PromptContext& ctx = *c.prompts;
+    page_clear(ctx);
     char line[512];
     format_text(line, static_cast<int>(sizeof line), "\x02%s%s", text(ctx, kStringSetupTitle), text(ctx, kStringSetupTitle + 1));
     page_line(ctx, line);
     page_line(ctx, "");
-    char value[128];
-    for (int n = 1; n <= 7; ++n) {
-        switch (n) {
-        case 1: copy_text(value, header_piece(ctx, user.HEADER).c_str(), static_cast<int>(sizeof value)); break;
-        case 2:
-            if (user.HEIGHT == 0) {
-                copy_text(value, kTextAutomatic, static_cast<int>(sizeof value));
-            } else {
-                format_text(value, static_cast<int>(sizeof value), "%d", static_cast<int>(user.HEIGHT));
-            }
-            break;
-        case 3:
-            copy_text(value, text(ctx, user.INSERT != 0 ? kStringInsertMode : kStringOverwriteMode),
-                      static_cast<int>(sizeof value));
-            break;
-        case 4:
-            if (user.KEYSPEED == 0) {
-                format_text(value, static_cast<int>(sizeof value), kFormatSystemDefault,
-                            static_cast<int>(c.settings->ESCTICKS));
-            } else {
-                format_text(value, static_cast<int>(sizeof value), "%d", static_cast<int>(user.KEYSPEED));
-            }
-            break;
-        case 5: copy_text(value, user.KEYFILE[0] ? user.KEYFILE : c.key_name, static_cast<int>(sizeof value)); break;
-        case 6: copy_text(value, kTextReplyWhen[reply_index(user.REPLY)], static_cast<int>(sizeof value)); break;
-        default: copy_text(value, user.TAGPROMPT != 0 ? kTextYes : kTextNo, static_cast<int>(sizeof value)); break;
-        }
-        format_text(line, static_cast<int>(sizeof line), CC "1%d" CC "0) %-28s: " CC "2%s", n,
-                    text(ctx, kStringSetupLabelFirst + n - 1), value);
+    for (int item = 0; item < kItems; ++item) {
+        format_text(line, static_cast<int>(sizeof line), CC "1%c" CC "0%s%-*s: " CC "2%s", face.first_key + item,
+                    face.item_separator, face.label_width, text(ctx, kStringSetupLabelFirst + item),
+                    item_value(c, face, item).c_str());
         page_line(ctx, line);
     }
     page_line(ctx, "");
-    page_line(ctx, kTextQuitItem);
+    page_line(ctx, face.quit_line);
 }
 
-void choose_header(SetupMenuContext& c) {
+// The editor asks its lists with Q among the keys; the DOS build only on
+// the menu.
+std::string list_keys(const SetupFace& face, int count) {
+    return keys_from(face, count) + (face.lettered_questions ? "" : "Q");
+}
+
+void choose_header(SetupMenuContext& c, const SetupFace& face) {
     PromptContext& ctx = *c.prompts;
     page_clear(ctx);
     page_line(ctx, text(ctx, kStringSetupLabelFirst));
-    char line[256];
-    for (int n = 1; n <= 5; ++n) {
-        format_text(line, static_cast<int>(sizeof line), CC "1%d" CC "0) %s%s", n, header_piece(ctx, n - 1).c_str(),
-                    c.user->HEADER == n - 1 ? text(ctx, kStringSelected) : "");
-        page_line(ctx, line);
+    for (int n = 0; n < kHeaderModes; ++n) {
+        list_line(ctx, static_cast<char>(face.first_key + n), header_piece(ctx, n, face.header_piece_max),
+                  c.user->HEADER == n);
     }
-    int k = ask_choice(ctx, kTextWhich, "12345Q");
-    if (k >= '1' && k <= '5') c.user->HEADER = k - '1';
+    const int k = setup_ask(ctx, face, list_keys(face, kHeaderModes));
+    if (k >= face.first_key && k < face.first_key + kHeaderModes) c.user->HEADER = k - face.first_key;
 }
 
-void choose_height(SetupMenuContext& c) {
+void choose_height(SetupMenuContext& c, const SetupFace& face) {
     PromptContext& ctx = *c.prompts;
     page_clear(ctx);
     char line[256];
     const int height = ctx.screen != nullptr ? ctx.screen->height : 0;
-    format_text(line, static_cast<int>(sizeof line), kFormatLinesHigh, text(ctx, kStringHeightNow),
-                height);
+    format_text(line, static_cast<int>(sizeof line), kFormatHeightNow, text(ctx, kStringHeightNow), height,
+                face.height_words);
     page_line(ctx, line);
-    page_line(ctx, kTextHeightFromBoard);
-    char answer[8] = "";
-    if (ask_line(ctx, text(ctx, kStringNewHeight), answer, static_cast<int>(sizeof answer), false) < 1) return;
-    const int32_t v = parse_int(answer);
-    if (v == 0 || (v >= 10 && v <= 100)) c.user->HEIGHT = v;
+    if (face.height_note != nullptr) page_line(ctx, face.height_note);
+    std::vector<char> answer(static_cast<size_t>(face.height_digits) + 1, '\0');
+    if (ask_line(ctx, text(ctx, kStringNewHeight), answer.data(), static_cast<int>(answer.size()), false) < 1) return;
+    const int32_t v = parse_int(answer.data());
+    const bool taken = face.height_zero_is_automatic ? (v == 0 || (v >= 10 && v <= 100)) : v >= 10;
+    if (taken) c.user->HEIGHT = v;
 }
 
-void choose_key_speed(SetupMenuContext& c) {
+void choose_key_speed(SetupMenuContext& c, const SetupFace& face) {
     PromptContext& ctx = *c.prompts;
     page_clear(ctx);
     for (int n = kStringKeySpeedHelp; n < kStringKeySpeedHelp + 4; ++n) page_line(ctx, text(ctx, n));
     char line[256];
     format_text(line, static_cast<int>(sizeof line), "%s %d", text(ctx, kStringSystemSpeed),
-                static_cast<int>(c.settings->ESCTICKS));
+                static_cast<int>(c.settings->ESCTICKS / face.key_speed_unit));
     page_line(ctx, line);
-    char answer[8] = "";
-    if (ask_line(ctx, text(ctx, kStringNewValue), answer, static_cast<int>(sizeof answer), false) < 1) return;
-    c.user->KEYSPEED = parse_int(answer);
+    std::vector<char> answer(static_cast<size_t>(face.key_speed_digits) + 1, '\0');
+    if (ask_line(ctx, text(ctx, kStringNewValue), answer.data(), static_cast<int>(answer.size()), false) < 1) return;
+    const int32_t v = parse_int(answer.data());
+    if (face.key_speed_max == 0) {
+        c.user->KEYSPEED = v * face.key_speed_unit;
+    } else if (v >= 0 && v <= face.key_speed_max) {
+        c.user->KEYSPEED = v * face.key_speed_unit;
+    }
+}
+
+void choose_reply(SetupMenuContext& c, const SetupFace& face) {
+    PromptContext& ctx = *c.prompts;
+    page_clear(ctx);
+    page_line(ctx, text(ctx, kStringReplyWhen));
+    const int current = wrapped(c.user->REPLY, kReplyChoices);
+    for (int n = 0; n < kReplyChoices; ++n) list_line(ctx, static_cast<char>('1' + n), kTextReplyWhen[n], current == n);
+    page_line(ctx, "");
+    page_line(ctx, text(ctx, kStringLimitedNote));
+    page_line(ctx, text(ctx, kStringLimitedNote + 1));
+    // The reply choices go by digit in both programs.
+    SetupFace digits = face;
+    digits.first_key = '1';
+    const int k = setup_ask(ctx, face, list_keys(digits, kReplyChoices));
+    if (k >= '1' && k <= '3') c.user->REPLY = k - '1';
 }
 
 // The run's bindings from the chosen file.  A file the caller may not use
@@ -129,7 +170,8 @@ void reload_keys(SetupMenuContext& c) {
     if (!usable) keys_builtin(keys);
 }
 
-void choose_key_file(SetupMenuContext& c) {
+// The editor's key files: the usable ones listed by name, one typed.
+void choose_key_file(SetupMenuContext& c, const SetupFace&) {
     PromptContext& ctx = *c.prompts;
     const std::vector<UsableKeyFile> files = usable_key_files(c.config_dir, c.remote_present, c.security_level);
     page_clear(ctx);
@@ -153,23 +195,27 @@ void choose_key_file(SetupMenuContext& c) {
     reload_keys(c);
 }
 
-void choose_reply(SetupMenuContext& c) {
-    PromptContext& ctx = *c.prompts;
-    page_clear(ctx);
-    page_line(ctx, text(ctx, kStringReplyWhen));
-    char line[256];
-    const int current = reply_index(c.user->REPLY);
-    for (int n = 1; n <= 3; ++n) {
-        format_text(line, static_cast<int>(sizeof line), CC "1%d" CC "0) %s%s", n, kTextReplyWhen[n - 1],
-                    current == n - 1 ? text(ctx, kStringSelected) : "");
-        page_line(ctx, line);
-    }
-    page_line(ctx, "");
-    page_line(ctx, text(ctx, kStringLimitedNote));
-    page_line(ctx, text(ctx, kStringLimitedNote + 1));
-    int k = ask_choice(ctx, kTextWhich, "123Q");
-    if (k >= '1' && k <= '3') c.user->REPLY = k - '1';
+// The editor keeps the choices in the caller's INI file.
+bool write_defaults(SetupMenuContext& c) {
+    return user_defaults_write(*c.profile, *c.user, c.user_dir.c_str(), c.user_number);
 }
+
+// A new height takes effect at once for a remote caller, saved or not.
+void take_height(SetupMenuContext& c) {
+    Screen* screen = c.prompts->screen;
+    if (screen != nullptr && c.user->HEIGHT != 0 && c.user->HEIGHT != screen->height && c.remote_present) {
+        screen_alloc(*screen, screen->width, c.user->HEIGHT);
+    }
+}
+
+// The editor's menu: numbered items, a typed key file name, the choices in
+// the caller's INI file.
+constexpr SetupFace kEditorFace{.quit_line = kTextQuitItem,
+                                .height_words = kTextLinesHigh,
+                                .height_note = kTextHeightFromBoard,
+                                .choose_key_file = choose_key_file,
+                                .keep = write_defaults,
+                                .after = take_height};
 
 } // namespace
 
@@ -197,44 +243,48 @@ std::vector<UsableKeyFile> usable_key_files(const std::string& config_dir, bool 
     return usable;
 }
 
-void setup_menu(SetupMenuContext& c) {
+int setup_ask(PromptContext& ctx, const SetupFace& face, const std::string& keys) {
+    if (!face.lettered_questions) return ask_choice(ctx, kTextWhich, keys.c_str());
+    char prompt[128];
+    format_text(prompt, static_cast<int>(sizeof prompt), kFormatChoice, keys.c_str());
+    return ask_choice(ctx, prompt, keys.c_str());
+}
+
+void setup_menu(SetupMenuContext& c, const SetupFace& face) {
     if (c.prompts == nullptr || c.user == nullptr || c.settings == nullptr || c.keys == nullptr) return;
     PromptContext& ctx = *c.prompts;
+    if (!prompts_alive(ctx) || ctx.screen == nullptr) return;
     const UserDefaults entry = *c.user;
     const bool was_page_mode = ctx.page_mode;
     ctx.page_mode = true;
-    bool going = true;
-    while (going && prompts_alive(ctx)) {
-        page_clear(ctx);
-        show_items(c);
-        if (ctx.screen != nullptr) screen_update(*ctx.screen);
-        switch (ask_choice(ctx, kTextWhich, "1234567Q")) {
-        case '1': choose_header(c); break;
-        case '2': choose_height(c); break;
-        case '3': c.user->INSERT = c.user->INSERT != 0 ? 0 : 1; break;
-        case '4': choose_key_speed(c); break;
-        case '5': choose_key_file(c); break;
-        case '6': choose_reply(c); break;
-        case '7': c.user->TAGPROMPT = c.user->TAGPROMPT != 0 ? 0 : 1; break;
-        case 'Q':
-        case kEsc:
-        default: going = false; break;
+    const std::string menu_keys = keys_from(face, kItems) + "Q";
+    for (bool going = true; going && prompts_alive(ctx);) {
+        show_items(c, face);
+        if (face.update_before_asking) screen_update(*ctx.screen);
+        const int k = setup_ask(ctx, face, menu_keys);
+        switch (k - face.first_key) {
+        case 0: choose_header(c, face); break;
+        case 1: choose_height(c, face); break;
+        case 2: c.user->INSERT = c.user->INSERT != 0 ? 0 : 1; break;
+        case 3: choose_key_speed(c, face); break;
+        case 4:
+            if (face.choose_key_file != nullptr) face.choose_key_file(c, face);
+            break;
+        case 5: choose_reply(c, face); break;
+        case 6: c.user->TAGPROMPT = c.user->TAGPROMPT != 0 ? 0 : 1; break;
+        default: going = false; break; // Q, Esc, the link gone
         }
     }
-    const bool alive = prompts_alive(ctx);
-    if (alive) {
+    if (prompts_alive(ctx)) {
         if (!same_user_defaults(*c.user, entry) && ask_yes_no(ctx, text(ctx, kStringSaveChanges), 1) != 0 &&
-            !user_defaults_write(*c.profile, *c.user, c.user_dir.c_str(), c.user_number)) {
+            prompts_alive(ctx) && face.keep != nullptr && !face.keep(c)) {
             show_and_wait(ctx, kTextDefaultsNotSaved);
         }
-        Screen* screen = ctx.screen;
-        if (screen != nullptr && c.user->HEIGHT != 0 && c.user->HEIGHT != screen->height && c.remote_present) {
-            screen_alloc(*screen, screen->width, c.user->HEIGHT);
-        }
+        if (face.after != nullptr) face.after(c);
     }
     ctx.page_mode = was_page_mode;
-    if (ctx.screen != nullptr) {
-        screen_fill(*ctx.screen, 0x07);
-        request_full_redraw(*ctx.screen);
-    }
+    screen_fill(*ctx.screen, 0x07);
+    request_full_redraw(*ctx.screen);
 }
+
+void setup_menu(SetupMenuContext& c) { setup_menu(c, kEditorFace); }

@@ -183,11 +183,7 @@ Step suggest(SpellWords& words, const SpellContext& ctx, int line, const WordSpa
         const int32_t v = parse_int(answer);
         if (v >= 1 && v <= static_cast<int32_t>(shown.size())) replacement = shown[static_cast<size_t>(v - 1)];
     }
-    if (!replace_word(doc, line, span.column, span.length, replacement)) {
-        if (ctx.beep != nullptr) ctx.beep(ctx.beep_context);
-        return Step::again;
-    }
-    return Step::next;
+    return replace_or_beep(ctx, line, span.column, span.length, replacement) ? Step::next : Step::again;
 }
 
 // Asks about one unknown word until the caller has dealt with it.
@@ -218,22 +214,18 @@ Step ask_about(SpellWords& words, const SpellContext& ctx, std::vector<std::stri
                 }
                 continue;
             }
-            if (!words.add(ctx, word)) {
+            if (bool gone = false; !add_or_tell(words, ctx, word, &gone)) {
                 // Not in the list, so not known either: asked about again.
-                if (show_and_wait(prompts, kTextWordNotAdded) == -1) return Step::quit;
+                if (gone) return Step::quit;
                 continue;
             }
             doc.set_cursor(line, span.column + span.length);
             return Step::next;
         case 'E': {
-            char answer[kNewSpellingMax + 1];
-            copy_text(answer, word, static_cast<int>(sizeof answer));
-            const int n = ask_line(prompts, text(ctx, kStringNewSpelling), answer, static_cast<int>(sizeof answer), false);
+            std::string answer;
+            const int n = ask_new_spelling(prompts, text(ctx, kStringNewSpelling), word, kNewSpellingMax, answer);
             if (n > 0 && word != answer) {
-                if (!replace_word(doc, line, span.column, span.length, answer)) {
-                    if (ctx.beep != nullptr) ctx.beep(ctx.beep_context);
-                    continue;
-                }
+                if (!replace_or_beep(ctx, line, span.column, span.length, answer)) continue;
                 return Step::next;
             }
             doc.set_cursor(line, span.column + span.length);
@@ -818,6 +810,29 @@ bool load_dictionaries(WordTable& table, const SpellContext& ctx) {
         load_dictionary_file(table, added_words_path(ctx).c_str());
     }
     return true;
+}
+
+int ask_new_spelling(PromptContext& prompts, const char* prompt, std::string_view word, int room, std::string& answer) {
+    std::vector<char> buffer(std::max(static_cast<size_t>(std::max(room, 0)), word.size()) + 1);
+    copy_text(buffer.data(), word, static_cast<int>(buffer.size()));
+    const int n = ask_line(prompts, prompt, buffer.data(), static_cast<int>(buffer.size()), false);
+    answer = buffer.data();
+    return n;
+}
+
+bool replace_or_beep(const SpellContext& ctx, int line, int column, int length, std::string_view text) {
+    if (text.size() <= static_cast<size_t>(kReplacementMax) && replace_word(*ctx.doc, line, column, length, text)) {
+        return true;
+    }
+    if (ctx.beep != nullptr) ctx.beep(ctx.beep_context);
+    return false;
+}
+
+bool add_or_tell(SpellWords& words, const SpellContext& ctx, std::string_view word, bool* gone) {
+    if (words.add(ctx, word)) return true;
+    const int key = show_and_wait(*ctx.prompts, kTextWordNotAdded);
+    if (gone != nullptr) *gone = key == -1;
+    return false;
 }
 
 void spell_check(WordTable& table, const SpellContext& ctx) {

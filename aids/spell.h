@@ -209,6 +209,24 @@ public:
     virtual bool add(const SpellContext& ctx, std::string_view word) = 0;
 };
 
+// The steps of the dialogue about one unknown word that every face of the
+// check takes alike.
+//
+// E: the caller retypes the word, starting from it as it stands; the input
+// holds `room` characters, or the whole word when it is longer, so that a
+// word is never cut by merely pressing Enter.  Returns what ask_line
+// returns, with the answer.
+int ask_new_spelling(PromptContext& prompts, const char* prompt, std::string_view word, int room, std::string& answer);
+// Puts the replacement in place of the word (replace_word); when it does
+// not fit its line, or is longer than a replacement may be, beeps and
+// returns false: nothing changed (nothing is cut), and the caller is asked
+// about the word again.
+bool replace_or_beep(const SpellContext& ctx, int line, int column, int length, std::string_view text);
+// A: the word goes to the caller's list; when the list can't be written
+// the caller is told so (and the word stays unknown).  False when it was
+// not added; *gone is set when the link went while the caller was told.
+bool add_or_tell(SpellWords& words, const SpellContext& ctx, std::string_view word, bool* gone = nullptr);
+
 // The whole check of the message, from the first line to the last.
 void spell_check(SpellWords& words, const SpellContext& ctx);
 // The same with the editor's word table.

@@ -197,34 +197,36 @@ int destination_listed(const char* program_dir, const char* name, const char* de
     return 0;
 }
 
-int choose_personal_tagline(UserDefaults& user, RandomSource& random, bool* rotated) {
-    if (rotated != nullptr) *rotated = false;
-    int defined_indexes[kTaglineCount];
+int pick_tagline(int mode, const std::array<bool, kTaglineCount>& there, int next, RandomSource& random) {
+    int indexes[kTaglineCount];
     int count = 0;
     for (int i = 0; i < kTaglineCount; ++i) {
-        if (defined(user, i)) defined_indexes[count++] = i;
+        if (there[static_cast<size_t>(i)]) indexes[count++] = i;
     }
-    if (count == 0) return 0;
-    switch (user.TAGMODE) {
-    case 1:
-    case 2:
-    case 3: return defined(user, user.TAGMODE - 1) ? user.TAGMODE : 0;
-    case 5: return defined_indexes[random.next() % static_cast<uint32_t>(count)] + 1;
-    case 4: {
-        // A hand-edited ROTATE outside 0..2 is brought into range rather than
-        // trusted as an index.
-        const int start = ((user.ROTATE % 3) + 3) % 3;
-        for (int step = 0; step < kTaglineCount; ++step) {
-            const int index = (start + step) % kTaglineCount;
-            if (!defined(user, index)) continue;
-            user.ROTATE = (index + 1) % kTaglineCount;
-            if (rotated != nullptr) *rotated = true;
-            return index + 1;
-        }
-        return 0;
+    if (count == 0) return -1;
+    if (mode >= 1 && mode <= kTaglineCount) return there[static_cast<size_t>(mode - 1)] ? mode - 1 : -1;
+    if (mode == kTagModeRandom) return indexes[random.next() % static_cast<uint32_t>(count)];
+    if (mode != kTagModeRotate) return -1;
+    for (int step = 0; step < kTaglineCount; ++step) {
+        const int index = (next + step) % kTaglineCount;
+        if (there[static_cast<size_t>(index)]) return index;
     }
-    default: return 0;
+    return -1;
+}
+
+int choose_personal_tagline(UserDefaults& user, RandomSource& random, bool* rotated) {
+    if (rotated != nullptr) *rotated = false;
+    std::array<bool, kTaglineCount> there{};
+    for (int i = 0; i < kTaglineCount; ++i) there[static_cast<size_t>(i)] = defined(user, i);
+    // A hand-edited ROTATE outside 0..2 is brought into range rather than
+    // trusted as an index.
+    const int index = pick_tagline(user.TAGMODE, there, ((user.ROTATE % 3) + 3) % 3, random);
+    if (index < 0) return 0;
+    if (user.TAGMODE == kTagModeRotate) {
+        user.ROTATE = (index + 1) % kTaglineCount;
+        if (rotated != nullptr) *rotated = true;
     }
+    return index + 1;
 }
 
 std::vector<std::string> board_tagline_files(const char* program_dir) {

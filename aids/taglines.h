@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <random>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,21 @@ struct TaglineContext {
 // the destination, byte for byte; an empty line occurs everywhere.  An empty
 // name or a file that can't be opened gives 0.
 int destination_listed(const char* program_dir, const char* name, const char* destination);
+
+// The caller's tagline modes, the same numbers in both programs: 0 none,
+// 1 to 3 that tagline, rotation, a random one; the DOS build's record adds
+// "none for the next message only".
+constexpr int kTagModeRotate = 4;
+constexpr int kTagModeRandom = 5;
+constexpr int kTagModeSkipOnce = 6;
+
+// Which personal tagline a save takes by the caller's mode, for both
+// programs (each keeps the mode and the rotation in its own record): 1 to
+// 3 that tagline when it is there; 4 (rotation) the first one there from
+// index `next` on, wrapping; 5 one drawn at random among those there.  Its
+// index (0 to 2), or -1 for none; the random source is drawn from only for
+// mode 5 with a tagline there.
+int pick_tagline(int mode, const std::array<bool, kTaglineCount>& there, int next, RandomSource& random);
 
 // The personal tagline for this save, 0 for none or 1 to 3, by TAGMODE.
 // Rotation moves ROTATE past the chosen tagline and sets *rotated.

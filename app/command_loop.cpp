@@ -8,6 +8,7 @@
 #include "app/message_file.h"
 #include "app/quoter_help.h"
 #include "app/session.h"
+#include "app/slash_commands.h"
 #include "config/functions.h"
 #include "config/string_numbers.h"
 #include "core/blocks.h"
@@ -19,7 +20,6 @@
 
 namespace {
 
-constexpr int kSecurityForFiles = 90;
 constexpr int kTimeOutPauseMs = 1500;
 constexpr int kListingColumn = 15;
 
@@ -69,7 +69,6 @@ bool ask_search_text(Session& s) {
     return true;
 }
 
-void find(Session& s, bool ask) { show_status(s, search_again(s, ask)); }
 
 ReplaceChoice ask_replace(Document&, void* context) {
     Session& s = *static_cast<Session*>(context);
@@ -157,15 +156,9 @@ int load_file(const char* path, Document& doc, int index, void* context) {
     return message_file_load(path, doc, index, s.settings);
 }
 
-void insert_file(Session& s) {
-    if (remote_below(s, kSecurityForFiles)) {
-        not_available(s);
-        return;
-    }
-    char pattern[512];
-    char base[512];
-    insert_file_pattern(s.settings.INSDIR, pattern, static_cast<int>(sizeof pattern), base,
-                        static_cast<int>(sizeof base));
+// The editor's way of choosing: the matching names listed in columns, and
+// a name typed below them.
+std::string typed_file_name(Session& s, const char* pattern, const char* base, std::string& name) {
     PromptContext& ctx = s.prompts;
     const bool was_page_mode = ctx.page_mode;
     ctx.page_mode = true;
@@ -178,13 +171,13 @@ void insert_file(Session& s) {
     if (listing.going && !listing.row.empty()) page_line(ctx, listing.row.c_str());
 
     // The listing stays in view while the name is typed.
-    char name[512] = "";
-    int typed = ask_text(s, kTextInsertFilePrompt, name, static_cast<int>(sizeof name));
+    char typed[512] = "";
+    const int length = ask_text(s, kTextInsertFilePrompt, typed, static_cast<int>(sizeof typed));
     ctx.page_mode = was_page_mode;
     request_full_redraw(s.screen);
-    if (typed <= 0) return;
-    const std::string path = insert_file_path(base, name);
-    show_edit_status(s, ::insert_file(s.document, path.c_str(), s.max_lines, load_file, &s), name);
+    if (length <= 0) return {};
+    name = typed;
+    return insert_file_path(base, typed);
 }
 
 // The screen the console showed before the editor, until a key.
@@ -205,7 +198,7 @@ void show_alternate_screen(Session& s) {
 void run_macro(Session& s, const char* name) { run_session_macro(s, name, s.decoder.last_key_local()); }
 
 void enter(Session& s) {
-    char command[16];
+    char command[kSlashCommandMax + 1];
     if (slash_command_candidate(s.document, command, static_cast<int>(sizeof command)) &&
         run_slash_command(s, command)) {
         return;
@@ -262,7 +255,7 @@ void carry_out(Session& s, int code, unsigned char ch) {
     case FN_INSERT_BLANK_LINE_AFTER: show_status(s, insert_blank_line_after(doc, s.max_lines)); break;
     case FN_ENTER: enter(s); break;
     case FN_CENTER_LINE: show_status(s, center_line(doc, s.max_lines)); break;
-    case FN_INSERT_FILE: insert_file(s); break;
+    case FN_INSERT_FILE: run_insert_file(s, typed_file_name); break;
     case FN_TOGGLE_INSERT_STATE: doc.insert_mode = !doc.insert_mode; break;
     case FN_FIND_AND_REPLACE: find_and_replace(s); break;
     case FN_MARK_BLOCK_START: mark_block_start(doc); break;
@@ -277,12 +270,12 @@ void carry_out(Session& s, int code, unsigned char ch) {
         break;
     }
     case FN_SAVE_BLOCK: save_block(s); break;
-    case FN_REPEAT_LAST_SEARCH: find(s, false); break;
+    case FN_REPEAT_LAST_SEARCH: run_find(s, false); break;
     case FN_REDISPLAY_SCREEN: request_full_redraw(s.screen); break;
     case FN_TOGGLE_TOP_OF_SCREEN: s.prompts.view.header_mode = (header_mode(s) + 1) % 5; break;
     case FN_DISPLAY_ALTERNATE_SCREEN: show_alternate_screen(s); break;
     case FN_HELP: run_help(s); break;
-    case FN_FIND: find(s, true); break;
+    case FN_FIND: run_find(s, true); break;
     case FN_TOGGLE_DISPLAY_OF_CURSOR_POSITION: s.prompts.show_position = !s.prompts.show_position; break;
     case FN_QUIET_EXIT_AND_SAVE: save_message(s, SaveKind::quiet); break;
     case FN_ABORT_DOCUMENT: abort_document(s); break;
@@ -329,6 +322,33 @@ void show_edit_status(Session& s, EditStatus status, const char* name) {
     }
     const char* text = edit_status_text(status);
     if (text[0] != '\0') set_status_message(s.prompts, text);
+}
+
+void run_find(Session& s, bool ask, const char* not_found) {
+    const EditStatus status = search_again(s, ask);
+    if (status == EditStatus::not_found && not_found != nullptr) {
+        set_status_message(s.prompts, not_found);
+    } else {
+        show_edit_status(s, status);
+    }
+}
+
+void insert_into_message(Session& s, const char* path, const char* name) {
+    show_edit_status(s, ::insert_file(s.document, path, s.max_lines, load_file, &s), name);
+}
+
+void run_insert_file(Session& s, FileChooser choose) {
+    if (remote_below(s, kSecurityForFiles)) {
+        not_available(s);
+        return;
+    }
+    char pattern[512];
+    char base[512];
+    insert_file_pattern(s.settings.INSDIR, pattern, static_cast<int>(sizeof pattern), base,
+                        static_cast<int>(sizeof base));
+    std::string name;
+    const std::string path = choose(s, pattern, base, name);
+    if (!path.empty()) insert_into_message(s, path.c_str(), name.c_str());
 }
 
 EditStatus search_again(Session& s, bool ask) {

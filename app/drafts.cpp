@@ -334,8 +334,8 @@ void drafts_start(Session& s, DraftLayout layout, bool caller_identified) {
 void drafts_finish(Session& s) {
     if (!s.drafts.active()) return;
     s.decoder.set_pump_hook(nullptr);
-    const bool against_will = s.exit_state != 1 && (s.link.lost() || s.decoder.timed_out() ||
-                                                    platform_stop_requested() || s.unsaved_by_fault);
+    const bool against_will =
+        s.exit_state != 1 && (s.link.lost() || s.decoder.timed_out() || platform_stop_requested());
     if (against_will) {
         s.drafts.sync(s.document, s.caller.title, wall_clock_seconds());
     } else {

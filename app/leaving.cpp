@@ -1,14 +1,16 @@
 #include "app/leaving.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
+#include "aids/setup_menu.h"
+#include "aids/taglines.h"
+#include "app/command_loop.h"
 #include "app/message_file.h"
 #include "app/quoter_help.h"
 #include "app/session.h"
 #include "app/spell_check.h"
-#include "aids/setup_menu.h"
-#include "aids/taglines.h"
 #include "config/functions.h"
 #include "config/string_numbers.h"
 #include "platform/platform.h"
@@ -20,20 +22,8 @@
 namespace {
 
 constexpr int kEsc = 27;
-constexpr int kSecurityForSaveAs = 90;
 
 const char* text(Session& s, int number) { return numbered_string(s.prompts.strings, number); }
-
-// Whether a save of kinds 0 to 2 asks about a reply: never when the board or
-// the caller says never; with the board's 1 only on e-mail; otherwise as the
-// caller chose (always, or only on e-mail).
-bool asks_reply(const Session& s) {
-    const int32_t board = s.settings.REPLY;
-    const int32_t caller = s.user.REPLY;
-    if (board == 0 || caller == 0) return false;
-    if (board == 1) return is_email(s.caller.destination);
-    return caller == 2 || is_email(s.caller.destination);
-}
 
 SaveOptions base_options(Session& s) {
     SaveOptions options;
@@ -112,6 +102,20 @@ bool is_email(const char* destination) {
     return std::strchr(destination, '#') != nullptr || std::strchr(destination, '@') != nullptr;
 }
 
+bool asks_reply(const Session& s, ReplyRule rule) {
+    const int32_t board = s.settings.REPLY;
+    const int32_t caller = s.user.REPLY;
+    if (board == 0) return false;
+    const bool email = is_email(s.caller.destination);
+    if (rule == ReplyRule::dos) {
+        const int32_t choice = std::min(board, caller);
+        return choice == 2 || (choice == 1 && email);
+    }
+    if (caller == 0) return false;
+    if (board == 1) return email;
+    return caller == 2 || email;
+}
+
 // The reply question; false when the caller went back to the editor.
 bool ask_reply(Session& s, ReplyChoice& reply) {
     int prompt = kStringReplyQuestion;
@@ -160,7 +164,7 @@ int save_message(Session& s, SaveKind kind) {
         return s.leave(s, kCodes[static_cast<int>(kind)], s.leave_context);
     }
     ReplyChoice reply = ReplyChoice::none;
-    if (kind != SaveKind::quiet && asks_reply(s) && !ask_reply(s, reply)) return 0;
+    if (kind != SaveKind::quiet && asks_reply(s, ReplyRule::editor) && !ask_reply(s, reply)) return 0;
 
     SaveOptions options = base_options(s);
     options.final = true;
@@ -184,34 +188,54 @@ int save_message(Session& s, SaveKind kind) {
     return 0;
 }
 
+std::string exit_menu_letters(bool taglines) {
+    std::string letters;
+    for (const ExitLetter& entry : kExitLetters) {
+        if (entry.choice != ExitChoice::taglines || taglines) letters += entry.letter;
+    }
+    return letters;
+}
+
+ExitChoice exit_choice(int key) {
+    for (const ExitLetter& entry : kExitLetters) {
+        if (key == entry.letter) return entry.choice;
+    }
+    return ExitChoice::resume;
+}
+
+std::string exit_menu_prompt(Session& s, bool taglines, bool letters_shown) {
+    std::string prompt = text(s, kStringExitMenu);
+    if (taglines) prompt += text(s, kStringTaglinesChoice);
+    prompt += letters_shown ? " [" + exit_menu_letters(taglines) + "] > " : std::string(CC "2 > " CC "1");
+    return prompt;
+}
+
 void exit_menu(Session& s) {
     if (s.leave != nullptr) {
         s.leave(s, FN_NORMAL_EXIT, s.leave_context);
         return;
     }
     const bool taglines = s.settings.TAG == 0;
-    std::string prompt = text(s, kStringExitMenu);
-    if (taglines) prompt += text(s, kStringTaglinesChoice);
-    prompt += CC "2 > " CC "1";
+    const std::string prompt = exit_menu_prompt(s, taglines, false);
     for (;;) {
-        int k = ask_choice(s.prompts, prompt.c_str(), taglines ? "ASRDCT" : "ASRDC");
+        const int k = ask_choice(s.prompts, prompt.c_str(), exit_menu_letters(taglines).c_str());
         if (s.link.lost() || s.decoder.timed_out()) return;
-        switch (k) {
-        case 'A':
+        switch (exit_choice(k)) {
+        case ExitChoice::abort:
             if (confirmed(s)) {
                 s.exit_state = 2;
                 return;
             }
             break;
-        case 'S':
+        case ExitChoice::save:
             if (save_message(s, SaveKind::normal) != 0) return;
             break;
-        case 'C': check_spelling(s); return;
-        case 'D': run_setup_menu(s); return;
-        case 'T':
+        case ExitChoice::check: check_spelling(s); return;
+        case ExitChoice::defaults: run_setup_menu(s); return;
+        case ExitChoice::taglines:
             tagline_menu(s.prompts, s.user, s.taglines, s.profile, s.dirs.users.c_str(), s.caller.user_number);
             return;
-        default: return; // R, Esc
+        case ExitChoice::resume: return; // R, Esc
         }
     }
 }
@@ -227,7 +251,7 @@ void abort_document(Session& s) {
 void save_and_continue(Session& s) { write_text_only(s, s.options.message_file); }
 
 void save_as(Session& s) {
-    if (s.remote_present && s.caller.security_level < kSecurityForSaveAs) {
+    if (s.remote_present && s.caller.security_level < kSecurityForFiles) {
         set_status_message(s.prompts, kTextNotAvailable);
         return;
     }
@@ -251,45 +275,35 @@ void change_title(Session& s) {
 }
 
 bool run_slash_command(Session& s, const char* line_text) {
-    char command[16];
+    char command[kSlashCommandMax + 1];
     copy_text(command, line_text, static_cast<int>(sizeof command));
     upper_ascii_text(command);
     trim_blanks(command);
-    static constexpr const char* kCommands[] = {"/S",    "/ES",  "/SY",    "/ESY",   "/SN", "/ESN", "/ABT",
-                                                "/TI",   "/CLR", "/HELP",  "/LI",    "/RL", "/CHECK", "/SPELL",
-                                                "/QUOTE", "/Q",  "/RD"};
-    bool known = false;
-    for (const char* name : kCommands) known = known || std::strcmp(command, name) == 0;
-    if (!known) return false;
-
+    const SlashAction action = slash_action(command, kEditorSlashTable, true);
+    if (action == SlashAction::none) return false;
     Document& doc = s.document;
     cut_line(doc.line(doc.cursor_line), 0);
     doc.set_cursor(doc.cursor_line, 0);
-    const std::string c = command;
-    if (c == "/S" || c == "/ES") {
-        save_message(s, SaveKind::normal);
-    } else if (c == "/SY" || c == "/ESY") {
-        save_message(s, SaveKind::anonymous);
-    } else if (c == "/SN" || c == "/ESN") {
-        save_message(s, SaveKind::named);
-    } else if (c == "/ABT") {
-        s.exit_state = 2;
-    } else if (c == "/TI") {
-        change_title(s);
-    } else if (c == "/CLR") {
-        clear_message(s);
-    } else if (c == "/HELP") {
-        run_help(s);
-    } else if (c == "/LI") {
-        list_message(s);
-    } else if (c == "/RL") {
-        retype_line(s);
-    } else if (c == "/CHECK" || c == "/SPELL") {
-        check_spelling(s);
-    } else if (c == "/QUOTE" || c == "/Q") {
-        run_quoter(s);
-    } else if (c == "/RD") {
-        request_full_redraw(s.screen);
-    }
+    run_slash_action(s, action);
     return true;
+}
+
+void run_slash_action(Session& s, SlashAction action) {
+    switch (action) {
+    case SlashAction::save: save_message(s, SaveKind::normal); break;
+    case SlashAction::save_anonymous: save_message(s, SaveKind::anonymous); break;
+    case SlashAction::save_named: save_message(s, SaveKind::named); break;
+    case SlashAction::abandon: s.exit_state = 2; break;
+    case SlashAction::title: change_title(s); break;
+    case SlashAction::clear: clear_message(s); break;
+    case SlashAction::clear_unasked: s.document.clear(); break;
+    case SlashAction::help: run_help(s); break;
+    case SlashAction::list: list_message(s); break;
+    case SlashAction::retype: retype_line(s); break;
+    case SlashAction::check: check_spelling(s); break;
+    case SlashAction::quote: run_quoter(s); break;
+    case SlashAction::redraw: request_full_redraw(s.screen); break;
+    case SlashAction::defaults: run_setup_menu(s); break;
+    case SlashAction::none: break;
+    }
 }

@@ -9,11 +9,14 @@ namespace {
 void link_beep(void* context) { static_cast<Session*>(context)->link.beep(); }
 }  // namespace
 
+bool quoter_installed(Session& s) {
+    if (s.settings.QUOTER != 0) return true;
+    set_status_message(s.prompts, kTextNoQuoter);
+    return false;
+}
+
 void run_quoter(Session& s) {
-    if (s.settings.QUOTER == 0) {
-        set_status_message(s.prompts, kTextNoQuoter);
-        return;
-    }
+    if (!quoter_installed(s)) return;
     QuoteRequest request;
     request.doc = &s.document;
     request.settings = &s.settings;

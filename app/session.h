@@ -104,10 +104,6 @@ struct Session {
 
     // The caller's draft of the message (DRAFTS).
     DraftKeeper drafts;
-    // Set where a run ends unsaved by a fault rather than by the caller's
-    // choice or a lost caller (the DOS spell check without a dictionary):
-    // the caller's words are kept as a draft all the same.
-    bool unsaved_by_fault = false;
 
     // The writing aids' run state.
     TaglineState taglines;

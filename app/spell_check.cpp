@@ -9,7 +9,7 @@ void beep_link(void* context) { static_cast<Session*>(context)->link.beep(); }
 
 } // namespace
 
-void check_spelling(Session& s) {
+SpellContext spell_context(Session& s) {
     SpellContext ctx;
     ctx.prompts = &s.prompts;
     ctx.doc = &s.document;
@@ -19,6 +19,10 @@ void check_spelling(Session& s) {
     ctx.security_level = s.caller.security_level;
     ctx.beep = beep_link;
     ctx.beep_context = &s;
-    spell_check(s.spell_words, ctx);
+    return ctx;
+}
+
+void check_spelling(Session& s) {
+    spell_check(s.spell_words, spell_context(s));
     request_full_redraw(s.screen);
 }

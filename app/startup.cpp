@@ -143,6 +143,10 @@ int stop_unreadable(Session& s) {
 
 } // namespace
 
+void choose_caller_utf8(Session& s) {
+    s.link.set_utf8(s.settings.UTF8 == kUtf8On || (s.settings.UTF8 == kUtf8Detect && caller_speaks_utf8(s)));
+}
+
 int run_editor(const Profile& profile, const std::vector<std::string>& arguments) {
     platform_catch_stop_signals();
     Session s(profile);
@@ -198,7 +202,7 @@ int run_editor(const Profile& profile, const std::vector<std::string>& arguments
     if (s.remote_present) {
         screen_set_remote(s.screen, screen_send_to_link, &s.link);
         screen_set_ansi_extensions(s.screen, choose_ansi_extensions(s.settings.ANSIEXT, s.user.ANSIEXT));
-        s.link.set_utf8(s.settings.UTF8 == kUtf8On || (s.settings.UTF8 == kUtf8Detect && caller_speaks_utf8(s)));
+        choose_caller_utf8(s);
         if (s.caller.alias[0] || s.caller.real_name[0]) {
             // The sysop's copy of the screen says whose message it is.
             char caption[160];

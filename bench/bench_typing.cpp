@@ -7,12 +7,16 @@
 // - One paragraph of about 1200 characters of ordinary words, wrapped at 79
 //   in an 80x24 screen: Scrivlet over a caller's socket beside vim (tw=79)
 //   and nano (--breaklonglines --fill=79) in an 80x24 pseudo-terminal with
-//   TERM=ansi, when those are installed, and the DOS program (scrivlet-dos)
-//   with the caller on COM1.
+//   TERM=ansi, when those are installed; and both builds, Scrivlet and the
+//   DOS program (scrivlet-dos, the caller on COM1), for the same keys with
+//   ANSIEXT off and on, with the DOS program's bytes for each of the
+//   editor's.  The DOS program's clock shows seconds and sends its changed
+//   digit once a second while keys come, so its run's seconds are given too.
 // - A mixed editing session on a 200-line message (typing at line ends,
 //   typing and deleting in the middle of lines, new and deleted lines,
-//   paging through the whole message): Scrivlet with ANSIEXT off and on,
-//   vim and nano, each driven with its own keys for the same moves.
+//   paging through the whole message): Scrivlet and the DOS program with
+//   ANSIEXT off and on, vim and nano, each driven with its own keys for the
+//   same moves.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -24,6 +28,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -70,6 +75,9 @@ void type_text(Editor& e, const std::string& text) {
     for (char c : text) e.key(std::string(1, c));
 }
 
+// The settings line both builds read ANSIEXT from.
+std::string ansiext_line(bool on) { return on ? "ANSIEXT: [Y]\r\n" : "ANSIEXT: [N]\r\n"; }
+
 void report(benchmark::State& state, const Editor& e, size_t keys) {
     state.counters["bytes"] = static_cast<double>(e.received);
     state.counters["keys"] = static_cast<double>(keys);
@@ -89,20 +97,41 @@ void BM_ParagraphScrivlet(benchmark::State& state) {
 }
 BENCHMARK(BM_ParagraphScrivlet)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// The same paragraph into the DOS program: its line-copy update through the
-// colour layer instead of the cell renderer.
-void BM_ParagraphScrivletDos(benchmark::State& state) {
+// The editor from a program directory of its own below dir, whose
+// DEFAULT.DEF switches ANSIEXT on or off; returns the program's path.
+std::string scrivlet_with(const std::string& dir, bool ansiext) {
+    fs::create_directories(dir + "/program/CONFIG");
+    fs::copy_file(SCRIVLET_PROGRAM, dir + "/program/scrivlet", fs::copy_options::overwrite_existing);
+    std::ofstream settings(dir + "/program/CONFIG/DEFAULT.DEF", std::ios::binary);
+    settings << ansiext_line(ansiext);
+    return dir + "/program/scrivlet";
+}
+
+// The same paragraph typed into both builds, the editor and then the DOS
+// program (its line-copy update through the colour layer instead of the
+// cell renderer), with ANSIEXT as the argument says.
+void BM_ParagraphBothBuilds(benchmark::State& state) {
+    const bool ansiext = state.range(0) != 0;
     const std::string text = typing_paragraph();
     for (auto _ : state) {
         std::string dir = scratch_dir();
-        Editor e = bench_editor::start_scrivlet_dos(dir);
-        type_text(e, text);
-        report(state, e, text.size());
-        e.stop();
+        Editor editor = start_scrivlet(dir, scrivlet_with(dir, ansiext));
+        type_text(editor, text);
+        editor.stop();
+        const auto start = std::chrono::steady_clock::now();
+        Editor dos = bench_editor::start_scrivlet_dos(dir, ansiext_line(ansiext));
+        type_text(dos, text);
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        dos.stop();
+        state.counters["keys"] = static_cast<double>(text.size());
+        state.counters["scrivlet_bytes"] = static_cast<double>(editor.received);
+        state.counters["dos_bytes"] = static_cast<double>(dos.received);
+        state.counters["dos_per_scrivlet"] = static_cast<double>(dos.received) / static_cast<double>(editor.received);
+        state.counters["dos_seconds"] = took.count();
         fs::remove_all(dir);
     }
 }
-BENCHMARK(BM_ParagraphScrivletDos)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParagraphBothBuilds)->ArgName("ansiext")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_ParagraphVim(benchmark::State& state) {
     if (!installed("vim")) {
@@ -207,20 +236,18 @@ std::vector<std::string> mixed_session(const MoveKeys& k) {
 }
 
 // Scrivlet from a program directory of its own, whose DEFAULT.DEF switches
-// ANSIEXT on or off.
-void mixed_scrivlet(benchmark::State& state, bool ansiext) {
+// ANSIEXT on or off, or the DOS program likewise (its key file binds the
+// same keys).
+void mixed_scrivlet(benchmark::State& state, bool ansiext, bool dos) {
     const std::vector<std::string> keys = mixed_session(kScrivletKeys);
     for (auto _ : state) {
         std::string dir = scratch_dir();
-        fs::create_directories(dir + "/program/CONFIG");
-        fs::copy_file(SCRIVLET_PROGRAM, dir + "/program/scrivlet");
         {
-            std::ofstream settings(dir + "/program/CONFIG/DEFAULT.DEF", std::ios::binary);
-            settings << (ansiext ? "ANSIEXT: [Yes]\r\n" : "ANSIEXT: [No]\r\n");
             std::ofstream message(dir + "/MSGTMP", std::ios::binary);
             message << long_message();
         }
-        Editor e = start_scrivlet(dir, dir + "/program/scrivlet");
+        Editor e = dos ? bench_editor::start_scrivlet_dos(dir, ansiext_line(ansiext))
+                       : start_scrivlet(dir, scrivlet_with(dir, ansiext));
         e.key(std::string("\0\x77", 2)); // top of the message, where the others start
         e.received = 0;
         for (const std::string& k : keys) e.key(k);
@@ -230,11 +257,14 @@ void mixed_scrivlet(benchmark::State& state, bool ansiext) {
     }
 }
 
-void BM_MixedScrivletPlain(benchmark::State& state) { mixed_scrivlet(state, false); }
+void BM_MixedScrivletPlain(benchmark::State& state) { mixed_scrivlet(state, false, false); }
 BENCHMARK(BM_MixedScrivletPlain)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-void BM_MixedScrivletAnsiExt(benchmark::State& state) { mixed_scrivlet(state, true); }
+void BM_MixedScrivletAnsiExt(benchmark::State& state) { mixed_scrivlet(state, true, false); }
 BENCHMARK(BM_MixedScrivletAnsiExt)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_MixedScrivletDos(benchmark::State& state) { mixed_scrivlet(state, state.range(0) != 0, true); }
+BENCHMARK(BM_MixedScrivletDos)->ArgName("ansiext")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void mixed_other(benchmark::State& state, const char* program, const MoveKeys& move_keys,
                  const std::vector<std::string>& command) {

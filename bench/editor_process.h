@@ -101,8 +101,10 @@ inline Editor start_scrivlet(const std::string& dir, const std::string& program 
 
 #ifdef SCRIVLET_DOS_PROGRAM
 // The DOS program as a board on this system starts it: a program directory
-// of its own, the caller on a socket handed over as COM1.
-inline Editor start_scrivlet_dos(const std::string& dir) {
+// of its own, the caller on a socket handed over as COM1, on the message
+// dir/MSGTMP (when there is one).  `settings`: more lines for its
+// DEFAULT.DEF.
+inline Editor start_scrivlet_dos(const std::string& dir, const std::string& settings = "") {
     namespace fs = std::filesystem;
     const std::string program = dir + "/dos";
     const std::string dist = std::string(SCRIVLET_SOURCE_DIR) + "/dos/dist/";
@@ -114,6 +116,7 @@ inline Editor start_scrivlet_dos(const std::string& dir) {
         std::FILE* f = std::fopen((program + "/CONFIG/DEFAULT.DEF").c_str(), "wb");
         if (f == nullptr) return Editor{};
         std::fputs("SETUP: [2]\r\nBBS: [0]\r\nCOMPORT: [1]\r\nDIRECTVIDEO: [N]\r\nCOLORS: [0-9]\r\nREPLY: [0]\r\n", f);
+        std::fputs(settings.c_str(), f);
         std::fclose(f);
         f = std::fopen((dir + "/EDITOR.INF").c_str(), "wb");
         if (f == nullptr) return Editor{};

@@ -332,9 +332,12 @@ EditStatus insert_blank_line_after(Document& doc, int max_lines) {
 }
 
 bool slash_command_candidate(const Document& doc, char* out, int size) {
-    const Line& line = doc.line(std::clamp(doc.cursor_line, 0, last_line(doc)));
+    return slash_command_text(doc.line(std::clamp(doc.cursor_line, 0, last_line(doc))), 8, out, size);
+}
+
+bool slash_command_text(const Line& line, int longest, char* out, int size) {
     const int length = line_length(line);
-    if (length < 1 || length > 8 || line.text[0] != '/') return false;
+    if (length < 1 || length > longest || line.text[0] != '/') return false;
     if (out && size > 0) {
         copy_text(out, std::string_view(line.text.data(), static_cast<size_t>(length)), size);
         upper_ascii_text(out);
@@ -373,15 +376,22 @@ EditStatus enter_split(Document& doc, int max_lines) {
     return EditStatus::done;
 }
 
-EditStatus center_line(Document& doc, int max_lines) {
+EditStatus center_line(Document& doc, int max_lines, Centring rule) {
     Line& line = cursor_line_of(doc);
     const int length = line_length(line);
-    const bool has_prefix = length > 2 && line.text[0] == '/' && (line.text[1] == 'C' || line.text[1] == 'c') &&
-                            line.text[2] == ':';
-    if (!has_prefix) {
+    bool add_prefix = false;
+    if (rule == Centring::dos) {
+        // The DOS build centres only a line with text and room to spare, and
+        // never looks for a prefix already there.
+        add_prefix = length > 0 && length < doc.line_width - 3;
+    } else if (!(length > 2 && line.text[0] == '/' && (line.text[1] == 'C' || line.text[1] == 'c') &&
+                 line.text[2] == ':')) {
         // Cutting the line to the width would throw away its end; a line
         // with no room for the prefix is refused instead.
         if (length + 3 > doc.wrap_width()) return EditStatus::refused;
+        add_prefix = true;
+    }
+    if (add_prefix) {
         insert_at(line, 0, "/C:", '0', doc.line_limit());
         line.hard_end = 1;
         line.split_in_word = 0;
@@ -390,7 +400,12 @@ EditStatus center_line(Document& doc, int max_lines) {
         end_paragraph_before(doc, doc.cursor_line);
     }
     if (doc.cursor_line == last_line(doc)) {
-        if (doc.line_count() >= max_lines) return EditStatus::no_lines;
+        if (doc.line_count() >= max_lines) {
+            // The DOS build's cursor stays on the character it was on,
+            // never in front of the prefix.
+            if (add_prefix && rule == Centring::dos) doc.set_cursor(doc.cursor_line, doc.cursor_column + 3);
+            return EditStatus::no_lines;
+        }
         doc.insert_line(doc.line_count(), new_line());
     }
     doc.set_cursor(doc.cursor_line + 1, 0);

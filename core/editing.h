@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "core/line_store.h"
+#include "util/text.h"
 
 // 256 flags indexed by byte value, laid out as the settings' character sets
 // (COLORS, MCI): pass their `member` arrays.
@@ -124,14 +125,19 @@ EditStatus insert_blank_line_after(Document& doc, int max_lines);
 // Slash commands are lines of 1 to 8 characters beginning with "/".  True
 // for such a cursor line, with its text upper-cased and trimmed in `out`.
 bool slash_command_candidate(const Document& doc, char* out, int size);
+// The same for any line, and commands of up to `longest` characters.
+bool slash_command_text(const Line& line, int longest, char* out, int size);
 // A recognised slash command empties its line; the cursor goes to column 0.
 void empty_cursor_line(Document& doc);
 // ENTER's split at the cursor (when the line was no slash command).
 EditStatus enter_split(Document& doc, int max_lines);
 // CENTER LINE: the "/C:" prefix (kept when the line has it in either case),
 // a hard end, and the cursor to column 0 of the next line (appended when the
-// cursor is on the last line and max_lines allows).
-EditStatus center_line(Document& doc, int max_lines);
+// cursor is on the last line and max_lines allows).  With the DOS build's
+// rule the prefix goes in front only of a line that is not empty and
+// shorter than the line width minus 3, whatever it starts with, and a line
+// without room for it is passed over instead of refused.
+EditStatus center_line(Document& doc, int max_lines, Centring rule = Centring::editor);
 
 // --- Max-lines rollback ------------------------------------------------------
 

@@ -29,11 +29,6 @@ bool is_positional(std::string_view argument) {
     return argument[0] == '/' && !check_switch;
 }
 
-std::string upper(std::string text) {
-    for (char& c : text) c = upper_ascii(c);
-    return text;
-}
-
 } // namespace
 
 bool parse_dos_command_line(const std::vector<std::string>& arguments, DosCommandLine& out) {
@@ -42,9 +37,9 @@ bool parse_dos_command_line(const std::vector<std::string>& arguments, DosComman
         const std::string& a = arguments[i];
         std::string value;
         if (switch_value(a, "SET:", value)) {
-            if (!value.empty()) out.set_name = upper(value);
+            if (!value.empty()) out.set_name = upper_ascii_copy(value);
         } else if (switch_value(a, "KEY:", value)) {
-            if (!value.empty()) out.key_name = upper(value);
+            if (!value.empty()) out.key_name = upper_ascii_copy(value);
         } else if (switch_value(a, "H:", value)) {
             out.handle = value;
         } else if (switch_value(a, "N:", value)) {

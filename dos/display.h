@@ -55,8 +55,7 @@ public:
     // screen alone: after each picture `note` is asked for it, given the
     // picture's bottom row, and returns its text ("" for none) and the
     // column it starts at; it is written into the cells directly in
-    // attribute 0x07.  Where a note stood and the picture has blanks, the
-    // blanks come back.
+    // attribute 0x07.  Where a note stood, the picture's blanks come back.
     using BottomNote = std::function<std::string(const Cell* row, int width, int& column)>;
     void set_bottom_note(BottomNote note) { bottom_note_ = std::move(note); }
 
@@ -76,7 +75,6 @@ private:
     Screen* screen_ = nullptr;
     int bells_sounded_ = 0;
     BottomNote bottom_note_;
-    int note_row_ = 0;   // where the last note stands: its row and columns
-    int note_start_ = 0;
-    int note_end_ = 0;
+    bool noted_ = false; // a note stands on the local screen, in this row
+    int note_row_ = 0;
 };

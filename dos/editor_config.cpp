@@ -60,6 +60,8 @@ void dos_settings_to_editor(const DosSettings& d, Settings& s) {
     copy_name(d.DICTDIR, s.DICTDIR);
     copy_name(d.INSDIR, s.INSDIR);
     copy_name(d.PREFIX, s.PREFIX);
+    s.ANSIEXT = d.ANSIEXT() ? 1 : 0;
+    s.UTF8 = d.UTF8();
     s.DRAFTS = dos_drafts(d) ? 1 : 0;
     s.DRAFTDAYS = dos_draft_days(d);
     // The DOS message file has its own soft line ends; nothing of the

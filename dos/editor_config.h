@@ -7,9 +7,12 @@
 #include "config/settings.h"
 #include "dos/tables.h"
 
-// Fills the editor's settings from the DOS record.  What the DOS record does
-// not hold keeps the editor's default (settings_reset): the Ctrl-A colour
-// form, SOFTCR, OPTLINES and the speed, which the DOS build has no use for.
+// Fills the editor's settings from the DOS record, ANSIEXT and UTF8 from its
+// extras word.  What the DOS record does not hold keeps the editor's default
+// (settings_reset): the Ctrl-A colour form, SOFTCR, OPTLINES and the speed,
+// which the DOS build has no use for.  A caller's own ANSIEXT choice (the
+// editor's USERS\<n>.INI) has no place in the DOS build's caller records:
+// the board's setting holds for every caller.
 void dos_settings_to_editor(const DosSettings& dos, Settings& out);
 
 // Fills the editor's key table from the compiled one, in file order; a

@@ -1,6 +1,7 @@
 #include "dos/local_screen.h"
 
 #include <algorithm>
+#include <cstddef>
 
 #include "util/pc_colours.h"
 
@@ -97,6 +98,51 @@ void DosLocalScreen::scroll_down(int first, int last, uint8_t attr) {
     changed_ = true;
 }
 
+void DosLocalScreen::insert_cells(int column, int row, int count, uint8_t attr) {
+    if (column < 0 || column >= kColumns || row < 0 || row >= rows_) return;
+    count = std::clamp(count, 0, kColumns - column);
+    ConsoleCell* start = &at(column, row);
+    ConsoleCell* end = &at(0, row) + kColumns;
+    std::copy_backward(start, end - count, end);
+    std::fill(start, start + count, ConsoleCell{' ', attr});
+    changed_ = true;
+}
+
+void DosLocalScreen::delete_cells(int column, int row, int count, uint8_t attr) {
+    if (column < 0 || column >= kColumns || row < 0 || row >= rows_) return;
+    count = std::clamp(count, 0, kColumns - column);
+    ConsoleCell* start = &at(column, row);
+    ConsoleCell* end = &at(0, row) + kColumns;
+    std::copy(start + count, end, start);
+    std::fill(end - count, end, ConsoleCell{' ', attr});
+    changed_ = true;
+}
+
+void DosLocalScreen::erase_cells(int column, int row, int count, uint8_t attr) {
+    if (column < 0 || column >= kColumns || row < 0 || row >= rows_) return;
+    count = std::clamp(count, 0, kColumns - column);
+    std::fill_n(&at(column, row), count, ConsoleCell{' ', attr});
+    changed_ = true;
+}
+
+void DosLocalScreen::insert_rows(int row, int count, uint8_t attr) {
+    if (row < 0 || row >= rows_) return;
+    count = std::clamp(count, 0, rows_ - row);
+    auto start = cells_.begin() + static_cast<std::ptrdiff_t>(row) * kColumns;
+    std::copy_backward(start, cells_.end() - static_cast<std::ptrdiff_t>(count) * kColumns, cells_.end());
+    std::fill_n(start, static_cast<size_t>(count) * kColumns, ConsoleCell{' ', attr});
+    changed_ = true;
+}
+
+void DosLocalScreen::delete_rows(int row, int count, uint8_t attr) {
+    if (row < 0 || row >= rows_) return;
+    count = std::clamp(count, 0, rows_ - row);
+    auto start = cells_.begin() + static_cast<std::ptrdiff_t>(row) * kColumns;
+    std::copy(start + static_cast<std::ptrdiff_t>(count) * kColumns, cells_.end(), start);
+    std::fill(cells_.end() - static_cast<std::ptrdiff_t>(count) * kColumns, cells_.end(), ConsoleCell{' ', attr});
+    changed_ = true;
+}
+
 void DosLocalScreen::restore(const Picture& picture) {
     if (picture.cells.size() == cells_.size()) cells_ = picture.cells;
     set_cursor(picture.column, picture.row);
@@ -165,6 +211,11 @@ void DosLocalScreen::control_sequence(unsigned char final) {
         }
         break;
     case 'K': clear_to_end_of_row(std::min(column_, kColumns - 1), row_, current_attribute()); break;
+    case '@': insert_cells(std::min(column_, kColumns - 1), row_, parameter(0, 1), current_attribute()); break;
+    case 'P': delete_cells(std::min(column_, kColumns - 1), row_, parameter(0, 1), current_attribute()); break;
+    case 'X': erase_cells(std::min(column_, kColumns - 1), row_, parameter(0, 1), current_attribute()); break;
+    case 'L': insert_rows(row_, parameter(0, 1), current_attribute()); break;
+    case 'M': delete_rows(row_, parameter(0, 1), current_attribute()); break;
     case 'm': select_graphic_rendition(); break;
     case 's':
         saved_column_ = column_;

@@ -39,9 +39,11 @@ public:
 
     // The standard output stream, as a DOS ANSI driver shows it: ESC "["
     // sequences for cursor moves (H f A B C D), clearing (2J, K), colours
-    // (m: 0 1 5 7 8 30-37 40-47) and saving the cursor (s u); CR, LF (which
-    // scrolls at the bottom), BS, TAB and BEL; every other byte is a glyph
-    // and wraps at the right edge.  A sequence may arrive split over calls.
+    // (m: 0 1 5 7 8 30-37 40-47) and saving the cursor (s u); the enhanced
+    // drivers' editing sequences, inserting and deleting characters (@ P)
+    // and lines (L M) and erasing characters (X); CR, LF (which scrolls at
+    // the bottom), BS, TAB and BEL; every other byte is a glyph and wraps at
+    // the right edge.  A sequence may arrive split over calls.
     void feed(std::string_view bytes);
 
     // Direct video: the cell as given, nothing interpreted, the cursor kept.
@@ -54,6 +56,16 @@ public:
     // row that comes free is blank in attr.
     void scroll_up(int first, int last, uint8_t attr);
     void scroll_down(int first, int last, uint8_t attr);
+    // The editing operations at a cell, blanks in attr coming free: count
+    // blanks pushed in at the cell (the row's last cells fall off its end),
+    // count cells taken out (the rest of the row moves left), count cells
+    // blanked; count rows pushed in at the row (the screen's last rows fall
+    // off) or taken out (the rows below move up).  The cursor stays.
+    void insert_cells(int column, int row, int count, uint8_t attr);
+    void delete_cells(int column, int row, int count, uint8_t attr);
+    void erase_cells(int column, int row, int count, uint8_t attr);
+    void insert_rows(int row, int count, uint8_t attr);
+    void delete_rows(int row, int count, uint8_t attr);
     // The driver's current colours, as a direct video writer sets them.
     void set_attribute(uint8_t attr);
     // The speaker, as a direct video writer sounds it.

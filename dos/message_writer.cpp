@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "core/line_store.h"
+#include "platform/dir_ops.h"
 #include "platform/platform.h"
 #include "term/colour.h"
 #include "util/files.h"
@@ -118,16 +119,15 @@ std::string dos_result_bytes(int result_setting, const char* title, int anonymou
     return record;
 }
 
-void dos_write_result_file(const std::string& dir, int result_setting, const char* title, int anonymous,
+bool dos_write_result_file(const std::string& dir, int result_setting, const char* title, int anonymous,
                            bool title_changed) {
     const char* name = result_name(result_setting);
-    if (name == nullptr) return;
+    if (name == nullptr) return true;
     const std::string path = join_path(dir.c_str(), name);
-    if (anonymous == 0 && !title_changed) {
-        remove_file(path.c_str());
-        return;
-    }
+    // Whatever stands in the old file's place must go, or the board would
+    // read it as this message's.
+    if (anonymous == 0 && !title_changed) return !path_exists(path.c_str()) || remove_file(path.c_str());
     const std::string bytes = dos_result_bytes(result_setting, title, anonymous);
     ReplacingFile file;
-    if (file.open(path.c_str()) && file.write(bytes.data(), bytes.size())) file.commit();
+    return file.open(path.c_str()) && file.write(bytes.data(), bytes.size()) && file.commit();
 }

@@ -42,6 +42,7 @@ std::string dos_result_bytes(int result_setting, const char* title, int anonymou
 // Tells the board what changed, in `dir` (the current directory when
 // empty): the result file
 // is written when `anonymous` is not 0 or the title was changed, and an
-// older one is deleted otherwise.  A file that can't be written is passed
-// over: the message is saved all the same.
-void dos_write_result_file(const std::string& dir, int result_setting, const char* title, int anonymous, bool title_changed);
+// older one is deleted otherwise.  False when the file could not be written
+// or the older one could not be deleted (the message is saved all the same,
+// but the board would miss the title or the anonymity).
+bool dos_write_result_file(const std::string& dir, int result_setting, const char* title, int anonymous, bool title_changed);

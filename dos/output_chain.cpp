@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdlib>
+#include <cstring>
 
 #include "dos/local_screen.h"
 #include "link/link.h"
@@ -39,6 +41,8 @@ constexpr size_t kCentredMax = 255;
 constexpr unsigned char kCtrlB = 2;
 constexpr unsigned char kCtrlC = 3;
 constexpr unsigned char kCtrlL = 12;
+// Room for any cursor move or editing sequence, ESC [ rrrr ; cccc H and its end.
+constexpr int kMoveMax = 24;
 
 } // namespace
 
@@ -133,22 +137,23 @@ DosColourLayer::DosColourLayer(DosOutputChain& chain, int rows, bool local, bool
     : chain_(chain), rows_(rows), local_(local), pass_through_(pass_through) {}
 
 void DosColourLayer::advance(unsigned char b) {
+    Position& p = position_;
     switch (b) {
-    case '\r': column_ = 1; break;
-    case '\n': row_ = std::min(row_ + 1, rows_); break;
+    case '\r': p.column = 1; break;
+    case '\n': p.row = std::min(p.row + 1, rows_); break;
     case '\b':
-        if (column_ > 1) --column_;
+        if (p.column > 1) --p.column;
         break;
-    case '\t': known_ = false; break;
+    case '\t': p.known = false; break;
     case 0x07: break;
     default:
-        if (b < 0x20) known_ = false;
-        if (++column_ > kWidth) {
+        if (b < 0x20) p.known = false;
+        if (++p.column > kWidth) {
             // Terminals differ in when they wrap; the next move is sent
             // whatever the count says.
-            column_ = 1;
-            row_ = std::min(row_ + 1, rows_);
-            known_ = false;
+            p.column = 1;
+            p.row = std::min(p.row + 1, rows_);
+            p.known = false;
         }
         break;
     }
@@ -159,7 +164,8 @@ void DosColourLayer::centre(const std::string& text) {
     for (const char c : text)
         if (static_cast<unsigned char>(c) == kCtrlC) ++codes;
     const int visible = static_cast<int>(text.size()) - 2 * codes;
-    if (visible / 2 < kWidth / 2) write(std::string(static_cast<size_t>(kWidth / 2 - visible / 2), ' '));
+    const int blanks = centred_column(visible, kWidth, Centring::dos);
+    if (blanks > 0) write(std::string(static_cast<size_t>(blanks), ' '));
     write(text);
 }
 
@@ -201,7 +207,7 @@ void DosColourLayer::write(std::string_view text) {
             clear_screen();
             continue;
         }
-        if (b == kCtrlB && column_ == 1) {
+        if (b == kCtrlB && position_.column == 1) {
             flush_plain(i);
             plain_start = i + 1;
             centring_ = true;
@@ -212,28 +218,76 @@ void DosColourLayer::write(std::string_view text) {
     flush_plain(text.size());
 }
 
+namespace {
+
+// ESC "[" n and the final byte, the count left out when it is 1.
+int counted_sequence(int count, char final, char* out) {
+    return count == 1 ? format_text(out, kMoveMax, "\x1b[%c", final) : format_text(out, kMoveMax, "\x1b[%d%c", count, final);
+}
+
+} // namespace
+
+int DosColourLayer::move_bytes(int column, int row, char* out) const {
+    const Position& p = position_;
+    if (p.known && column == p.column && row == p.row) return 0;
+    int best = format_text(out, kMoveMax, "\x1b[%d;%dH", row, column);
+    if (!p.known) return best;
+    char other[kMoveMax];
+    int length = -1;
+    auto consider = [&] {
+        if (length >= 0 && length < best) {
+            std::memcpy(out, other, static_cast<size_t>(length) + 1);
+            best = length;
+        }
+        length = -1;
+    };
+    if (column == 1 && row == p.row + 1) {
+        // The start of the next row: the line end the stream itself uses.
+        // (A CR alone is no line end a telnet peer need take.)
+        std::memcpy(other, "\r\n", 3);
+        length = 2;
+        consider();
+    }
+    if (row == p.row) {
+        length = counted_sequence(std::abs(column - p.column), column > p.column ? 'C' : 'D', other);
+        consider();
+    }
+    if (column == p.column) {
+        length = counted_sequence(std::abs(row - p.row), row > p.row ? 'B' : 'A', other);
+        consider();
+    }
+    return best;
+}
+
+int DosColourLayer::move_cost(int column, int row) const {
+    if (local_) return 0;
+    char text[kMoveMax];
+    return move_bytes(std::clamp(column, 1, kWidth), std::clamp(row, 1, rows_), text);
+}
+
 void DosColourLayer::move_to(int column, int row) {
     column = std::clamp(column, 1, kWidth);
     row = std::clamp(row, 1, rows_);
-    // Where the stream already stands, a move would only cost the caller
-    // bytes.
-    if (!local_ && known_ && column == column_ && row == row_) return;
-    column_ = column;
-    row_ = row;
-    known_ = true;
+    Position& p = position_;
     if (local_) {
-        chain_.screen().set_cursor(column_ - 1, row_ - 1);
+        p.column = column;
+        p.row = row;
+        p.known = true;
+        chain_.screen().set_cursor(column - 1, row - 1);
         return;
     }
-    char text[24];
-    const int n = format_text(text, static_cast<int>(sizeof text), "\x1b[%d;%dH", row_, column_);
+    char text[kMoveMax];
+    const int n = move_bytes(column, row, text);
+    p.column = column;
+    p.row = row;
+    p.known = true;
     emit(std::string_view(text, static_cast<size_t>(n)));
 }
 
 void DosColourLayer::clear_screen() {
     if (local_) {
-        chain_.screen().fill(attribute_);
-        column_ = row_ = 1;
+        chain_.screen().fill(position_.attribute);
+        position_.column = position_.row = 1;
         chain_.screen().set_cursor(0, 0);
         return;
     }
@@ -243,7 +297,7 @@ void DosColourLayer::clear_screen() {
 
 void DosColourLayer::clear_to_end_of_line() {
     if (local_) {
-        chain_.screen().clear_to_end_of_row(column_ - 1, row_ - 1, attribute_);
+        chain_.screen().clear_to_end_of_row(position_.column - 1, position_.row - 1, position_.attribute);
         return;
     }
     emit("\x1b[K");
@@ -251,9 +305,10 @@ void DosColourLayer::clear_to_end_of_line() {
 
 void DosColourLayer::cursor_left(int count) {
     if (count <= 0) return;
-    column_ = std::max(column_ - count, 1);
+    Position& p = position_;
+    p.column = std::max(p.column - count, 1);
     if (local_) {
-        chain_.screen().set_cursor(column_ - 1, row_ - 1);
+        chain_.screen().set_cursor(p.column - 1, p.row - 1);
         return;
     }
     char text[24];
@@ -261,20 +316,51 @@ void DosColourLayer::cursor_left(int count) {
     emit(std::string_view(text, static_cast<size_t>(n)));
 }
 
+void DosColourLayer::editing_sequence(int count, char final) {
+    char text[kMoveMax];
+    emit(std::string_view(text, static_cast<size_t>(counted_sequence(count, final, text))));
+}
+
+void DosColourLayer::edit_cells(int count, char final, CellEdit local_edit) {
+    if (count <= 0) return;
+    if (local_) {
+        (chain_.screen().*local_edit)(position_.column - 1, position_.row - 1, count, position_.attribute);
+        return;
+    }
+    editing_sequence(count, final);
+}
+
+void DosColourLayer::edit_rows(int count, char final, RowEdit local_edit) {
+    if (count <= 0) return;
+    if (local_) {
+        (chain_.screen().*local_edit)(position_.row - 1, count, position_.attribute);
+        return;
+    }
+    editing_sequence(count, final);
+    position_.known = false;
+}
+
+void DosColourLayer::insert_chars(int count) { edit_cells(count, '@', &DosLocalScreen::insert_cells); }
+void DosColourLayer::delete_chars(int count) { edit_cells(count, 'P', &DosLocalScreen::delete_cells); }
+void DosColourLayer::erase_chars(int count) { edit_cells(count, 'X', &DosLocalScreen::erase_cells); }
+void DosColourLayer::insert_lines(int count) { edit_rows(count, 'L', &DosLocalScreen::insert_rows); }
+void DosColourLayer::delete_lines(int count) { edit_rows(count, 'M', &DosLocalScreen::delete_rows); }
+
 void DosColourLayer::send_colour_sequence() {
-    const int fg = attribute_ & 0x0F;
-    const int bg = (attribute_ >> 4) & 7;
+    const uint8_t a = position_.attribute;
+    const int fg = a & 0x0F;
+    const int bg = (a >> 4) & 7;
     char text[40];
-    const int n = format_text(text, static_cast<int>(sizeof text), "\x1b[0m\x1b[%s%d;%d%sm", (fg & 8) ? "1;" : "", 30 + pc_ansi_colour(fg),
-                              40 + pc_ansi_colour(bg), (attribute_ & 0x80) ? ";5" : "");
+    const int n = format_text(text, static_cast<int>(sizeof text), "\x1b[0m\x1b[%s%d;%d%sm", (fg & 8) ? "1;" : "",
+                              30 + pc_ansi_colour(fg), 40 + pc_ansi_colour(bg), (a & 0x80) ? ";5" : "");
     emit(std::string_view(text, static_cast<size_t>(n)));
 }
 
 void DosColourLayer::set_colour(unsigned char code) {
-    colour_ = code;
-    attribute_ = dos_colour_map()[code];
+    position_.colour = code;
+    position_.attribute = dos_colour_map()[code];
     if (local_) {
-        chain_.screen().set_attribute(attribute_);
+        chain_.screen().set_attribute(position_.attribute);
         return;
     }
     if (pass_through_) {
@@ -286,10 +372,10 @@ void DosColourLayer::set_colour(unsigned char code) {
 }
 
 void DosColourLayer::set_attribute(uint8_t attr) {
-    colour_ = 0;
-    attribute_ = attr;
+    position_.colour = 0;
+    position_.attribute = attr;
     if (local_) {
-        chain_.screen().set_attribute(attribute_);
+        chain_.screen().set_attribute(attr);
         return;
     }
     send_colour_sequence();
@@ -297,7 +383,7 @@ void DosColourLayer::set_attribute(uint8_t attr) {
 
 void DosColourLayer::reverse(bool on) {
     if (local_) {
-        const uint8_t a = attribute_;
+        const uint8_t a = position_.attribute;
         chain_.screen().set_attribute(on ? static_cast<uint8_t>(((a & 0x07) << 4) | ((a >> 4) & 0x07) | (a & 0x88))
                                          : a);
         return;
@@ -307,7 +393,7 @@ void DosColourLayer::reverse(bool on) {
         return;
     }
     emit("\x1b[0m");
-    set_colour(colour_);
+    set_colour(position_.colour);
 }
 
 void DosColourLayer::scroll_window_up(int first, int last) {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -76,8 +77,13 @@ public:
     // is shown and moves the column on, wrapping past the line width.
     void write(std::string_view text);
 
-    // 1-based; nothing is sent when the stream's cursor is known to be there.
+    // 1-based.  Where the stream's cursor is known to stand, the cheapest
+    // way there from it: nothing, CR LF to the next row's start, a move
+    // along its row or column (ESC "[" n C, D, A or B); else ESC "[" row ";"
+    // column "H".
     void move_to(int column, int row);
+    // The bytes move_to would send from here (none in local mode).
+    int move_cost(int column, int row) const;
     void clear_screen();
     void clear_to_end_of_line();
     void cursor_left(int count);
@@ -91,17 +97,73 @@ public:
     // caller's screen is not touched (stream mode has no such operation).
     void scroll_window_up(int first, int last);
     void scroll_window_down(int first, int last);
+    // The editing sequences of terminals that take them (the ANSIEXT
+    // setting), at the cursor, blanks coming free in the current colours:
+    // count blanks pushed in (the row's end falls off), count characters
+    // taken out (the rest of the row moves left), count characters blanked
+    // (ESC "[" n "@", "P", "X"; the cursor stays); count lines pushed in at
+    // the cursor's row or taken out (ESC "[" n "L", "M"; terminals differ
+    // in where the cursor goes, so the next move is sent in full).
+    void insert_chars(int count);
+    void delete_chars(int count);
+    void erase_chars(int count);
+    void insert_lines(int count);
+    void delete_lines(int count);
 
-    int column() const { return column_; }
-    int row() const { return row_; }
-    unsigned char colour() const { return colour_; }
-    uint8_t attribute() const { return attribute_; }
+    // The bytes that `write` (any of the operations above) would send,
+    // while nothing is sent and the layer ends as it was; 0 in local mode,
+    // where nothing costs the caller a byte.
+    // A costing may hold costings of its own, whose bytes are not its.
+    template <typename Write>
+    size_t cost_of(Write write) {
+        if (local_) return 0;
+        const Position saved = position_;
+        const bool was_counting = counting_;
+        const size_t before = counted_;
+        counting_ = true;
+        write();
+        const size_t cost = counted_ - before;
+        counting_ = was_counting;
+        counted_ = before;
+        position_ = saved;
+        return cost;
+    }
+
+    bool cursor_known() const { return position_.known; }
+    int column() const { return position_.column; }
+    int row() const { return position_.row; }
+    unsigned char colour() const { return position_.colour; }
+    uint8_t attribute() const { return position_.attribute; }
     bool local() const { return local_; }
     bool pass_through() const { return pass_through_; }
     DosOutputChain& chain() { return chain_; }
 
 private:
-    void emit(std::string_view bytes) { chain_.write(bytes); }
+    // Where the stream leaves the cursor and the colours in force.
+    struct Position {
+        int column = 1;
+        int row = 1;
+        bool known = false; // the caller's cursor is where column and row say
+        unsigned char colour = '0';
+        uint8_t attribute = 0x07;
+    };
+
+    void emit(std::string_view bytes) {
+        if (counting_) {
+            counted_ += bytes.size();
+        } else {
+            chain_.write(bytes);
+        }
+    }
+    // The cheapest move from the known cursor, written to out; its length.
+    int move_bytes(int column, int row, char* out) const;
+    void editing_sequence(int count, char final);
+    // An editing sequence at the cursor, or in local mode the local
+    // screen's operation of the same effect.
+    using CellEdit = void (DosLocalScreen::*)(int column, int row, int count, uint8_t attr);
+    using RowEdit = void (DosLocalScreen::*)(int row, int count, uint8_t attr);
+    void edit_cells(int count, char final, CellEdit local_edit);
+    void edit_rows(int count, char final, RowEdit local_edit);
     void send_colour_sequence();
     void advance(unsigned char b);
     void centre(const std::string& text);
@@ -110,12 +172,10 @@ private:
     int rows_;
     bool local_;
     bool pass_through_;
-    int column_ = 1;
-    int row_ = 1;
-    bool known_ = false; // the caller's cursor is where column_ and row_ say
-    unsigned char colour_ = '0';
-    uint8_t attribute_ = 0x07;
+    Position position_;
     bool after_ctrl_c_ = false;
     bool centring_ = false;
     std::string centred_;
+    bool counting_ = false;
+    size_t counted_ = 0;
 };

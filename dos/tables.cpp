@@ -25,12 +25,6 @@ std::string_view trim_trailing(std::string_view text) {
     return text;
 }
 
-std::string upper(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) c = upper_ascii(c);
-    return out;
-}
-
 // The value of a line: after the first "[" up to the first "]" after it, or
 // to the end of the line when none closes it; empty without a "[".
 std::string_view bracket_value(std::string_view line) {
@@ -101,7 +95,7 @@ enum class SettingId {
     Local, Tag, DirectVideo, Keyboard, Mouse, Fossil, ScrivletMacros, ColorTitle, Scroll, Cursor, BbsTag,
     PersonalDict, Colors, Mci, Lines, EscTicks, ChatKey, TabStop, BbsDisable, Mono, Bbs, DosKey, ComPort, ChatMode,
     Divider, NoTag, NoPerson, Result, Setup, AddSl, Reply, Quoter, WarnTime, AbortTime, DictDir, InsDir, Prefix,
-    Drafts, DraftDays,
+    Drafts, DraftDays, AnsiExt, Utf8,
 };
 
 struct SettingName {
@@ -149,6 +143,9 @@ constexpr SettingName kSettings[] = {
     {"ADDSL", SettingId::AddSl},
     {"MOUSE", SettingId::Mouse},
     {"BBSDISABLE", SettingId::BbsDisable},
+    // Beyond the record's own fields, stored in its extras word.
+    {"ANSIEXT", SettingId::AnsiExt},
+    {"UTF8", SettingId::Utf8},
     {"DRAFTS", SettingId::Drafts},
     {"DRAFTDAYS", SettingId::DraftDays},
 };
@@ -159,19 +156,19 @@ constexpr uint8_t kDetectedMono = 0;
 
 } // namespace
 
-bool dos_drafts(const DosSettings& s) { return (s.reserved & kDosDraftsBit) != 0; }
+bool dos_drafts(const DosSettings& s) { return (s.extras & kExtrasDrafts) != 0; }
 
 void dos_set_drafts(DosSettings& s, bool on) {
-    s.reserved = static_cast<uint16_t>(on ? s.reserved | kDosDraftsBit : s.reserved & ~kDosDraftsBit);
+    s.extras = static_cast<uint16_t>(on ? s.extras | kExtrasDrafts : s.extras & ~kExtrasDrafts);
 }
 
-int32_t dos_draft_days(const DosSettings& s) { return settings_draft_days(s.reserved >> kDosDraftDaysShift); }
+int32_t dos_draft_days(const DosSettings& s) { return settings_draft_days(s.extras >> kExtrasDraftDaysShift); }
 
 void dos_set_draft_days(DosSettings& s, int32_t days) {
     const int32_t kept = settings_draft_days(days);
     const auto stored = static_cast<uint16_t>(kept == kDraftDaysDefault ? 0 : kept);
-    constexpr uint16_t kLowBits = (1u << kDosDraftDaysShift) - 1;
-    s.reserved = static_cast<uint16_t>((s.reserved & kLowBits) | stored << kDosDraftDaysShift);
+    constexpr uint16_t kLowBits = (1u << kExtrasDraftDaysShift) - 1;
+    s.extras = static_cast<uint16_t>((s.extras & kLowBits) | stored << kExtrasDraftDaysShift);
 }
 
 void dos_settings_defaults(DosSettings& s) {
@@ -208,7 +205,7 @@ std::array<uint8_t, kSetFileSize> encode_settings(const DosSettings& s) {
     w.int16(s.ABORTTIME);
     w.bytes(s.DICTDIR.bytes);
     w.bytes(s.INSDIR.bytes);
-    w.word(s.reserved);
+    w.word(s.extras);
     w.bytes(s.PREFIX.bytes);
     return out;
 }
@@ -236,7 +233,7 @@ bool decode_settings(std::string_view bytes, DosSettings& s) {
     s.ABORTTIME = r.int16();
     r.bytes(s.DICTDIR.bytes);
     r.bytes(s.INSDIR.bytes);
-    s.reserved = r.word();
+    s.extras = r.word();
     r.bytes(s.PREFIX.bytes);
     return r.pos() == kSetFileSize;
 }
@@ -316,7 +313,7 @@ int DosTables::end(int code) {
 }
 
 std::string DosTables::path_of(std::string_view name, const char* extension) const {
-    return resolve_nocase(dir_ + upper(name) + extension);
+    return resolve_nocase(dir_ + upper_ascii_copy(name) + extension);
 }
 
 bool DosTables::store(const std::string& path, std::string_view bytes) {
@@ -337,7 +334,7 @@ int DosTables::read_settings_text(const char* path, DosSettings& s) {
         text = text.substr(0, text.find(';'));
         const size_t colon = text.find(':');
         if (colon == std::string_view::npos) continue;
-        const std::string name = upper(trim_trailing(text.substr(0, colon)));
+        const std::string name = upper_ascii_copy(trim_trailing(text.substr(0, colon)));
         const std::string_view value = bracket_value(text);
         if (detailed_) line("Handling \"" + name + "\" - Param [" + std::string(value) + "]");
 
@@ -419,6 +416,8 @@ int DosTables::read_settings_text(const char* path, DosSettings& s) {
         case SettingId::NoPerson: s.NOPERSON.set(value); break;
         case SettingId::DictDir: s.DICTDIR.set(value); break;
         case SettingId::InsDir: s.INSDIR.set(value); break;
+        case SettingId::AnsiExt: s.set_ANSIEXT(parse_yes_no(value, Grammar::Dos) != 0); break;
+        case SettingId::Utf8: s.set_UTF8(number); break;
         case SettingId::Drafts: dos_set_drafts(s, parse_yes_no(value, Grammar::Dos) != 0); break;
         case SettingId::DraftDays: dos_set_draft_days(s, number); break;
         case SettingId::Prefix:
@@ -460,7 +459,7 @@ int DosTables::read_keys_text(const char* path, DosKeyTable& table) {
             if (text.empty() || text.front() == '#') continue;
             const size_t colon = text.find(':');
             if (colon == std::string_view::npos) continue;
-            const std::string name = upper(trim_trailing(text.substr(0, colon)));
+            const std::string name = upper_ascii_copy(trim_trailing(text.substr(0, colon)));
             const std::string_view value = bracket_value(text);
             if (name == "DESCRIPTION") {
                 table.description.set(value);
@@ -501,10 +500,10 @@ int DosTables::read_keys_text(const char* path, DosKeyTable& table) {
         if (is_heading) {
             const size_t close = text.find(':', 1);
             heading.assign(text.substr(1, close - 1));
-            const std::string name = upper(trim_trailing(heading));
+            const std::string name = upper_ascii_copy(trim_trailing(heading));
             int code = -1;
             for (int n = 0; n <= 62 && code < 0; ++n) {
-                std::string known = upper(trim_trailing(strings_.text(n)));
+                std::string known = upper_ascii_copy(trim_trailing(strings_.text(n)));
                 if (!name.empty() && name == known) code = n;
             }
             if (code < 0) {
@@ -609,7 +608,7 @@ int DosTables::load_settings(const char* name, DosSettings& settings) {
 }
 
 int DosTables::load_keys(const char* name, DosKeyTable& table) {
-    std::string wanted = upper(name);
+    std::string wanted = upper_ascii_copy(name);
     for (;;) {
         const std::string source = path_of(wanted, ".KEY");
         bool compiled = false;

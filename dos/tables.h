@@ -39,6 +39,20 @@ struct PascalText {
     }
 };
 
+// The word at offset 323 of NAME.SET holds the DOS build's settings beyond
+// the record's own fields, as bits of it.  0 is each one's default (the
+// editor's), so that a table compiled before they existed reads as it
+// always did and one that sets none of them is stored as it always was.
+//   bit 0      ANSIEXT: 1 on
+//   bits 1-2   UTF8: 0, 1 or 2, as in the editor
+//   bit 3      DRAFTS: 1 on
+//   bits 4-15  DRAFTDAYS (0: kDraftDaysDefault)
+constexpr uint16_t kExtrasAnsiExt = 0x0001;
+constexpr int kExtrasUtf8Shift = 1;
+constexpr uint16_t kExtrasUtf8 = 0x0006;
+constexpr uint16_t kExtrasDrafts = 0x0008;
+constexpr int kExtrasDraftDaysShift = 4;
+
 // The settings record of NAME.SET, field by field in file order.
 struct DosSettings {
     PascalText<4> version;
@@ -53,18 +67,27 @@ struct DosSettings {
     uint8_t RESULT, SETUP, ADDSL, REPLY, QUOTER;
     int16_t WARNTIME, ABORTTIME;
     PascalText<80> DICTDIR, INSDIR;
-    uint16_t reserved;
+    uint16_t extras; // the settings beyond the record's own (kExtras* above)
     PascalText<10> PREFIX;
 
     bool in_set(const std::array<uint8_t, 32>& set, unsigned char c) const { return (set[c / 8] >> (c % 8)) & 1; }
+
+    bool ANSIEXT() const { return (extras & kExtrasAnsiExt) != 0; }
+    void set_ANSIEXT(bool on) { extras = static_cast<uint16_t>(on ? extras | kExtrasAnsiExt : extras & ~kExtrasAnsiExt); }
+    // 0, 1 or 2; a stored 3 means no more than any other value the editor
+    // does not know: off.
+    int32_t UTF8() const {
+        const int32_t mode = (extras & kExtrasUtf8) >> kExtrasUtf8Shift;
+        return mode <= 2 ? mode : 0;
+    }
+    // Values other than 0, 1 and 2 store 0: the editor takes them as off.
+    void set_UTF8(int32_t mode) {
+        const uint16_t bits = mode >= 0 && mode <= 2 ? static_cast<uint16_t>(mode << kExtrasUtf8Shift) : 0;
+        extras = static_cast<uint16_t>((extras & ~kExtrasUtf8) | bits);
+    }
 };
 
-// The word at offset 323 (`reserved`) carries the DOS build's settings that
-// the compiled layout has no place of its own for, as bits of the
-// little-endian word, 0 meaning each one's built-in default: bit 3 DRAFTS,
-// bits 4 to 15 DRAFTDAYS (0: kDraftDaysDefault).
-constexpr uint16_t kDosDraftsBit = 1u << 3;
-constexpr int kDosDraftDaysShift = 4;
+// DRAFTS and DRAFTDAYS in the extras word.
 bool dos_drafts(const DosSettings& settings);
 void dos_set_drafts(DosSettings& settings, bool on);
 // The days a draft is kept, 1 to kDraftDaysMax.

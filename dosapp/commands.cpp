@@ -3,16 +3,16 @@
 #include <string>
 #include <vector>
 
+#include "aids/help_dos.h"
+#include "aids/quoter_dos.h"
+#include "aids/selection_dos.h"
+#include "aids/spell_dos.h"
 #include "app/command_loop.h"
 #include "app/leaving.h"
-#include "app/message_file.h"
+#include "app/quoter_help.h"
+#include "app/spell_check.h"
 #include "config/functions.h"
 #include "config/string_numbers.h"
-#include "core/blocks.h"
-#include "dos/commands.h"
-#include "dos/help_viewer.h"
-#include "dos/quoter.h"
-#include "dos/spell_dialogue.h"
 #include "dosapp/run.h"
 #include "util/files.h"
 #include "util/text.h"
@@ -20,8 +20,36 @@
 
 namespace {
 
-// Files are read into the message only by the sysop or a trusted caller.
-constexpr int kSecurityForFiles = 90;
+constexpr SlashCommand kDosCommands[] = {
+    {"/DEFAULTS", SlashAction::defaults}, {"/HELP", SlashAction::help},   {"/CLR", SlashAction::clear_unasked},
+    {"/RL", SlashAction::retype},         {"/LI", SlashAction::list},     {"/TI", SlashAction::title},
+    {"/CHECK", SlashAction::check},       {"/SPELL", SlashAction::check}, {"/ABT", SlashAction::abandon},
+    {"/QUOTE", SlashAction::quote},       {"/Q", SlashAction::quote},     {"/RD", SlashAction::redraw},
+};
+
+} // namespace
+
+// The longest line read as a command: "/DEFAULTS" with a blank or two; a
+// line of at most four characters starting with "/S" or "/ES" saves.
+constexpr int kDosCommandLineMax = 12;
+static_assert(kDosCommandLineMax <= kSlashCommandMax);
+const SlashTable kDosSlashTable{kDosCommands, sizeof kDosCommands / sizeof kDosCommands[0], kDosCommandLineMax, true, 4};
+
+namespace {
+
+// SHOW BLOCK STATUS: "Block Begin Line <first>, Block Ending Line <last>"
+// (line numbers from 1), or "No block marked." while a mark is unset.
+void show_block_status(Session& s) {
+    const Document& doc = s.document;
+    char message[kStatusMessageMax + 1];
+    if (doc.block_start < 0 || doc.block_end < 0) {
+        format_text(message, static_cast<int>(sizeof message), "%s", edit_status_text(EditStatus::no_block));
+    } else {
+        format_text(message, static_cast<int>(sizeof message), kFormatDosBlockStatus, doc.block_start + 1,
+                    doc.block_end + 1);
+    }
+    set_status_message(s.prompts, message);
+}
 
 bool title_may_change(const Session& s) { return s.caller.information_present && s.settings.RESULT != 0; }
 
@@ -54,35 +82,29 @@ void help(Session& s) {
 bool slash_command(DosRun& run) {
     Session& s = run.session;
     Document& doc = s.document;
-    const DosSlash command = dos_slash_command(doc.line(doc.cursor_line), title_may_change(s));
-    if (command == DosSlash::none) return false;
-    if (command == DosSlash::save) {
+    char command[kSlashCommandMax + 1];
+    if (!slash_command_text(doc.line(doc.cursor_line), kDosSlashTable.longest, command,
+                            static_cast<int>(sizeof command))) {
+        return false;
+    }
+    const SlashAction action = slash_action(command, kDosSlashTable, title_may_change(s));
+    if (action == SlashAction::none) return false;
+    if (action == SlashAction::save) {
         // The line stays until the save is done: it tells the anonymity.
         dos_save(run, FN_EXIT_AND_SAVE, doc.cursor_line);
         return true;
     }
     empty_cursor_line(doc);
-    switch (command) {
-    case DosSlash::defaults: dos_run_setup_menu(run); break;
-    case DosSlash::help: help(s); break;
-    case DosSlash::clear: doc.clear(); break;
-    case DosSlash::check: dos_check_spelling(run); break;
-    case DosSlash::quote:
+    switch (action) {
+    case SlashAction::defaults: dos_run_setup_menu(run); break;
+    case SlashAction::help: help(s); break;
+    case SlashAction::check: dos_check_spelling(run); break;
+    case SlashAction::quote:
         if (!dos_stuff_quote(s)) quoter(s);
         break;
-    case DosSlash::title: change_title(s); break;
-    // These are the editor's own.
-    case DosSlash::retype: run_slash_command(s, "/RL"); break;
-    case DosSlash::list: run_slash_command(s, "/LI"); break;
-    case DosSlash::abandon: run_slash_command(s, "/ABT"); break;
-    case DosSlash::redraw: run_slash_command(s, "/RD"); break;
-    default: break;
+    default: run_slash_action(s, action); break; // the editor's own
     }
     return true;
-}
-
-int load_file(const char* path, Document& doc, int index, void* context) {
-    return message_file_load(path, doc, index, static_cast<const Session*>(context)->settings);
 }
 
 // The last line that holds text, counted from 1; 0 for none.
@@ -95,10 +117,7 @@ int text_lines(const Document& doc) {
 // INVOKE QUOTER: the DOS dialogue writes QUOTES.OUT, which goes in at the
 // cursor like an inserted file and is then deleted.
 void quoter(Session& s) {
-    if (s.settings.QUOTER == 0) {
-        set_status_message(s.prompts, kTextNoQuoter);
-        return;
-    }
+    if (!quoter_installed(s)) return;
     std::string bytes;
     if (!read_file("QUOTES.TXT", bytes)) {
         set_status_message(s.prompts, numbered_string(s.prompts.strings, kStringNoQuoteText));
@@ -127,8 +146,7 @@ void quoter(Session& s) {
     const bool written = on_whole_screen(ctx, [&] { return dos_quote_dialogue(ctx, request, lines); });
     request_full_redraw(s.screen);
     if (!written) return;
-    show_edit_status(s, ::insert_file(s.document, request.out_path.c_str(), s.max_lines, load_file, &s),
-                     request.out_path.c_str());
+    insert_into_message(s, request.out_path.c_str(), request.out_path.c_str());
     remove_file(request.out_path.c_str());
     s.document.set_cursor(text_lines(s.document), 0);
 }
@@ -138,57 +156,27 @@ void enter(DosRun& run) {
     if (!slash_command(run)) show_edit_status(s, enter_split(s.document, s.max_lines));
 }
 
-void find(Session& s, bool ask) {
-    const EditStatus status = search_again(s, ask);
-    if (status == EditStatus::not_found) {
-        set_status_message(s.prompts, kTextNoMatch);
-    } else {
-        show_edit_status(s, status);
-    }
-}
-
 // INSERT FILE: the caller chooses among the matching names instead of
 // typing one.
-void insert_file(Session& s) {
-    if (s.remote_present && s.caller.security_level < kSecurityForFiles) {
-        set_status_message(s.prompts, kTextNotAvailable);
-        return;
-    }
-    char pattern[512];
-    char base[512];
-    insert_file_pattern(s.settings.INSDIR, pattern, static_cast<int>(sizeof pattern), base,
-                        static_cast<int>(sizeof base));
+std::string chosen_file_name(Session& s, const char* pattern, const char* base, std::string& name) {
     const std::vector<std::string> names = dos_matching_files(pattern);
     char heading[600];
     format_text(heading, sizeof heading, kFormatFilesIn, pattern);
     PromptContext& ctx = s.prompts;
     const int chosen = on_whole_screen(ctx, [&] { return dos_select_name(ctx, heading, names); });
     request_full_redraw(s.screen);
-    if (chosen < 0) return;
-    const std::string& name = names[static_cast<size_t>(chosen)];
-    const std::string path = std::string(base) + name;
-    show_edit_status(s, ::insert_file(s.document, path.c_str(), s.max_lines, load_file, &s), name.c_str());
+    if (chosen < 0) return {};
+    name = names[static_cast<size_t>(chosen)];
+    return std::string(base) + name;
 }
-
-// How long the words of a fault that ends the run stay in view.
-constexpr int kFaultPauseMs = 1500;
 
 } // namespace
 
 void dos_check_spelling(DosRun& run) {
     Session& s = run.session;
-    DosSpellRequest request;
-    request.doc = &s.document;
-    request.dict_dir = s.dirs.dict;
-    request.added_list = dos_added_list(s.dirs.dict, s.settings.PERSONALDICT != 0, s.caller.user_number);
-    PromptContext& ctx = s.prompts;
-    const DosSpellEnd end = on_whole_screen(ctx, [&] { return dos_spell_check(ctx, request); });
-    if (end == DosSpellEnd::no_dictionary) {
-        // The run ends here, and the board hears "not saved".
-        s.clock.sleep_ms(kFaultPauseMs);
-        s.exit_state = 2;
-        s.unsaved_by_fault = true;
-    }
+    const SpellContext ctx = spell_context(s);
+    const std::string added_list = dos_added_list(s.dirs.dict, s.settings.PERSONALDICT != 0, s.caller.user_number);
+    on_whole_screen(s.prompts, [&] { dos_spell_check(ctx, added_list); });
     request_full_redraw(s.screen);
 }
 
@@ -196,16 +184,11 @@ bool dos_function(Session& s, int code, unsigned char, void* context) {
     DosRun& run = *static_cast<DosRun*>(context);
     switch (code) {
     case FN_ENTER: enter(run); return true;
-    case FN_CENTER_LINE: dos_center_line(s.document); return true;
-    case FN_FIND: find(s, true); return true;
-    case FN_REPEAT_LAST_SEARCH: find(s, false); return true;
-    case FN_SHOW_BLOCK_STATUS: {
-        char message[kStatusMessageMax + 1];
-        dos_block_status_text(s.document, message, static_cast<int>(sizeof message));
-        set_status_message(s.prompts, message);
-        return true;
-    }
-    case FN_INSERT_FILE: insert_file(s); return true;
+    case FN_CENTER_LINE: show_edit_status(s, center_line(s.document, s.max_lines, Centring::dos)); return true;
+    case FN_FIND: run_find(s, true, kTextNoMatch); return true;
+    case FN_REPEAT_LAST_SEARCH: run_find(s, false, kTextNoMatch); return true;
+    case FN_SHOW_BLOCK_STATUS: show_block_status(s); return true;
+    case FN_INSERT_FILE: run_insert_file(s, chosen_file_name); return true;
     case FN_INVOKE_QUOTER: quoter(s); return true;
     case FN_HELP: help(s); return true;
     default: return dos_terminal_function(run, code);

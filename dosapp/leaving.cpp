@@ -2,21 +2,20 @@
 // once, every other ending function goes through the exit menu (EXIT AND
 // SAVE answering S itself); a save asks about a reply and puts the reply
 // line at the top, and writes the message with the DOS message writer.
-#include <algorithm>
 #include <cstring>
 #include <string>
 
+#include "aids/selection_dos.h"
+#include "aids/setup_menu_dos.h"
 #include "aids/taglines.h"
+#include "aids/taglines_dos_menu.h"
+#include "aids/taglines_dos_writer.h"
 #include "app/exchange.h"
 #include "app/leaving.h"
 #include "config/functions.h"
 #include "config/string_numbers.h"
-#include "dos/commands.h"
 #include "dos/editor_config.h"
 #include "dos/message_writer.h"
-#include "dos/setup_menu.h"
-#include "dos/tagline_menu.h"
-#include "dos/tagline_writer.h"
 #include "dosapp/run.h"
 #include "platform/platform.h"
 #include "term/colour.h"
@@ -28,16 +27,8 @@ namespace {
 
 const char* text(Session& s, int number) { return numbered_string(s.prompts.strings, number); }
 
-// The smaller of the board's and the caller's REPLY: 2 always asks, 1 asks
-// on e-mail.
-bool asks_reply(const Session& s) {
-    if (s.settings.REPLY == 0) return false;
-    const int32_t choice = std::min(s.settings.REPLY, s.user.REPLY);
-    return choice == 2 || (choice == 1 && is_email(s.caller.destination));
-}
-
 // The reply line and an empty line go in front of the message.
-void put_reply_line(Session& s, int choice) {
+void put_reply_line(Session& s, Document& doc, int choice) {
     std::string reply = text(s, kStringReplyLabel);
     reply += text(s, kStringReplyRequested + choice - 1);
     Line line = new_line();
@@ -45,8 +36,8 @@ void put_reply_line(Session& s, int choice) {
     CharSet every_code;
     for (int c = 0; c < 256; ++c) every_code.add(static_cast<unsigned char>(c));
     decode_colour_line(reply, line, false, every_code, state);
-    s.document.insert_line(0, new_line());
-    s.document.insert_line(0, line);
+    doc.insert_line(0, new_line());
+    doc.insert_line(0, line);
 }
 
 // What decides the taglines of this save.
@@ -68,11 +59,15 @@ DosTaglineChoice tagline_choice(DosRun& run, bool anonymous) {
 
 int dos_save(DosRun& run, int code, int command_line) {
     Session& s = run.session;
-    if ((code == FN_EXIT_AND_SAVE || code == FN_SAVE_ANONYMOUSLY) && asks_reply(s)) {
+    // What is written: the message, with the reply line at its top.  The
+    // line goes into the bytes, never into the caller's text, so that a
+    // save that fails leaves the text as it was for the next try.
+    Document written = s.document;
+    if ((code == FN_EXIT_AND_SAVE || code == FN_SAVE_ANONYMOUSLY) && asks_reply(s, ReplyRule::dos)) {
         ReplyChoice reply = ReplyChoice::none;
         if (!ask_reply(s, reply)) return 0;
         if (reply != ReplyChoice::none) {
-            put_reply_line(s, static_cast<int>(reply));
+            put_reply_line(s, written, static_cast<int>(reply));
             if (command_line >= 0) command_line += 2;
         }
     }
@@ -80,10 +75,13 @@ int dos_save(DosRun& run, int code, int command_line) {
     // written, wherever in the message it was typed.
     DosMessageEnding ending;
     if (command_line >= 0) {
-        ending.anonymous = dos_slash_anonymity(s.document.line(command_line));
+        char command[kSlashCommandMax + 1];
+        slash_command_text(written.line(command_line), kDosSlashTable.longest, command,
+                           static_cast<int>(sizeof command));
+        ending.anonymous = slash_save_anonymity(command);
         ending.left_out = command_line;
     } else {
-        ending = dos_message_ending(s.document);
+        ending = dos_message_ending(written);
     }
     const int anonymous = code == FN_SAVE_ANONYMOUSLY ? 1 : ending.anonymous;
     DosTaglineChoice choice = tagline_choice(run, anonymous == 1);
@@ -99,7 +97,7 @@ int dos_save(DosRun& run, int code, int command_line) {
     const std::string tail = dos_tagline_tail(choice, tags, s.random, &kinds);
     if (kinds.personal) run.display->write_local(kTextWritingPersonalTagline);
     if (kinds.board) run.display->write_local(kTextWritingBoardTagline);
-    const std::string bytes = dos_message_bytes(s.document, static_cast<int>(s.settings.BBS), ending.left_out, tail);
+    const std::string bytes = dos_message_bytes(written, static_cast<int>(s.settings.BBS), ending.left_out, tail);
     if (!dos_write_message(s.options.message_file, bytes)) {
         char message[kStatusMessageMax + 1];
         format_text(message, static_cast<int>(sizeof message), kFormatCouldNotOpen, text(s, kStringCouldNotOpen),
@@ -109,8 +107,12 @@ int dos_save(DosRun& run, int code, int command_line) {
         return 0;
     }
     run.tags = tags;
-    dos_write_result_file("", static_cast<int>(s.settings.RESULT), s.caller.title, anonymous,
-                          run.first_title != s.caller.title);
+    if (!dos_write_result_file("", static_cast<int>(s.settings.RESULT), s.caller.title, anonymous,
+                               run.first_title != s.caller.title)) {
+        // The message is saved all the same, but the board may miss the
+        // title and the anonymity: the caller is told, as the editor tells it.
+        show_and_wait(s.prompts, kTextResultNotWritten);
+    }
     s.exit_state = 1;
     return 1;
 }
@@ -136,7 +138,7 @@ bool store_choices(const UserDefaults& user, void* context) {
 
 void dos_run_setup_menu(DosRun& run) {
     Session& s = run.session;
-    DosSetupContext c;
+    SetupMenuContext c;
     c.prompts = &s.prompts;
     c.user = &s.user;
     c.settings = &s.settings;
@@ -150,19 +152,6 @@ void dos_run_setup_menu(DosRun& run) {
     s.prompts.view.header_mode = ((s.user.HEADER % 5) + 5) % 5;
 }
 
-namespace {
-
-std::string exit_menu_prompt(Session& s) {
-    const bool taglines = s.settings.TAG == 0;
-    std::string prompt = text(s, kStringExitMenu);
-    if (taglines) prompt += text(s, kStringTaglinesChoice);
-    prompt += taglines ? " [ASRDCT" : " [ASRDC";
-    prompt += "] > ";
-    return prompt;
-}
-
-} // namespace
-
 int dos_leave(Session& s, int code, void* context) {
     DosRun& run = *static_cast<DosRun*>(context);
     if (code == FN_ABORT_DOCUMENT) {
@@ -173,23 +162,25 @@ int dos_leave(Session& s, int code, void* context) {
     if (code == FN_SAVE_ANONYMOUSLY) return dos_save(run, code);
 
     const bool taglines = s.settings.TAG == 0;
-    const int k = code == FN_EXIT_AND_SAVE
-                      ? 'S'
-                      : ask_choice(s.prompts, exit_menu_prompt(s).c_str(), taglines ? "ASRDCT" : "ASRDC");
+    // EXIT AND SAVE answers S itself.
+    const int k = code == FN_EXIT_AND_SAVE ? 'S'
+                                           : ask_choice(s.prompts, exit_menu_prompt(s, taglines, true).c_str(),
+                                                        exit_menu_letters(taglines).c_str());
     if (s.link.lost() || s.decoder.timed_out()) return 0;
-    switch (k) {
-    case 'A':
+    switch (exit_choice(k)) {
+    case ExitChoice::abort:
         if (confirmed(s)) {
             s.exit_state = 2;
             return 1;
         }
         return 0;
-    case 'S': return dos_save(run, FN_EXIT_AND_SAVE);
-    case 'T': dos_tagline_menu(s.prompts, run.tags, s.random, store_tags, &run); return 0;
-    case 'D': dos_run_setup_menu(run); return 0;
-    case 'C': dos_check_spelling(run); return 0;
-    default: // R and Escape
-        request_full_redraw(s.screen);
-        return 0;
+    case ExitChoice::save: return dos_save(run, FN_EXIT_AND_SAVE);
+    case ExitChoice::taglines: dos_tagline_menu(s.prompts, run.tags, s.random, store_tags, &run); return 0;
+    case ExitChoice::defaults: dos_run_setup_menu(run); return 0;
+    case ExitChoice::check: dos_check_spelling(run); return 0;
+    case ExitChoice::resume: // R and Escape
+        break;
     }
+    request_full_redraw(s.screen);
+    return 0;
 }

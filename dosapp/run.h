@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/session.h"
+#include "app/slash_commands.h"
 #include "dos/command_line.h"
 #include "dos/console.h"
 #include "dos/display.h"
@@ -33,6 +34,9 @@ struct DosRun {
     DosLocalScreen::Picture start_screen;  // the local screen as the run found it
     int saved_screens = 0;                 // SCREEN.nnn names tried so far
 };
+
+// The DOS program's commands typed as a line.
+extern const SlashTable kDosSlashTable;
 
 // Edits the message the arguments name; returns the exit code (0 saved,
 // 1 not saved, 2 usage).
@@ -82,6 +86,6 @@ int dos_save(DosRun& run, int code, int command_line = -1);
 // own_function hook.
 bool dos_function(Session& s, int code, unsigned char ch, void* run);
 
-// The DOS spell check on the message; a missing dictionary ends the run
-// unsaved.
+// The DOS spell check on the message; a missing dictionary is said, and
+// editing goes on.
 void dos_check_spelling(DosRun& run);

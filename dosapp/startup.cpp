@@ -9,6 +9,7 @@
 #include "app/command_loop.h"
 #include "app/drafts.h"
 #include "app/message_file.h"
+#include "app/startup.h"
 #include "app/startup_rules.h"
 #include "config/string_numbers.h"
 #include "config/strings.h"
@@ -263,6 +264,8 @@ int run_dos_editor(const std::vector<std::string>& arguments, DosConsole& consol
     copy_text(s.options.set_name, run.command_line.set_name, static_cast<int>(sizeof s.options.set_name));
     copy_text(s.options.key_name, run.command_line.key_name, static_cast<int>(sizeof s.options.key_name));
     s.prompts.strings = &run.strings;
+    // Centred lines stand where the DOS colour layer puts them.
+    s.prompts.centring = Centring::dos;
 
     DosTables tables(s.dirs.config, run.strings, console);
     DosSettings dos_settings;
@@ -303,6 +306,12 @@ int run_dos_editor(const std::vector<std::string>& arguments, DosConsole& consol
         return 2;
     }
     install_dos_terminal(run);
+    if (s.remote_present) {
+        // The caller's terminal as the board's settings describe it; the
+        // DOS build keeps no caller's own choice of these.
+        run.display->copy().set_extensions(s.settings.ANSIEXT != 0);
+        choose_caller_utf8(s);
+    }
     s.document.set_beep([](void* link) { static_cast<Link*>(link)->beep(); }, &s.link);
 
     s.screen_size = {dos_line_width(run.command_line.width) + 1, rows};

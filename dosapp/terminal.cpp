@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "aids/chat_dos.h"
 #include "aids/shell.h"
 #include "config/functions.h"
 #include "config/macros.h"
 #include "config/string_numbers.h"
 #include "config/strings.h"
-#include "dos/chat.h"
 #include "dos/keyboard.h"
 #include "dos/screen_file.h"
 #include "dosapp/run.h"

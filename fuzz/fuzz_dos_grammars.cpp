@@ -1,12 +1,14 @@
 // Any bytes as a DOS settings file and as a DOS key binding file: compiling
 // must neither crash nor leak, and whatever is stored must load back as the
-// same record.
+// same record, its ANSIEXT and UTF8 as values the editor knows.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
+#include "config/settings.h"
 #include "dos/builtin_strings.h"
+#include "dos/editor_config.h"
 #include "dos/tables.h"
 #include "fuzz/dos_console.h"
 #include "fuzz/scratch_file.h"
@@ -28,6 +30,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             std::abort();
         }
         if (encode_settings(again) != bytes) std::abort();
+        // The settings kept in the extras word reach the editor as values it
+        // knows.
+        Settings editor;
+        dos_settings_to_editor(again, editor);
+        if (editor.ANSIEXT != (again.ANSIEXT() ? 1 : 0) || editor.UTF8 != again.UTF8()) std::abort();
+        if (editor.UTF8 < kUtf8Off || editor.UTF8 > kUtf8Detect) std::abort();
     }
 
     DosKeyTable table;

@@ -16,6 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (decode_settings(bytes, settings) != (size == kSetFileSize)) std::abort();
     if (size == kSetFileSize) {
         if (settings.PREFIX.view().size() > 10 || settings.DICTDIR.view().size() > 80) std::abort();
+        // Whatever the extras word holds, UTF8 reads as a mode the editor has.
+        if (settings.UTF8() < 0 || settings.UTF8() > 2) std::abort();
         const auto again = encode_settings(settings);
         if (std::string_view(reinterpret_cast<const char*>(again.data()), again.size()) != bytes) std::abort();
     }

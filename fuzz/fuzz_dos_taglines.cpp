@@ -11,7 +11,7 @@
 #include <string_view>
 #include <string>
 
-#include "dos/tagline_writer.h"
+#include "aids/taglines_dos_writer.h"
 #include "fuzz/byte_random.h"
 #include "fuzz/scratch_file.h"
 

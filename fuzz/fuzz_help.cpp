@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "aids/help.h"
-#include "dos/help_viewer.h"
+#include "aids/help_dos.h"
 #include "fuzz/scratch_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

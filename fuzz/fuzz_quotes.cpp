@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "aids/quoter.h"
-#include "dos/quoter.h"
+#include "aids/quoter_dos.h"
 #include "fuzz/scratch_file.h"
 #include "tests/support/doc_lines.h"
 

@@ -8,6 +8,7 @@
 #include "platform/file.h"
 #include "platform/platform.h"
 #include "util/files.h"
+#include "util/text.h"
 
 int board_data_directory(const char* board_dir, std::string& field) {
     field.clear();
@@ -88,11 +89,8 @@ void set_editor_field(EditorRecord& record, int offset, std::string_view text) {
 
 int editor_list_find(const EditorList& list) {
     for (int i = 0; i < list.count(); ++i) {
-        std::string remote = editor_field(list.record(i), kEditorRemote);
+        std::string remote = upper_ascii_copy(editor_field(list.record(i), kEditorRemote));
         while (!remote.empty() && remote.back() == ' ') remote.pop_back();
-        for (char& c : remote) {
-            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-        }
         if (remote.find("SCRIVLET") != std::string::npos) return i;
     }
     return -1;

@@ -1,6 +1,7 @@
 #include "link/console_keys.h"
 
 #include "util/modifiers.h"
+#include "util/text.h"
 #include "link/cp437.h"
 
 namespace {
@@ -281,7 +282,7 @@ void ConsoleKeyParser::emit_char(unsigned char b, KeyBytes& out) {
 }
 
 void ConsoleKeyParser::emit_alt(unsigned char b, KeyBytes& out) {
-    if (b >= 'a' && b <= 'z') b = static_cast<unsigned char>(b - 'a' + 'A');
+    b = static_cast<unsigned char>(upper_ascii(static_cast<char>(b)));
     if (b >= 'A' && b <= 'Z') {
         modifiers_ = kModAlt;
         put_pair(out, kLetterScan[b - 'A']);

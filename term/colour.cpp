@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "util/pc_colours.h"
+#include "util/text.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ constexpr unsigned char kCtrlZ = 0x1A;
 constexpr char kForegroundLetters[] = "KBGCRMYW";
 
 void apply_ctrl_a(uint8_t& state, unsigned char x) {
-    unsigned char upper = (x >= 'a' && x <= 'z') ? static_cast<unsigned char>(x - 'a' + 'A') : x;
+    const auto upper = static_cast<unsigned char>(upper_ascii(static_cast<char>(x)));
     for (int i = 0; i < 8; ++i) {
         if (upper == static_cast<unsigned char>(kForegroundLetters[i])) {
             state = static_cast<uint8_t>((state & ~0x07) | i);

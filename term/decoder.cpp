@@ -6,15 +6,10 @@
 #include "config/keynames.h"
 #include "config/macros.h"
 #include "platform/platform.h"
+#include "util/control_bytes.h"
 
 namespace {
 
-constexpr unsigned char kNul = 0x00;
-constexpr unsigned char kLf = 0x0A;
-constexpr unsigned char kCr = 0x0D;
-constexpr unsigned char kCtrlZ = 0x1A;
-constexpr unsigned char kEsc = 0x1B;
-constexpr unsigned char kDel = 0x7F;
 constexpr int kF10Scan = 68;
 
 } // namespace

@@ -303,7 +303,7 @@ int page_line(PromptContext& ctx, const char* text) {
     int col = 0;
     if (static_cast<unsigned char>(line[0]) == kCtrlB) {
         ++line;
-        col = std::max((s.width - 1 - visible_length(line)) / 2, 0);
+        col = centred_column(visible_length(line), s.width, ctx.centring);
     }
     put_coloured(s, col, ctx.page_row, line, s.width - col);
     ++ctx.page_row;

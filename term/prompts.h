@@ -13,6 +13,7 @@
 #include "core/line_store.h"
 #include "platform/platform.h"
 #include "term/editor_screen.h"
+#include "util/text.h"
 
 class KeyDecoder;
 class StringSource;
@@ -40,6 +41,7 @@ struct PromptContext {
     bool page_mode = false;             // a writing aid owns the screen: no editor behind prompts
     int page_row = 0;                   // next row of a paged listing
     int prompt_row = -1;                // the row questions are asked on; -1 the bottom row
+    Centring centring = Centring::editor; // where a listing line starting with Ctrl-B goes
     LocalTime (*clock)() = nullptr;     // null: the system's local time
     char status_message[kStatusMessageMax + 1] = {};
 };

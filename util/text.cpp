@@ -37,6 +37,29 @@ void upper_ascii_text(char* text) {
     for (; text && *text; ++text) *text = upper_ascii(*text);
 }
 
+std::string upper_ascii_copy(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = upper_ascii(c);
+    return out;
+}
+
+std::string lower_ascii_copy(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    return out;
+}
+
+bool begins_with(std::string_view text, std::string_view start) { return text.substr(0, start.size()) == start; }
+
+bool ends_with(std::string_view text, std::string_view end) {
+    return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+}
+
+int centred_column(int visible, int width, Centring rule) {
+    if (rule == Centring::dos) return visible / 2 < width / 2 ? width / 2 - visible / 2 : 0;
+    return visible < width - 1 ? (width - 1 - visible) / 2 : 0;
+}
+
 int compare_nocase(const char* a, const char* b) {
     for (;; ++a, ++b) {
         int x = static_cast<unsigned char>(upper_ascii(*a));

@@ -29,6 +29,21 @@ int compare_nocase_n(const char* a, const char* b, int n);
 char upper_ascii(char c);
 void upper_ascii_text(char* text);
 
+// Copies of a text with ASCII "a"-"z" upper-cased, or "A"-"Z" lower-cased.
+std::string upper_ascii_copy(std::string_view text);
+std::string lower_ascii_copy(std::string_view text);
+// Whether the text begins (ends) with the other, letter case counting.
+bool begins_with(std::string_view text, std::string_view start);
+bool ends_with(std::string_view text, std::string_view end);
+
+// Where a text of `visible` cells starts when it is centred on a row of
+// `width` cells.  The editor puts it at (width - 1 - visible) / 2; the DOS
+// build writes width / 2 - visible / 2 blanks in front of it (none when
+// that is not above 0), so a 20-cell text on 80 columns starts in column 29
+// in the editor and in column 30 in the DOS build.
+enum class Centring : int { editor, dos };
+int centred_column(int visible, int width, Centring rule);
+
 // Removes leading blanks and tabs (shifting the text) and trailing blanks,
 // tabs, CR and LF; returns the new length.
 int trim_blanks(char* text);

@@ -109,7 +109,9 @@ inline constexpr const char kTextAutomatic[] = "Automatic";
 // The ESCTICKS setting, for a key speed of 0.
 inline constexpr const char kFormatSystemDefault[] = "System default (%d)";
 // Numbered string 92, then the screen height.
-inline constexpr const char kFormatLinesHigh[] = "%s " CC "2%d" CC "5 lines high.";
+// Numbered string 92, the screen height and the words after it.
+inline constexpr const char kFormatHeightNow[] = "%s " CC "2%d" CC "5%s";
+inline constexpr const char kTextLinesHigh[] = " lines high.";
 inline constexpr const char kTextHeightFromBoard[] = CC "5Enter 0 to use the size the BBS reports.";
 inline constexpr const char kTextKeyFilePrompt[] = CC "2Key file (blank = system default): " CC "1";
 // When to ask whether a reply is wanted, by REPLY 0, 1 and 2.
@@ -203,8 +205,7 @@ inline constexpr const char kTextNoTerminalNoPort[] =
 // letters or digits the answer may be.
 inline constexpr const char kTextQuit[] = CC "1Q" CC "0>Quit";
 inline constexpr const char kFormatChoice[] = CC "2Choice > [" CC "1%s" CC "2] " CC "1";
-// Numbered string 92, then the screen height.
-inline constexpr const char kFormatRowsHigh[] = "%s " CC "2%d" CC "5 rows high.";
+inline constexpr const char kTextRowsHigh[] = " rows high.";
 // The DOS build's tagline menu: each tagline's heading is kTextTaglineNumber
 // and its number in words.
 inline constexpr const char kTextTaglineNumber[] = CC "5Tagline number " CC "2";

@@ -30,6 +30,7 @@
 
 #include "platform/file.h"
 #include "util/files.h"
+#include "util/text.h"
 
 namespace {
 
@@ -100,7 +101,7 @@ std::unordered_map<std::string, int> graded_words(const std::string& dir, const 
         int n;
         while ((n = read_text_line(in.get(), line.data(), static_cast<int>(line.size()))) >= 0) {
             if (!plain_word(std::string_view(line.data(), static_cast<size_t>(n)), word, folded)) continue;
-            for (char& c : word) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+            word = lower_ascii_copy(word);
             auto [at, added] = tiers.emplace(word, tier);
             if (!added && tier < at->second) at->second = tier;
         }
@@ -145,10 +146,9 @@ int main(int argc, char** argv) {
     // Tier of a word: its own, else that of the word it is made from by
     // "'s", else the last.
     auto tier_of = [&](const std::string& w) {
-        std::string key = w;
-        for (char& c : key) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+        const std::string key = lower_ascii_copy(w);
         auto at = graded.find(key);
-        if (at == graded.end() && key.size() > 2 && key.compare(key.size() - 2, 2, "'s") == 0) {
+        if (at == graded.end() && key.size() > 2 && ends_with(key, "'s")) {
             at = graded.find(key.substr(0, key.size() - 2));
         }
         return at != graded.end() ? at->second : 9;

@@ -2,6 +2,7 @@
 // defaults, the key file list and reload, the new height and the save
 // question.
 #include "aids/setup_menu.h"
+#include "aids/setup_menu_dos.h"
 
 #include <gtest/gtest.h>
 
@@ -36,10 +37,29 @@ protected:
         c.remote_present = true;
         c.security_level = 100;
     }
-    void run(std::initializer_list<std::string> keys) {
+    void run(std::initializer_list<std::string> keys, void (*menu)(SetupMenuContext&) = setup_menu) {
         p.link.revive();
         p.link.chunks.assign(keys.begin(), keys.end());
-        setup_menu(c);
+        menu(c);
+    }
+    // One item's answers and the field they leave as `after`.
+    struct ItemCase {
+        const char* name;
+        std::initializer_list<std::string> keys;
+        int32_t UserDefaults::*field;
+        int32_t before;
+        int32_t after;
+    };
+    template <size_t N>
+    void check_items(const ItemCase (&cases)[N], void (*menu)(SetupMenuContext&)) {
+        for (const ItemCase& k : cases) {
+            SCOPED_TRACE(k.name);
+            user_defaults_reset(p.user);
+            p.user.*k.field = k.before;
+            run(k.keys, menu);
+            EXPECT_EQ(p.user.*k.field, k.after);
+            EXPECT_FALSE(saved());
+        }
     }
     bool saved() const { return std::filesystem::exists(dir.file("USERS/7.INI")); }
 
@@ -49,13 +69,7 @@ protected:
 };
 
 TEST_F(SetupMenu, ItemsChangeTheDefaults) {
-    struct Case {
-        const char* name;
-        std::initializer_list<std::string> keys;
-        int32_t UserDefaults::*field;
-        int32_t before;
-        int32_t after;
-    } cases[] = {
+    const ItemCase cases[] = {
         {"header mode", {"1", "3", "Q", "N"}, &UserDefaults::HEADER, 0, 2},
         {"header: Q keeps it", {"1", "Q", "Q"}, &UserDefaults::HEADER, 4, 4},
         {"height 50", {"2", "50\r", "Q", "N"}, &UserDefaults::HEIGHT, 0, 50},
@@ -71,14 +85,42 @@ TEST_F(SetupMenu, ItemsChangeTheDefaults) {
         {"tagline prompt toggles", {"7", "Q", "N"}, &UserDefaults::TAGPROMPT, 0, 1},
         {"Esc leaves", {"\x1b", "Y"}, &UserDefaults::TAGPROMPT, 0, 0},
     };
-    for (const Case& k : cases) {
-        SCOPED_TRACE(k.name);
-        user_defaults_reset(p.user);
-        p.user.*k.field = k.before;
-        run(k.keys);
-        EXPECT_EQ(p.user.*k.field, k.after);
-        EXPECT_FALSE(saved());
-    }
+    check_items(cases, setup_menu);
+}
+
+// The DOS build's face of the same menu: lettered items and lists, the
+// height's 0 keeping it, the key speed in hundreds up to 255, the reply by
+// digit, and the choices kept through the store it is handed.
+TEST_F(SetupMenu, DosFaceAsksItsOwnWay) {
+    const ItemCase cases[] = {
+        {"lettered header", {"A", "C", "Q", "N"}, &UserDefaults::HEADER, 0, 2},
+        {"header: no Q in its list", {"A", "Q", "E", "Q", "N"}, &UserDefaults::HEADER, 0, 4},
+        {"height 0 keeps it", {"B", "0\r", "Q"}, &UserDefaults::HEIGHT, 30, 30},
+        {"height 12", {"B", "12\r", "Q", "N"}, &UserDefaults::HEIGHT, 0, 12},
+        {"key speed in hundreds", {"D", "3\r", "Q", "N"}, &UserDefaults::KEYSPEED, 0, 300},
+        {"key speed past 255 is ignored", {"D", "256\r", "Q"}, &UserDefaults::KEYSPEED, 0, 0},
+        {"reply by digit", {"F", "3", "Q", "N"}, &UserDefaults::REPLY, 0, 2},
+    };
+    check_items(cases, dos_setup_menu);
+    EXPECT_TRUE(p.frames.any_row("A>Lines of message header"));
+
+    // Kept through the store, never in an INI file.
+    struct Kept {
+        int calls = 0;
+        int32_t tagprompt = -1;
+    } kept;
+    c.store = [](const UserDefaults& user, void* context) {
+        Kept& k = *static_cast<Kept*>(context);
+        ++k.calls;
+        k.tagprompt = user.TAGPROMPT;
+        return true;
+    };
+    c.store_context = &kept;
+    user_defaults_reset(p.user);
+    run({"G", "Q", "Y"}, dos_setup_menu);
+    EXPECT_EQ(kept.calls, 1);
+    EXPECT_EQ(kept.tagprompt, 1);
+    EXPECT_FALSE(saved());
 }
 
 TEST_F(SetupMenu, SaveQuestion) {

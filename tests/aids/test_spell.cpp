@@ -14,9 +14,11 @@
 #include <utility>
 #include <vector>
 
+#include "aids/spell_dos.h"
 #include "config/keys.h"
 #include "config/settings.h"
 #include "config/user_defaults.h"
+#include "dos/packer.h"
 #include "term/decoder.h"
 #include "term/prompts.h"
 #include "term/screen.h"
@@ -636,6 +638,88 @@ TEST(SpellDialogue, IgnoreHoldsForTheRestOfTheCheck) {
     d.run();
     EXPECT_STREQ(d.prompts.status_message, "\x03" "5Spell check complete (3 words checked).\x03" "0");
     EXPECT_TRUE(d.link.chunks.empty());
+}
+
+// The steps both faces of the check take alike, on the editor's check and
+// on the DOS build's (with its packed dictionary, and a key first that its
+// walk takes as "go on" before the line).
+TEST(SpellDialogue, BothFacesTakeTheSameStepsAboutAWord) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> keys;
+        const char* line;
+        int beeps;
+        int max_length; // of the message's lines
+    };
+    const Case cases[] = {
+        // Past the line's limit: a beep, nothing changed, asked again.
+        {"a replacement that does not fit", {"E", "\x08\x08\x08" + std::string(30, 'x') + "\r", "Q"},
+         "Teh cat sat", 1, 30},
+        {"a replacement that fits", {"E", "\x08\x08\x08The\r", "Q"}, "The cat sat", 0, 30},
+    };
+    for (const bool dos : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(dos ? "DOS: " : "editor: ") + c.what);
+            Dialogue d({"Teh cat sat"}, {});
+            if (dos) d.link.chunks.push_back("x");
+            for (const std::string& k : c.keys) d.link.chunks.push_back(k);
+            d.doc.max_length = c.max_length;
+            int beeps = 0;
+            d.ctx.beep = [](void* count) { ++*static_cast<int*>(count); };
+            d.ctx.beep_context = &beeps;
+            if (dos) {
+                const PackedDictionary packed = pack_dictionary({"the", "cat", "sat"});
+                d.dict.write("HASH", packed.hash);
+                d.dict.write("SCRIVLET.DIC", packed.dic);
+                dos_spell_check(d.ctx, d.dict.file("TEMP"));
+            } else {
+                d.run();
+            }
+            EXPECT_EQ(text_of(d.doc.line(0)), c.line);
+            EXPECT_EQ(beeps, c.beeps);
+        }
+    }
+}
+
+// E and Enter leave a word as it was, however long (the editor checks no
+// word longer than 40, the DOS build checks every word, up to a line's
+// width).
+// A retyped spelling longer than a replacement may be (60) is refused whole
+// with a beep, never cut.
+TEST(SpellDialogue, EditAndEnterLeaveALongWordWhole) {
+    const std::string word(70, 'q');
+    struct Case {
+        const char* what;
+        std::string edit;
+        int beeps;
+    };
+    const Case cases[] = {
+        {"Enter alone", "\r", 0},
+        {"one letter changed", "\x08r\r", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Dialogue d({word + " cat"}, {"x", "E", c.edit, "Q"});
+        int beeps = 0;
+        d.ctx.beep = [](void* count) { ++*static_cast<int*>(count); };
+        d.ctx.beep_context = &beeps;
+        const PackedDictionary packed = pack_dictionary({"cat"});
+        d.dict.write("HASH", packed.hash);
+        d.dict.write("SCRIVLET.DIC", packed.dic);
+        dos_spell_check(d.ctx, d.dict.file("TEMP"));
+        EXPECT_EQ(text_of(d.doc.line(0)), word + " cat");
+        EXPECT_EQ(beeps, c.beeps);
+    }
+}
+
+TEST(SpellDialogue, RetypingStartsFromTheWholeWord) {
+    for (const size_t length : {3u, 40u, 46u}) {
+        Dialogue d({}, {"\r"});
+        std::string answer;
+        EXPECT_EQ(ask_new_spelling(d.prompts, "Edit spelling: ", std::string(length, 'w'), 35, answer),
+                  static_cast<int>(length));
+        EXPECT_EQ(answer, std::string(length, 'w'));
+    }
 }
 
 TEST(SpellDialogue, MissingSystemDictionaryIsReported) {

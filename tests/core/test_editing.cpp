@@ -702,6 +702,44 @@ TEST(EditingLines, CenterLine) {
     EXPECT_EQ(doc.line(1).length, 158);
 }
 
+// The DOS build's rule: the prefix only on a line with text and room to
+// spare, no look for one already there, a line without room passed over;
+// the cursor always leaves the centred line (the last line gets a line
+// after it), and never stands in front of the prefix.
+TEST(Editing, CenterLineWithTheDosRule) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> lines;
+        int column;
+        int max_lines;
+        EditStatus want;
+        std::vector<std::string> want_texts;
+        Cursor want_cursor;
+    };
+    const std::string l75(75, 'a');
+    const std::string l76(76, 'a');
+    const Case cases[] = {
+        {"the last line gets a line after it", {"Title"}, 5, 10, EditStatus::done, {"/C:Title", ""}, {1, 0}},
+        {"a line before another", {"Title", "x"}, 0, 10, EditStatus::done, {"/C:Title", "x"}, {1, 0}},
+        {"a prefix is not looked for", {"/C:a"}, 4, 10, EditStatus::done, {"/C:/C:a", ""}, {1, 0}},
+        {"an empty line is passed over", {"", "a"}, 0, 10, EditStatus::done, {"", "a"}, {1, 0}},
+        {"the longest line centred", {l75}, 0, 10, EditStatus::done, {"/C:" + l75, ""}, {1, 0}},
+        {"a line with no room is passed over", {l76}, 0, 10, EditStatus::done, {l76, ""}, {1, 0}},
+        {"at max lines the cursor keeps its character", {"Title"}, 0, 1, EditStatus::no_lines, {"/C:Title"},
+         {0, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Document doc;
+        doc.line_width = 79;
+        fill_texts(doc, c.lines);
+        doc.set_cursor(0, c.column);
+        EXPECT_EQ(center_line(doc, c.max_lines, Centring::dos), c.want);
+        EXPECT_EQ(texts(doc), c.want_texts);
+        expect_cursor(doc, c.want_cursor);
+    }
+}
+
 // --- Rollback ----------------------------------------------------------------
 
 // Lines "L0".. and a last paragraph of exactly the width, so that one more

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "config/settings.h"
 #include "dos/builtin_strings.h"
@@ -196,6 +197,61 @@ TEST_F(DosTablesTest, DetailedReportEchoesEverySettingLine) {
     config("E.DEF", "ESCTICKS: [ 50 ]\r\n");
     ASSERT_EQ(tables.compile_settings("E"), kCompiled);
     EXPECT_EQ(console.output, "Loading Defaults...\r\nHandling \"ESCTICKS\" - Param [ 50 ]\r\n");
+}
+
+TEST_F(DosTablesTest, AnsiExtAndUtf8LiveInTheExtrasWord) {
+    struct Case {
+        const char* text;
+        int32_t ansiext;
+        int32_t utf8;
+        uint16_t word; // offset 323, little-endian
+    };
+    const std::vector<Case> cases = {
+        {"", 0, 0, 0x0000},
+        {"ANSIEXT: [Y]\r\n", 1, 0, 0x0001},
+        {"ansiext: [1]\r\nANSIEXT: [n]\r\n", 0, 0, 0x0000}, // the last line counts
+        {"ANSIEXT: [Yes]\r\n", 0, 0, 0x0000},                 // only Y or 1 are on
+        {"UTF8: [1]\r\n", 0, 1, 0x0002},
+        {"UTF8: [2]\r\nANSIEXT: [1]\r\n", 1, 2, 0x0005},
+        {"UTF8: [2 ask]\r\n", 0, 2, 0x0004},
+        {"UTF8: [3]\r\n", 0, 0, 0x0000},                       // no value the editor knows: off
+        {"UTF8: [-1]\r\nANSIEXT: [Y]\r\n", 1, 0, 0x0001},
+        {"UTF8: [2]\r\nUTF8: [0]\r\n", 0, 0, 0x0000},
+    };
+    for (const Case& c : cases) {
+        const DosSettings s = settings_from(c.text);
+        const std::string b = stored("T.SET");
+        ASSERT_EQ(b.size(), 336u);
+        EXPECT_EQ(static_cast<unsigned char>(b[323]) | static_cast<unsigned char>(b[324]) << 8, c.word) << c.text;
+        Settings editor;
+        dos_settings_to_editor(s, editor);
+        EXPECT_EQ(editor.ANSIEXT, c.ansiext) << c.text;
+        EXPECT_EQ(editor.UTF8, c.utf8) << c.text;
+    }
+    EXPECT_EQ(console.output.find("Unknown"), std::string::npos) << console.output;
+
+    // Each setting keeps to its own bits, whatever the others hold.
+    DosSettings s{};
+    s.extras = 0xFFF8;
+    s.set_ANSIEXT(true);
+    s.set_UTF8(2);
+    EXPECT_EQ(s.extras, 0xFFFD);
+    s.set_UTF8(1);
+    EXPECT_EQ(s.extras, 0xFFFB);
+    s.set_ANSIEXT(false);
+    s.set_UTF8(7);
+    EXPECT_EQ(s.extras, 0xFFF8);
+    // A stored 3 is no mode: off.
+    s.extras = 0x0006;
+    EXPECT_EQ(s.UTF8(), 0);
+}
+
+TEST_F(DosTablesTest, DetailedReportEchoesTheExtraSettings) {
+    tables.set_detailed(true);
+    config("X.DEF", "ANSIEXT: [Y]\r\nUTF8: [2]\r\n");
+    ASSERT_EQ(tables.compile_settings("X"), kCompiled);
+    EXPECT_EQ(console.output,
+              "Loading Defaults...\r\nHandling \"ANSIEXT\" - Param [Y]\r\nHandling \"UTF8\" - Param [2]\r\n");
 }
 
 TEST_F(DosTablesTest, KbdOfThreeBindingsIs109Bytes) {

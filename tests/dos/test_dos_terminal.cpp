@@ -9,12 +9,16 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <functional>
+#include <regex>
 #include <string>
 #include <vector>
 
+#include "config/settings.h"
+#include "core/editing.h"
 #include "core/line_store.h"
 #include "dos/com_port.h"
-#include "dos/input_ring.h"
+#include "input_ring.h"
 #include "dos/local_screen.h"
 #include "dos/output_chain.h"
 #include "dos/screen_copy.h"
@@ -57,6 +61,16 @@ TEST(DosLocalScreen, ShowsStreamsAsAnAnsiTerminalDoes) {
         "\x1b[24;1Hline 24\r\nline 25\r\nscrolled",
         "\x1b[1;80HW\x1b[2;1Hwide",
         "\x1b[99;99Hcorner",
+        // The editing sequences of the enhanced drivers.
+        "abcdefghij\x1b[1;3H\x1b[2@XY",
+        "abcdefghij\x1b[1;3H\x1b[3P",
+        "abcdefghij\x1b[1;3H\x1b[@\x1b[P\x1b[P",
+        "abcdefghij\x1b[1;3H\x1b[4X",
+        "\x1b[1;75Habcdef\x1b[1;77H\x1b[9@\x1b[1;2H\x1b[99P",
+        "\x1b[0m\x1b[37;44mblue\x1b[1;2H\x1b[2@\x1b[2X",
+        "a\r\nb\r\nc\r\nd\x1b[2;1H\x1b[2L",
+        "a\r\nb\r\nc\r\nd\x1b[2;1H\x1b[M",
+        "a\r\nb\r\nc\x1b[25;1Hlast\x1b[1;1H\x1b[30M\x1b[2;1H\x1b[L",
     };
     for (const std::string& stream : streams) expect_same_picture(stream);
 }
@@ -159,6 +173,12 @@ TEST(DosColourLayer, CallerBytesForEachOperation) {
         {"cursor left", [](DosColourLayer& l) { l.cursor_left(3); }, false, "\x1b[3D"},
         {"reverse and back to the colour", [](DosColourLayer& l) { l.set_colour('2'), l.reverse(true), l.reverse(false); },
          false, "\x1b[0m\x1b[1;33;40m\x1b[7m\x1b[0m\x1b[0m\x1b[1;33;40m"},
+        {"characters pushed in", [](DosColourLayer& l) { l.insert_chars(1), l.insert_chars(3); }, false,
+         "\x1b[@\x1b[3@"},
+        {"characters taken out and blanked", [](DosColourLayer& l) { l.delete_chars(2), l.erase_chars(12); }, false,
+         "\x1b[2P\x1b[12X"},
+        {"lines pushed in and taken out", [](DosColourLayer& l) { l.insert_lines(1), l.delete_lines(4); }, false,
+         "\x1b[L\x1b[4M"},
         {"a centred line of 20 starts after 30 blanks",
          [](DosColourLayer& l) { l.write("\x02" "\x03" "1twenty characters...\r\n"); }, false,
          std::string(30, ' ') + "\x1b[0m\x1b[1;36;40mtwenty characters...\r\n"},
@@ -181,6 +201,68 @@ TEST(DosColourLayer, TracksTheCursorAsTheStreamLeavesIt) {
     // The local screen shows the same: the stream's standard output copy.
     EXPECT_EQ(rig.screen.row_text(1), std::string(80, 'x'));
     EXPECT_EQ(rig.screen.row_text(2), "x");
+}
+
+TEST(DosColourLayer, MovesTheCheapestWayFromWhereTheCursorIs) {
+    struct Case {
+        int from_col, from_row, col, row;
+        std::string bytes;
+    };
+    const std::vector<Case> cases = {
+        {10, 5, 10, 5, ""},
+        {10, 5, 1, 5, "\x1b[9D"},
+        {10, 5, 1, 6, "\r\n"},
+        {10, 5, 11, 5, "\x1b[C"},
+        {10, 5, 13, 5, "\x1b[3C"},
+        {10, 5, 70, 5, "\x1b[60C"},
+        {10, 5, 8, 5, "\x1b[2D"},
+        {10, 5, 10, 2, "\x1b[3A"},
+        {10, 5, 10, 20, "\x1b[15B"},
+        {10, 5, 40, 12, "\x1b[12;40H"},
+        {10, 5, 1, 7, "\x1b[7;1H"},
+        {80, 1, 1, 25, "\x1b[25;1H"},
+    };
+    for (const Case& c : cases) {
+        CallerRig rig;
+        rig.layer.move_to(c.from_col, c.from_row);
+        EXPECT_EQ(rig.take(), "\x1b[" + std::to_string(c.from_row) + ";" + std::to_string(c.from_col) + "H");
+        EXPECT_EQ(rig.layer.move_cost(c.col, c.row), static_cast<int>(c.bytes.size()));
+        rig.layer.move_to(c.col, c.row);
+        EXPECT_EQ(rig.take(), c.bytes) << c.from_col << "," << c.from_row << " to " << c.col << "," << c.row;
+    }
+    // Past the last column terminals differ in where the cursor is: the
+    // move is sent in full.
+    CallerRig rig;
+    rig.layer.move_to(79, 3);
+    rig.layer.write("ab");
+    rig.take();
+    rig.layer.move_to(1, 4);
+    EXPECT_EQ(rig.take(), "\x1b[4;1H");
+}
+
+TEST(DosColourLayer, CostingSendsNothingAndChangesNothing) {
+    CallerRig rig;
+    rig.layer.move_to(5, 5);
+    rig.layer.set_colour('2');
+    rig.take();
+    const size_t cost = rig.layer.cost_of([&] {
+        rig.layer.set_colour('4');
+        rig.layer.move_to(1, 1);
+        // A costing inside a costing counts for neither.
+        EXPECT_EQ(rig.layer.cost_of([&] { rig.layer.write("inner"); }), 5u);
+        rig.layer.write("abc");
+        rig.layer.delete_lines(2);
+    });
+    EXPECT_EQ(cost, std::string("\x1b[0m\x1b[1;37;44m" "\x1b[1;1H" "abc" "\x1b[2M").size());
+    EXPECT_EQ(rig.take(), "");
+    EXPECT_EQ(rig.layer.colour(), '2');
+    EXPECT_EQ(rig.layer.column(), 5);
+    EXPECT_EQ(rig.layer.row(), 5);
+    EXPECT_TRUE(rig.layer.cursor_known());
+    // In local mode nothing costs the caller a byte.
+    CallerRig local(DosDevice::direct_video);
+    DosColourLayer layer(local.chain, 25, true, false);
+    EXPECT_EQ(layer.cost_of([&] { layer.write("abc"); }), 0u);
 }
 
 TEST(DosOutputChain, DirectVideoSendsTheCallerNothing) {
@@ -256,7 +338,8 @@ TEST(DosScreenCopy, OneTypedKeyRewritesFromItsColumn) {
     EXPECT_EQ(first.rfind("\x1b[0m\x1b[37;40m\x1b[1;1H\x1b[2J", 0), 0u);
     rig.doc.line(1) = make_line("Hellxo");
     rig.doc.set_cursor(1, 5);
-    EXPECT_EQ(rig.update(), "\x1b[2;5Hxo\x1b[2;6H");
+    // The cursor goes back one column with the shortest sequence there is.
+    EXPECT_EQ(rig.update(), "\x1b[2;5Hxo\x1b[D");
     // A shorter line is cleared to its end in colour 0.
     rig.doc.line(1) = make_line("He");
     rig.doc.set_cursor(1, 2);
@@ -336,6 +419,249 @@ TEST(DosScreenCopy, ForgetWritesEverythingAgain) {
     const std::string again = rig.update();
     EXPECT_NE(again.find("kept"), std::string::npos);
     EXPECT_NE(again.find("\x1b[K"), std::string::npos);
+}
+
+// The DOS program's editor screen, header and clock included, composed
+// after every key and brought to a caller's terminal (libvterm) through the
+// screen copy and the colour layer.  After every key the terminal, and the
+// local screen reading the same stream, must show what the screen model
+// holds as the DOS colours show it; only the bytes may differ.
+LocalTime g_session_time{2026, 3, 14, 9, 59, 58, 6};
+LocalTime session_time() { return g_session_time; }
+
+class CopySession {
+public:
+    CopySession(const std::vector<Line>& lines, int width, bool scroll, bool extensions) {
+        screen_alloc(screen_, width, 25);
+        settings_reset(settings_);
+        ctx_.screen = &screen_;
+        ctx_.doc = &doc_;
+        ctx_.title = "A title";
+        ctx_.destination = "All";
+        ctx_.max_lines = 3999;
+        ctx_.view.dos_header = true;
+        ctx_.view.margin = 3;
+        ctx_.view.scroll = scroll;
+        ctx_.clock = session_time;
+        doc_.line_width = screen_.width - 1;
+        copy_.set_extensions(extensions);
+        fill(doc_, lines);
+        doc_.set_cursor(0, 0);
+        g_session_time = LocalTime{2026, 3, 14, 9, 59, 58, 6};
+        show("start");
+    }
+
+    // The clock a second on.
+    void tick() {
+        if (++g_session_time.second == 60) {
+            g_session_time.second = 0;
+            ++g_session_time.minute;
+        }
+    }
+    Document& doc() { return doc_; }
+    const ByteFlags& colours() const { return settings_.COLORS.member; }
+    // Everything the caller received.
+    const std::string& received() const { return received_; }
+
+    // Composes the screen for the key and checks both screens against it;
+    // returns the bytes the caller received for it.
+    std::string show(const std::string& what) {
+        draw_editor_screen(ctx_);
+        copy_.update(screen_.desired.data(), screen_.width, screen_.height, screen_.cursor_col, screen_.cursor_row,
+                     caller_.layer);
+        const std::string bytes = caller_.take();
+        received_ += bytes;
+        terminal_.feed(bytes);
+        for (int r = 0; r < 25; ++r) {
+            for (int c = 0; c < 80; ++c) {
+                const Cell want = expected(c, r);
+                const auto shown = terminal_.cell(c, r);
+                const ConsoleCell& local = caller_.screen.cell(c, r);
+                if (shown == want && local.ch == want.ch && local.attr == want.attr) continue;
+                ADD_FAILURE() << what << ": the caller's terminal at " << c << "," << r << " shows "
+                              << (shown ? std::string(1, static_cast<char>(shown->ch)) : "?") << " in "
+                              << (shown ? int(shown->attr) : -1) << ", the local screen " << local.ch << " in "
+                              << int(local.attr) << ", the model " << want.ch << " in " << int(want.attr);
+                return bytes;
+            }
+        }
+        EXPECT_EQ(terminal_.cursor(), std::make_pair(screen_.cursor_col, screen_.cursor_row)) << what;
+        return bytes;
+    }
+    // The model's row as shown, trailing blanks removed.
+    std::string row_text(int row) const {
+        std::string text;
+        for (int c = 0; c < screen_.width; ++c) text += static_cast<char>(screen_.at(c, row).ch);
+        return text.erase(text.find_last_not_of(' ') + 1);
+    }
+
+private:
+    // What the caller's terminal shows for the model's cell: control bytes
+    // as their letters, the DOS colours, nothing beyond the screen's width
+    // and nothing in the bottom-right cell.
+    Cell expected(int c, int r) const {
+        if (c >= screen_.width || (c == 79 && r == 24)) return kBlankCell;
+        const Cell cell = screen_.at(c, r);
+        Cell out = cell;
+        if (cell.ch < 0x20) out.ch = static_cast<unsigned char>(cell.ch + 0x40);
+        if (cell.ch == 0x7F) out.ch = '?';
+        const unsigned char code = dos_code_for_attribute(cell.attr);
+        if (code != 0) out.attr = dos_colour_map()[code];
+        return out;
+    }
+
+    Screen screen_;
+    Document doc_;
+    Settings settings_{};
+    PromptContext ctx_;
+    DosScreenCopy copy_;
+    CallerRig caller_;
+    VTermTerminal terminal_{80, 25};
+    std::string received_;
+};
+
+// One key of the session: what it does to the document.
+struct SessionKey {
+    const char* what;
+    std::function<void(Document&, const ByteFlags&)> act;
+};
+
+std::vector<SessionKey> editing_session() {
+    std::vector<SessionKey> keys;
+    auto type = [&](const std::string& text) {
+        for (const char c : text) {
+            keys.push_back({"typing", [c](Document& d, const ByteFlags& colours) {
+                                type_byte(d, static_cast<unsigned char>(c), colours);
+                            }});
+        }
+    };
+    auto key = [&](const char* what, std::function<void(Document&)> act, int times = 1) {
+        for (int i = 0; i < times; ++i) keys.push_back({what, [act](Document& d, const ByteFlags&) { act(d); }});
+    };
+    key("bottom of the message", cursor_bottom_of_document);
+    type("Typing at the end, blanks and all, until the line wraps at its width and goes on below it.   ");
+    key("backspace", [](Document& d) { backspace(d); }, 4);
+    key("up", cursor_up, 2);
+    key("home", cursor_start_of_line);
+    key("right", cursor_right, 5);
+    type("inserted ");
+    key("delete", [](Document& d) { delete_character(d); }, 4);
+    key("enter", [](Document& d) { enter_split(d, 3999); });
+    key("delete line", delete_cursor_line, 2);
+    key("colour 1", [](Document& d) { d.current_colour = '1'; });
+    type("blue");
+    key("colour 0", [](Document& d) { d.current_colour = '0'; });
+    key("page up", [](Document& d) { cursor_page_up(d, 21); }, 3);
+    key("mark the block", [](Document& d) { d.block_start = d.cursor_line, d.block_end = d.cursor_line + 2; });
+    key("down", cursor_down, 12);
+    key("unmark the block", [](Document& d) { d.block_start = d.block_end = -1; });
+    key("page down", [](Document& d) { cursor_page_down(d, 21); });
+    key("top", cursor_top_of_document);
+    key("down", cursor_down, 25);
+    key("up", cursor_up, 26);
+    key("erase word", [](Document& d) { erase_word_right(d); }, 2);
+    key("blank a stretch", [](Document& d) {
+        Line& line = d.line(d.cursor_line);
+        for (int i = 4; i < 16 && i < line.length; ++i) line.text[static_cast<size_t>(i)] = ' ';
+    });
+    return keys;
+}
+
+// Sixty lines, one of them marked and showing a control byte, one with
+// colours of its own.
+std::vector<Line> long_message() {
+    std::vector<Line> lines;
+    for (int i = 0; i < 60; ++i) lines.push_back(make_line("line " + std::to_string(i + 1) + " of the message"));
+    lines[7] = make_line("a marked\x01control", 1, 0, '4');
+    lines[9].colour[2] = '6';
+    lines[9].colour[3] = '8';
+    return lines;
+}
+
+TEST(DosScreenCopy, CallerSeesTheModelAfterEveryKey) {
+    struct Variant {
+        int width;
+        bool scroll;
+    };
+    for (const Variant v : {Variant{80, false}, Variant{80, true}, Variant{60, false}}) {
+        size_t sent[2] = {0, 0};
+        for (const bool extensions : {false, true}) {
+            CopySession session(long_message(), v.width, v.scroll, extensions);
+            int count = 0;
+            for (const SessionKey& k : editing_session()) {
+                k.act(session.doc(), session.colours());
+                // The clock moves on every few keys, as while typing.
+                if (++count % 4 == 0) session.tick();
+                session.show(std::string(k.what) + (extensions ? " with" : " without") + " the editing sequences, " +
+                             std::to_string(v.width) + " columns" + (v.scroll ? ", SCROLL" : ""));
+                if (testing::Test::HasFatalFailure()) return;
+            }
+            sent[extensions] = session.received().size();
+            // Which editing sequences went out: none without them; with them
+            // all, except that a screen narrower than the caller's never
+            // shifts characters, as they would be pushed into the columns
+            // beyond it.
+            for (const char final : {'@', 'P', 'X', 'L', 'M'}) {
+                const std::regex sequence("\x1b\\[[0-9]*" + std::string(1, final));
+                const bool used = std::regex_search(session.received(), sequence);
+                const bool shifts = final == '@' || final == 'P';
+                EXPECT_EQ(used, extensions && (v.width == 80 || !shifts)) << final << " " << v.width << " columns";
+            }
+        }
+        // Moving what the caller has already costs fewer bytes than sending
+        // it again.
+        EXPECT_LT(sent[1], sent[0]) << v.width << " columns" << (v.scroll ? ", SCROLL" : "");
+    }
+}
+
+TEST(DosScreenCopy, TypedKeysCostTheirOwnBytesAndLittleMore) {
+    CopySession session({make_line("Hello")}, 80, false, false);
+    Document& doc = session.doc();
+    doc.set_cursor(0, 5);
+    session.show("after the text");
+    auto type = [&](unsigned char c) {
+        type_byte(doc, c, session.colours());
+        return session.show(std::string("typing ") + static_cast<char>(c));
+    };
+    // The status row, drawn last, left its own colour in force.
+    EXPECT_EQ(type('x'), "\x1b[0m\x1b[37;40mx");
+    // A blank at the line's end goes as the blank, not as a cursor move.
+    EXPECT_EQ(type(' '), " ");
+    EXPECT_EQ(type(' '), " ");
+    EXPECT_EQ(type('y'), "y");
+    backspace(doc);
+    // One cell blanked, and the cursor back: cheaper than clearing to the
+    // line's end.
+    EXPECT_EQ(session.show("backspace"), "\x1b[D \x1b[D");
+    // A second later the clock sends the one digit that changed.
+    session.tick();
+    const std::string typed = type('z');
+    const std::string clock_row = session.row_text(1);
+    ASSERT_NE(clock_row.find("9:59:59 AM"), std::string::npos) << clock_row;
+    const size_t digit = clock_row.rfind(" AM") - 1;
+    EXPECT_EQ(typed, "\x1b[2;" + std::to_string(digit + 1) + "H9\x1b[4;9Hz");
+}
+
+TEST(DosScreenCopy, EditingSequencesInTheMiddleOfALine) {
+    struct Case {
+        bool extensions;
+        std::string typed;   // "x" typed at the cursor (colour 0 again after the status row)
+        std::string deleted; // then the blank after it deleted
+    };
+    const std::vector<Case> cases = {
+        {false, "\x1b[0m\x1b[37;40mx world\x1b[6D", "world \x1b[6D"},
+        {true, "\x1b[0m\x1b[37;40m\x1b[@x", "\x1b[P"},
+    };
+    for (const Case& c : cases) {
+        CopySession session({make_line("Hello world")}, 80, false, c.extensions);
+        Document& doc = session.doc();
+        doc.set_cursor(0, 5);
+        session.show("in the middle");
+        type_byte(doc, 'x', session.colours());
+        EXPECT_EQ(session.show("typing"), c.typed) << c.extensions;
+        delete_character(doc);
+        EXPECT_EQ(session.show("deleting"), c.deleted) << c.extensions;
+    }
 }
 
 TEST(DosHeader, RulerAndClock) {

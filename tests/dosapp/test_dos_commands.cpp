@@ -102,13 +102,14 @@ TEST(DosCommands, CenterLine) {
     };
     const std::string long_line(76, 'x');
     const std::vector<Case> cases = {
-        // On the last line no line is added: the cursor stays.
-        {"last line", "Title\x03", "/C:Title\r\n"},
+        // On the last line the line store adds a line, and what is typed
+        // next goes there, never in front of the prefix.
+        {"last line", "Title\x03x", "/C:Title\r\nx\r\n"},
         {"moves down", "Title\rx\x15\x03y", "/C:Title\r\nyx\r\n"},
-        {"no room", long_line + "\x03", long_line + "\r\n"},
+        {"no room", long_line + "\x03x", long_line + "\r\nx\r\n"},
         {"empty line", "\ra\x15\x03" "b", "\r\nba\r\n"},
         // An existing prefix is not looked for.
-        {"prefix again", "/C:a\x03", "/C:/C:a\r\n"},
+        {"prefix again", "/C:a\x03x", "/C:/C:a\r\nx\r\n"},
     };
     for (const Case& c : cases) {
         DosBoard board(kBoard);
@@ -317,15 +318,53 @@ TEST(DosCommands, SpellCheckDialogue) {
     EXPECT_FALSE(fs::exists(board.program.file("DICT/IGNORE.DIC")));
 }
 
-TEST(DosCommands, SpellCheckWithoutADictionaryEndsUnsaved) {
+// An installation fault costs the caller nothing: the check says which file
+// it could not open, and editing goes on to a save.
+TEST(DosCommands, SpellCheckWithoutADictionaryGoesBackToEditing) {
     DosBoard board(kBoard);
-    board.node.write("MSGTMP", "the board's text\r\n");
     DosCaller caller(board, false);
     caller.type("Some wrods\r");
     caller.type("/check\r");
-    EXPECT_TRUE(caller.wait_for("Program halted."));
-    EXPECT_EQ(caller.finish(), 1);
-    EXPECT_EQ(board.message(), "the board's text\r\n");
+    ASSERT_TRUE(caller.wait_for("Could not open"));
+    EXPECT_TRUE(caller.terminal().shows("HASH."));
+    EXPECT_TRUE(caller.terminal().shows("Please notify your sysop"));
+    EXPECT_FALSE(caller.terminal().shows("Program halted."));
+    caller.type(" ");
+    caller.type("more\r");
+    exit_and_save(caller);
+    EXPECT_EQ(caller.finish(), 0);
+    EXPECT_EQ(board.message(), "Some wrods\r\nmore\r\n");
+}
+
+// E and Enter on a long unknown word keeps it whole, and a word that can't
+// be added to the caller's list is said so.
+TEST(DosCommands, SpellCheckKeepsLongWordsAndSaysWhatWasNotAdded) {
+    DosBoard board({{"BBS", "0"}, {"COMPORT", "1"}, {"DIRECTVIDEO", "N"}, {"REPLY", "0"}, {"PERSONALDICT", "N"}});
+    install_dictionary(board);
+    // The shared list of added words can't be written.
+    fs::create_directories(board.program.file("DICT/TEMP.DIC/x"));
+    const std::string long_word = "Pneumonoultramicroscopicsilicovolcanoconiosisx"; // 46 characters
+    DosCaller caller(board, false);
+    caller.type(long_word + " zqxj\r");
+    caller.type("/spell\r");
+    ASSERT_TRUE(caller.wait_for("Word : " + long_word));
+    caller.type("E");
+    ASSERT_TRUE(caller.wait_for("Edit spelling:"));
+    caller.type("\r");
+    // Unchanged, and checked again.
+    ASSERT_TRUE(caller.wait_for("Word : " + long_word));
+    caller.type("A");
+    EXPECT_TRUE(caller.wait_for("The word could not be added to the dictionary."));
+    caller.type(" ");
+    ASSERT_TRUE(caller.wait_for("Word : " + long_word));
+    caller.type("I");
+    ASSERT_TRUE(caller.wait_for("Ignore from now on?"));
+    caller.type("Y");
+    ASSERT_TRUE(caller.wait_for("Word : zqxj"));
+    caller.type("Q");
+    exit_and_save(caller);
+    EXPECT_EQ(caller.finish(), 0);
+    EXPECT_EQ(board.message(), long_word + " zqxj\r\n");
 }
 
 TEST(DosCommands, QuoterDialogue) {
@@ -423,6 +462,30 @@ TEST(DosCommands, HelpViewer) {
         EXPECT_EQ(caller.finish(), 0) << c.topic;
         EXPECT_EQ(board.message(), "Text\r\n") << c.topic;
     }
+}
+
+// A centred line of a help text stands where the DOS colour layer puts a
+// centred line: a 20-character line after 30 blanks.
+TEST(DosCommands, HelpViewerCentresAsTheColourLayerDoes) {
+    DosBoard board(kBoard);
+    board.program.write("SCRIVLET.HLP", "START\r\nKeys\r\nEND\r\nSOT\r\n"
+                                       "KEYS:\r\nSOT\r\n\x02\x03" "1twenty characters...\r\nEOT\r\nEOF\r\n");
+    DosCaller caller(board, false);
+    caller.type("\x0f");
+    ASSERT_TRUE(caller.wait_for("Available Help Topics"));
+    caller.type("\r");
+    ASSERT_TRUE(caller.wait_for("twenty characters..."));
+    int column = -1;
+    for (int r = 0; r < 25; ++r) {
+        const size_t at = caller.terminal().row_text(r).find("twenty characters...");
+        if (at != std::string::npos) column = static_cast<int>(at);
+    }
+    EXPECT_EQ(column, 30);
+    caller.type(" ");
+    ASSERT_TRUE(caller.wait_for("Available Help Topics"));
+    caller.type("q");
+    exit_and_save(caller);
+    EXPECT_EQ(caller.finish(), 0);
 }
 
 } // namespace

@@ -107,6 +107,60 @@ TEST(DosEditor, OneTypedKeyIsOneShortLineCopy) {
     EXPECT_EQ(caller.terminal().row_text(3), "ab");
 }
 
+TEST(DosEditor, CallersTerminalTakesUtf8AsTheSettingSays) {
+    struct Case {
+        const char* utf8;
+        std::string answer;  // the terminal's answer to where its cursor is; empty: not asked
+        std::string stored;  // what the typed UTF-8 e with an accent becomes in the message
+    };
+    const std::vector<Case> cases = {
+        {"0", "", "caf\xc3\xa9"},
+        {"1", "", "caf\x82"},
+        // Asked: one column after the accented letter is a UTF-8 terminal,
+        // two are code page 437.
+        {"2", "\x1b[1;2R", "caf\x82"},
+        {"2", "\x1b[1;3R", "caf\xc3\xa9"},
+    };
+    for (const Case& c : cases) {
+        DosBoard board({{"BBS", "0"}, {"COMPORT", "1"}, {"DIRECTVIDEO", "N"}, {"REPLY", "0"}, {"UTF8", c.utf8}});
+        DosCaller caller(board, false, "", c.answer.empty() ? "First words" : "\x1b[6n");
+        if (!c.answer.empty()) {
+            caller.type(c.answer);
+            ASSERT_TRUE(caller.wait_for("First words"));
+        }
+        const std::string echo = caller.type("caf\xc3\xa9");
+        // What a UTF-8 terminal gets is UTF-8 again, never code page 437.
+        EXPECT_NE(echo.find("\xc3\xa9"), std::string::npos) << c.utf8 << c.answer << ": " << echo;
+        EXPECT_EQ(echo.find("\x82"), std::string::npos) << c.utf8 << c.answer << ": " << echo;
+        caller.type("\r\x1b");
+        ASSERT_TRUE(caller.wait_for("[ASRDCT] >"));
+        caller.type("S");
+        EXPECT_EQ(caller.finish(), 0);
+        EXPECT_EQ(board.message(), c.stored + "\r\n") << c.utf8 << " " << c.answer;
+    }
+}
+
+TEST(DosEditor, AnsiExtInsertsWhereTheCallerTypesInTheMiddle) {
+    for (const char* ansiext : {"N", "Y"}) {
+        DosBoard board({{"BBS", "0"}, {"COMPORT", "1"}, {"DIRECTVIDEO", "N"}, {"ANSIEXT", ansiext}});
+        DosCaller caller(board, false);
+        caller.type("Hello world");
+        caller.type("\x1b[H");
+        for (int i = 0; i < 5; ++i) caller.type("\x1b[C");
+        const std::string typed = caller.type(",");
+        EXPECT_EQ(caller.terminal().row_text(3), "Hello, world") << ansiext;
+        // The clock may have a digit before it; the rest of the line only
+        // goes again without the editing sequences.
+        const bool inserted = typed.find("\x1b[@,") != std::string::npos;
+        EXPECT_EQ(inserted, ansiext[0] == 'Y') << typed;
+        EXPECT_EQ(typed.find(" world") == std::string::npos, ansiext[0] == 'Y') << typed;
+        caller.type("\x1b");
+        caller.type("A");
+        caller.type("Y");
+        EXPECT_EQ(caller.finish(), 1);
+    }
+}
+
 TEST(DosEditor, WindowJumpsWithAThreeLineMargin) {
     DosBoard board({{"BBS", "0"}, {"COMPORT", "1"}, {"DIRECTVIDEO", "N"}, {"SCROLL", "N"}});
     DosCaller caller(board, false);

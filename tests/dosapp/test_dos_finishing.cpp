@@ -236,4 +236,59 @@ TEST(DosFinishing, LetteredSetupMenuKeepsTheChoicesInTheStore) {
     EXPECT_EQ(stored.reply, 2);
 }
 
+// A save that fails leaves the text as it was: the reply line goes into the
+// bytes written, never into the message, so a second try writes it once.
+TEST(DosFinishing, FailedSaveKeepsTheReplyLineOutOfTheText) {
+    DosBoard board({{"BBS", "0"}, {"COMPORT", "1"}, {"DIRECTVIDEO", "N"}, {"REPLY", "2"}});
+    TagRecord record;
+    copy_text(record.name, "Robin Hood", static_cast<int>(sizeof record.name));
+    record.reply = 2;
+    store_record(board, record);
+    DosCaller caller(board, false);
+    caller.type("Body text\r");
+    // The message file can't be replaced while a directory stands there.
+    fs::create_directories(board.node.file("MSGTMP/x"));
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        ASSERT_TRUE(exit_menu(caller));
+        caller.type("S");
+        ASSERT_TRUE(caller.wait_for("reply"));
+        caller.type("Y");
+        ASSERT_TRUE(caller.wait_for("Could not open")) << attempt;
+        caller.type(" ");
+        // The text is as the caller left it.
+        EXPECT_EQ(caller.terminal().row_text(3), "Body text") << attempt;
+    }
+    fs::remove_all(board.node.file("MSGTMP"));
+    ASSERT_TRUE(exit_menu(caller));
+    caller.type("S");
+    ASSERT_TRUE(caller.wait_for("reply"));
+    caller.type("Y");
+    EXPECT_EQ(caller.finish(), 0);
+    EXPECT_EQ(board.message(), "\x03" "2Reply \x03" "3: \x03" "1Requested\x03" "0\r\n\r\nBody text\r\n");
+}
+
+// A result file that can't be written, or an older one that can't be
+// deleted, is told to the caller; the message is saved all the same.
+TEST(DosFinishing, ResultFileThatCannotBeWrittenIsTold) {
+    struct Case {
+        const char* what;
+        std::string keys; // the message, and how it is saved
+    };
+    const Case cases[] = {
+        {"anonymous: RESULT.ED can't be written", "Body text\r/SY\r"},
+        {"nothing to tell: the old RESULT.ED can't go", "Body text\r/S\r"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DosBoard board({{"BBS", "0"}, {"COMPORT", "1"}, {"DIRECTVIDEO", "N"}, {"REPLY", "0"}, {"RESULT", "1"}});
+        fs::create_directories(board.node.file("RESULT.ED/x"));
+        DosCaller caller(board, false);
+        caller.type(c.keys);
+        EXPECT_TRUE(caller.wait_for("The message is saved, but the result file could not be written."));
+        caller.type(" ");
+        EXPECT_EQ(caller.finish(), 0);
+        EXPECT_EQ(board.message(), "Body text\r\n");
+    }
+}
+
 } // namespace

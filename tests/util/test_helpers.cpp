@@ -38,6 +38,43 @@ TEST(TextHelpers, CompareFoldsOnlyAsciiLetters) {
     EXPECT_NE(compare_nocase_n("tel", "TELNET", 6), 0);
 }
 
+TEST(TextHelpers, CaseCopiesAndEnds) {
+    EXPECT_EQ(upper_ascii_copy("Bbs1.tag\x84"), "BBS1.TAG\x84");
+    EXPECT_EQ(lower_ascii_copy("HeLLo \x8E"), "hello \x8E");
+    struct Case {
+        const char* text;
+        const char* part;
+        bool begins;
+        bool ends;
+    };
+    const Case cases[] = {
+        {"/ESY", "/ES", true, false}, {"/S", "/ES", false, false}, {"BBS.TAG", ".TAG", false, true},
+        {"", "", true, true},         {"ab", "abc", false, false}, {"abc", "abc", true, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(begins_with(c.text, c.part), c.begins) << c.text << " " << c.part;
+        EXPECT_EQ(ends_with(c.text, c.part), c.ends) << c.text << " " << c.part;
+    }
+}
+
+// A 20-cell text on 80 columns: column 29 in the editor, after 30 blanks in
+// the DOS build; neither ever starts left of column 0.
+TEST(TextHelpers, CentredColumnOfEachBuild) {
+    struct Case {
+        int visible;
+        int width;
+        int editor;
+        int dos;
+    };
+    const Case cases[] = {
+        {20, 80, 29, 30}, {21, 80, 29, 30}, {0, 80, 39, 40}, {79, 80, 0, 1}, {80, 80, 0, 0}, {200, 80, 0, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(centred_column(c.visible, c.width, Centring::editor), c.editor) << c.visible;
+        EXPECT_EQ(centred_column(c.visible, c.width, Centring::dos), c.dos) << c.visible;
+    }
+}
+
 TEST(TextHelpers, TrimBlanks) {
     char text[32] = " \t two words \t\r\n";
     EXPECT_EQ(trim_blanks(text), 9);

@@ -7,9 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "aids/spell.h"
 #include "core/line_store.h"
-
-struct PromptContext;
 
 // The characters that separate words for the check (punctuation, digits,
 // most control characters) become blanks; a word is a run of other
@@ -24,18 +23,10 @@ bool dos_next_word(const Line& line, int p, int& column, int& length);
 // PERSONALDICT on, else the shared "TEMP"; in the dictionary directory.
 std::string dos_added_list(const std::string& dict_dir, bool personal, int32_t user_number);
 
-struct DosSpellRequest {
-    Document* doc = nullptr;
-    std::string dict_dir;   // ends in a separator (or is empty)
-    std::string added_list; // the caller's list of added words, without ".DIC"
-};
-
-// What the check came to.
-enum class DosSpellEnd : int {
-    done,       // the walk ended (or the caller stopped it)
-    no_dictionary, // HASH or SCRIVLET.DIC could not be opened; shown on the screen
-};
-
-// The whole check on the cleared screen; the caller's screen is the
+// The whole check on the cleared screen, with the DOS build's packed
+// dictionary (HASH and SCRIVLET.DIC in ctx.dict_dir), the caller's list of
+// added words (`added_list`, without ".DIC") and the words ignored in this
+// run (IGNORE.DIC).  A dictionary that can't be opened is said on the
+// screen, with a key to return to editing.  The caller's screen is the
 // caller's to draw again afterwards.
-DosSpellEnd dos_spell_check(PromptContext& ctx, const DosSpellRequest& request);
+void dos_spell_check(const SpellContext& ctx, const std::string& added_list);

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "config/settings.h"
-#include "dos/tagline_menu.h"
-#include "dos/tagline_writer.h"
+#include "aids/taglines_dos_menu.h"
+#include "aids/taglines_dos_writer.h"
 #include "support/temp_dir.h"
 #include "util/text.h"
 

@@ -1,4 +1,4 @@
-#include "dos/tagline_writer.h"
+#include "aids/taglines_dos_writer.h"
 
 #include <algorithm>
 #include <cstring>
@@ -15,10 +15,6 @@ constexpr char kBackspaceMark = 14;
 constexpr char kAltColourMarker = 16;
 constexpr char kLineBreak = 13;
 constexpr char kOptionalMark = 4;
-constexpr int kTaglines = 3;
-constexpr uint8_t kModeRotate = 4;
-constexpr uint8_t kModeRandom = 5;
-constexpr uint8_t kModeSkipOnce = 6;
 // What stands between the message and the personal tagline when the board
 // names no divider file.
 constexpr const char* kDefaultDivider = "-----";
@@ -27,7 +23,7 @@ bool defined(const TagRecord& record, int number) { return record.taglines[numbe
 
 // The rotation byte names the last tagline used, 1 to 3; anything else
 // starts again at 1.
-uint8_t next_rotation(uint8_t rotation) { return rotation >= 1 && rotation < kTaglines ? rotation + 1 : 1; }
+uint8_t next_rotation(uint8_t rotation) { return rotation >= 1 && rotation < kTaglineCount ? rotation + 1 : 1; }
 
 // The optional-line mark a board that trims taglines reads.
 std::string mark(bool marks, char level) {
@@ -86,36 +82,30 @@ bool board_allowed(const DosTaglineChoice& c) {
 } // namespace
 
 bool dos_has_tagline(const TagRecord& record) {
-    for (int n = 1; n <= kTaglines; ++n)
+    for (int n = 1; n <= kTaglineCount; ++n)
         if (defined(record, n)) return true;
     return false;
 }
 
 int dos_choose_tagline(TagRecord& record, RandomSource& random) {
-    if (record.mode == kModeSkipOnce) {
+    if (record.mode == kTagModeSkipOnce) {
         // Once only: the mode kept in the rotation byte is back for the
         // next message.
-        record.mode = record.rotation <= kModeRandom ? record.rotation : 0;
+        record.mode = record.rotation <= kTagModeRandom ? record.rotation : 0;
         return 0;
     }
-    if (record.mode >= 1 && record.mode <= kTaglines) return defined(record, record.mode) ? record.mode : 0;
-    if (record.mode == kModeRotate) {
-        uint8_t r = next_rotation(record.rotation);
-        for (int step = 0; step < kTaglines && !defined(record, r); ++step) r = next_rotation(r);
-        record.rotation = r;
-        return defined(record, r) ? r : 0;
+    std::array<bool, kTaglineCount> there{};
+    for (int n = 1; n <= kTaglineCount; ++n) there[static_cast<size_t>(n - 1)] = defined(record, n);
+    // The rotation byte holds the tagline used last (1 to 3): the next one
+    // on is where the rotation goes on.
+    const int index = pick_tagline(record.mode, there, next_rotation(record.rotation) - 1, random);
+    if (record.mode == kTagModeRotate || record.mode == kTagModeRandom) {
+        // With none there, the rotation still steps on.
+        if (index >= 0 || record.mode == kTagModeRotate) {
+            record.rotation = index >= 0 ? static_cast<uint8_t>(index + 1) : next_rotation(record.rotation);
+        }
     }
-    if (record.mode == kModeRandom) {
-        int numbers[kTaglines];
-        int count = 0;
-        for (int n = 1; n <= kTaglines; ++n)
-            if (defined(record, n)) numbers[count++] = n;
-        if (count == 0) return 0;
-        const int picked = numbers[random.next() % static_cast<uint32_t>(count)];
-        record.rotation = static_cast<uint8_t>(picked);
-        return picked;
-    }
-    return 0;
+    return index + 1;
 }
 
 int dos_destination_listed(const std::string& program_dir, const char* name, const char* destination) {
@@ -180,7 +170,7 @@ std::string dos_tagline_tail(const DosTaglineChoice& c, TagRecord& record, Rando
     const bool marks = c.settings->BBS == 1 || c.settings->BBS == 3;
     std::string out;
     int personal = 0;
-    if (record.mode == kModeSkipOnce) {
+    if (record.mode == kTagModeSkipOnce) {
         dos_choose_tagline(record, random);
     } else if (personal_allowed(c)) {
         personal = dos_choose_tagline(record, random);
@@ -210,7 +200,6 @@ bool dos_is_board_tag_file(std::string_view path) {
     const size_t cut = path.find_last_of("/\\");
     const std::string_view name = cut == std::string_view::npos ? path : path.substr(cut + 1);
     if (name.size() < 7) return false;
-    std::string upper(name);
-    for (char& c : upper) c = upper_ascii(c);
-    return upper.compare(0, 3, "BBS") == 0 && upper.compare(upper.size() - 4, 4, ".TAG") == 0;
+    const std::string upper = upper_ascii_copy(name);
+    return begins_with(upper, "BBS") && ends_with(upper, ".TAG");
 }

@@ -1,6 +1,7 @@
-#include "dos/spell_dialogue.h"
+#include "aids/spell_dos.h"
 
 #include <algorithm>
+#include <utility>
 #include <cstring>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "term/prompts.h"
 #include "term/screen.h"
 #include "util/text.h"
+#include "util/unnumbered_texts.h"
 
 namespace {
 
@@ -26,7 +28,7 @@ constexpr int kSuggestionRow = 7;
 constexpr int kEntriesPerColumn = 15;
 constexpr int kColumnSpacing = 40;
 constexpr int kAnswerMax = 35;
-constexpr int kSpellingMax = 35;
+constexpr int kSpellingMax = 35; // characters of an edited spelling, or the whole word
 constexpr const char kTitle[] = "Scrivlet Version 2.5A Spell Checker";
 
 const char* text(PromptContext& ctx, int number) { return numbered_string(ctx.strings, number); }
@@ -73,15 +75,35 @@ struct Place {
     int column = 0;
 };
 
+// The DOS build's words: the packed dictionary, the caller's list of added
+// words and the words ignored in this run.
+class DosSpellWords final : public SpellWords {
+public:
+    explicit DosSpellWords(std::string added_list) : added_list_(std::move(added_list)) {}
+    bool open(const SpellContext& ctx) override {
+        return dictionary_.open(ctx.dict_dir + "HASH", ctx.dict_dir + "SCRIVLET.DIC", failed_);
+    }
+    bool known(std::string_view word) override {
+        return dictionary_.word_known(word) || list_has(word, added_list_) || list_has(word, ignore_list_);
+    }
+    std::vector<std::string> suggestions(std::string_view word) override { return dictionary_.suggestions(word); }
+    bool add(const SpellContext&, std::string_view word) override { return list_add(word, added_list_); }
+    // I: the word passes for the rest of the run.
+    bool ignore(std::string_view word) { return list_add(word, ignore_list_); }
+    void set_ignore_list(const std::string& dict_dir) { ignore_list_ = dict_dir + "IGNORE"; }
+    // The file that could not be opened.
+    const std::string& failed() const { return failed_; }
+
+private:
+    DosDictionary dictionary_;
+    std::string added_list_;
+    std::string ignore_list_;
+    std::string failed_;
+};
+
 struct Check {
     PromptContext& ctx;
-    const DosSpellRequest& request;
-    DosDictionary dictionary;
-    std::string ignore_list;
-
-    bool known(std::string_view word) {
-        return dictionary.word_known(word) || list_has(word, request.added_list) || list_has(word, ignore_list);
-    }
+    DosSpellWords& words;
 
     void draw_frame() {
         page_clear(ctx);
@@ -125,7 +147,7 @@ struct Check {
         put_row(screen, kSuggestionRow, 0, (std::string(text(ctx, kStringSuggestions)) + " " +
                                             text(ctx, kStringWorking)).c_str());
         screen_update(screen);
-        const std::vector<std::string> found = dictionary.suggestions(word);
+        const std::vector<std::string> found = words.suggestions(word);
         put_row(screen, kSuggestionRow, 0, text(ctx, kStringSuggestions));
         // Two columns of up to 15 fill the screen between the word and the
         // prompts; later entries can still be chosen by number.
@@ -193,19 +215,24 @@ bool dos_next_word(const Line& line, int p, int& column, int& length) {
     return false;
 }
 
-DosSpellEnd dos_spell_check(PromptContext& ctx, const DosSpellRequest& request) {
-    if (ctx.screen == nullptr || ctx.decoder == nullptr || request.doc == nullptr) return DosSpellEnd::done;
-    Check check{ctx, request, {}, request.dict_dir + "IGNORE"};
-    Screen& screen = *ctx.screen;
-    Document& doc = *request.doc;
-    std::string failed;
-    if (!check.dictionary.open(request.dict_dir + "HASH", request.dict_dir + "SCRIVLET.DIC", failed)) {
+void dos_spell_check(const SpellContext& spell, const std::string& added_list) {
+    if (spell.prompts == nullptr || spell.prompts->screen == nullptr || spell.prompts->decoder == nullptr ||
+        spell.doc == nullptr) {
+        return;
+    }
+    PromptContext& ctx = *spell.prompts;
+    DosSpellWords words(added_list);
+    words.set_ignore_list(spell.dict_dir);
+    Check check{ctx, words};
+    Document& doc = *spell.doc;
+    if (!words.open(spell)) {
+        // An installation fault costs the caller nothing: the check is
+        // over, and editing goes on.
         page_clear(ctx);
-        put_row(screen, 0, 0, (std::string(text(ctx, kStringCouldNotOpen)) + " " + failed + ".").c_str());
-        put_row(screen, 1, 0, text(ctx, kStringNotifySysop));
-        put_row(screen, 2, 0, text(ctx, kStringProgramHalted));
-        screen_update(screen);
-        return DosSpellEnd::no_dictionary;
+        page_line(ctx, (std::string(text(ctx, kStringCouldNotOpen)) + " " + words.failed() + ".").c_str());
+        page_line(ctx, text(ctx, kStringNotifySysop));
+        page_end(ctx, true);
+        return;
     }
     const int start_line = doc.cursor_line;
     const int start_column = doc.cursor_column;
@@ -218,7 +245,7 @@ DosSpellEnd dos_spell_check(PromptContext& ctx, const DosSpellRequest& request) 
         if (place.line != shown_line) {
             if (check.stop_requested()) {
                 doc.set_cursor(start_line, start_column);
-                return DosSpellEnd::done;
+                return;
             }
             check.show_line_number(place.line);
             shown_line = place.line;
@@ -233,7 +260,7 @@ DosSpellEnd dos_spell_check(PromptContext& ctx, const DosSpellRequest& request) 
         }
         const std::string word = line_text(doc.line(place.line)).substr(static_cast<size_t>(column),
                                                                          static_cast<size_t>(length));
-        if (check.known(word)) {
+        if (words.known(word)) {
             place.column = column + length;
             continue;
         }
@@ -244,22 +271,28 @@ DosSpellEnd dos_spell_check(PromptContext& ctx, const DosSpellRequest& request) 
         bool typed = false;
         switch (k) {
         case 'A':
-            list_add(word, request.added_list);
+            if (bool gone = false; !add_or_tell(words, spell, word, &gone)) {
+                if (gone) return;
+                continue;
+            }
             place.column = column + length;
             continue;
         case 'I':
-            if (ask_yes_no(ctx, text(ctx, kStringSpellIgnore), 1) != 0) list_add(word, check.ignore_list);
+            if (ask_yes_no(ctx, text(ctx, kStringSpellIgnore), 1) != 0 && !words.ignore(word)) {
+                if (show_and_wait(ctx, kTextWordNotAdded) == -1) return;
+                continue;
+            }
             place.column = column + length;
             continue;
-        case 'E': {
-            char edited[kSpellingMax + 1];
-            copy_text(edited, word, static_cast<int>(sizeof edited));
-            const std::string prompt = CC "2Edit spelling: " CC "1";
-            if (ask_line(ctx, prompt.c_str(), edited, static_cast<int>(sizeof edited), false) <= 0) continue;
-            replacement = edited;
+        case 'E':
+            // Nothing typed, or the word as it stands: the same word again
+            // (the line is left as it was, never re-spliced).
+            if (ask_new_spelling(ctx, CC "2Edit spelling: " CC "1", word, kSpellingMax, replacement) <= 0 ||
+                replacement == word) {
+                continue;
+            }
             typed = true;
             break;
-        }
         case '\r':
         case 'S': {
             const Check::Pick pick = check.suggest(word, replacement, typed);
@@ -271,12 +304,11 @@ DosSpellEnd dos_spell_check(PromptContext& ctx, const DosSpellRequest& request) 
             break;
         }
         default: // Q, Escape, the link gone: the cursor stays at the word
-            return DosSpellEnd::done;
+            return;
         }
-        if (!replace_word(doc, place.line, column, length, replacement)) {
-            place.column = column + length;
-            continue;
-        }
+        // A replacement that does not fit its line changes nothing: a beep,
+        // and the same word is asked about again.
+        if (!replace_or_beep(spell, place.line, column, length, replacement)) continue;
         // replace_word leaves the cursor after the new text, which a re-wrap
         // may have moved to the next line.
         const int new_length = static_cast<int>(replacement.size());
@@ -292,5 +324,4 @@ DosSpellEnd dos_spell_check(PromptContext& ctx, const DosSpellRequest& request) 
         check.show_line_number(place.line);
         shown_line = place.line;
     }
-    return DosSpellEnd::done;
 }

@@ -1,50 +1,16 @@
-// The DOS program's readings of what callers and sysops write: command
-// lines, the spell check's words, help file lines and the text offered for
-// quoting.
+// The DOS program's readings of what callers and sysops write: the spell
+// check's words, help file lines and the text offered for quoting.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "dos/commands.h"
-#include "dos/help_viewer.h"
-#include "dos/quoter.h"
-#include "dos/spell_dialogue.h"
+#include "aids/help_dos.h"
+#include "aids/quoter_dos.h"
+#include "aids/spell_dos.h"
 #include "support/doc_lines.h"
 
 namespace {
-
-TEST(DosAids, CommandLines) {
-    struct Case {
-        const char* text;
-        bool title_may_change;
-        DosSlash command;
-        int anonymity;
-    };
-    const std::vector<Case> cases = {
-        {"/s", false, DosSlash::save, 0},
-        {"/ESY", false, DosSlash::save, 1},
-        {"/esn ", false, DosSlash::save, -1},
-        {"/SX", false, DosSlash::save, 0},
-        // Five characters are too many for a save, and name nothing else.
-        {"/SAVE", false, DosSlash::none, 0},
-        {"/SPELL", false, DosSlash::check, 0},
-        {"/defaults", false, DosSlash::defaults, 0},
-        {" /s", false, DosSlash::none, 0},
-        {"/ti", false, DosSlash::none, 0},
-        {"/TI", true, DosSlash::title, 0},
-        {"/Q", false, DosSlash::quote, 0},
-        {"/clr", false, DosSlash::clear, 0},
-        {"", false, DosSlash::none, 0},
-    };
-    for (const Case& c : cases) {
-        const Line line = make_line(c.text);
-        EXPECT_EQ(dos_slash_command(line, c.title_may_change), c.command) << c.text;
-        if (c.command == DosSlash::save) {
-            EXPECT_EQ(dos_slash_anonymity(line), c.anonymity) << c.text;
-        }
-    }
-}
 
 TEST(DosAids, SpellCheckWords) {
     struct Case {

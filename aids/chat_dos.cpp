@@ -1,4 +1,4 @@
-#include "dos/chat.h"
+#include "aids/chat_dos.h"
 
 #include <algorithm>
 #include <string>
@@ -7,23 +7,14 @@
 #include "aids/chat.h"
 #include "config/string_numbers.h"
 #include "term/colour.h"
+#include "util/control_bytes.h"
 #include "util/text.h"
 #include "util/unnumbered_texts.h"
 
 namespace {
 
-constexpr unsigned char kCtrlW = 23;
-constexpr unsigned char kCtrlX = 24;
-constexpr unsigned char kBackspace = 8;
-constexpr unsigned char kLf = 10;
-constexpr unsigned char kCr = 13;
-constexpr unsigned char kEsc = 27;
-constexpr unsigned char kDel = 127;
-constexpr unsigned char kF10Scan = 'D';
 constexpr int kRowsBelow27 = 24;
 constexpr int kFewRows = 27;
-constexpr int kChunk = 128;
-constexpr int kWaitMs = 50;
 
 bool blank(const Cell& cell) { return cell.ch == ' '; }
 
@@ -97,7 +88,7 @@ namespace {
 
 // The frame: the split chat's label, divider and title, or the plain
 // chat's title.
-void draw_frame(Screen& screen, StringSource* strings, bool plain, int rows) {
+void draw_dos_frame(Screen& screen, StringSource* strings, bool plain, int rows) {
     screen_fill(screen, 0x07);
     const char* title = numbered_string(strings, kStringChatTitle);
     const int width = screen.width;
@@ -117,58 +108,40 @@ void draw_frame(Screen& screen, StringSource* strings, bool plain, int rows) {
 
 } // namespace
 
-void dos_chat(Screen& screen, InputSource& source, KeyDecoder& decoder, StringSource* strings, bool plain) {
-    if (!source.remote_present() || source.lost()) return;
-    const int rows = std::min(dos_chat_rows(screen.height), screen.height);
-    const int middle = rows / 2;
-    const int width = screen.width;
-    DosChatArea sysop = plain ? DosChatArea(2, rows - 1, width) : DosChatArea(1, middle - 1, width);
-    DosChatArea caller_half(middle + 1, rows - 1, width);
-    DosChatArea& caller = plain ? sysop : caller_half;
-    const uint8_t sysop_attr = code_to_attribute('2');
-    const uint8_t caller_attr = code_to_attribute('1');
-    const bool words = !plain;
-    draw_frame(screen, strings, plain, rows);
-    DosChatArea* current = &sysop;
+namespace {
 
-    bool done = false;
-    while (!done) {
-        sysop.draw(screen);
-        if (!plain) caller.draw(screen);
-        set_cursor(screen, current->cursor_column(), current->cursor_row());
-        screen_update(screen);
-        source.wait(kWaitMs);
-
-        if (source.console_present()) {
-            unsigned char keys[kChunk];
-            MouseClick click;
-            const int n = std::min(source.read_console(keys, kChunk, click), kChunk);
-            for (int i = 0; i < n && !done; ++i) {
-                const unsigned char b = keys[i];
-                if (b == kEsc) {
-                    // In the plain chat a key sequence is no ending.
-                    if (plain && i + 1 < n) {
-                        ++i;
-                        continue;
-                    }
-                    done = true;
-                } else if (b == 0) {
-                    if (i + 1 < n && keys[i + 1] == kF10Scan) done = true;
-                    ++i;
-                } else {
-                    sysop.type(b, sysop_attr, words);
-                    current = &sysop;
-                }
-            }
-        }
-        if (done) break;
-
-        unsigned char bytes[kChunk];
-        const int n = chat_read_caller(source, decoder, bytes, kChunk);
-        if (n < 0) break;
-        for (int i = 0; i < n; ++i) caller.type(bytes[i], caller_attr, words);
-        if (n > 0) current = &caller;
+// The DOS program's face: typing areas that keep their lines, split in two
+// halves or one area for both sides.
+class DosFace final : public ChatFace {
+public:
+    DosFace(const Screen& screen, StringSource* strings, bool plain)
+        : strings_(strings), plain_(plain), rows_(std::min(dos_chat_rows(screen.height), screen.height)),
+          sysop_(plain ? DosChatArea(2, rows_ - 1, screen.width) : DosChatArea(1, rows_ / 2 - 1, screen.width)),
+          caller_half_(rows_ / 2 + 1, rows_ - 1, screen.width), caller_(plain ? sysop_ : caller_half_) {}
+    void draw_frame(Screen& screen) override { draw_dos_frame(screen, strings_, plain_, rows_); }
+    void sysop_typed(Screen&, unsigned char b) override { sysop_.type(b, code_to_attribute('2'), !plain_); }
+    void caller_typed(Screen&, unsigned char b) override { caller_.type(b, code_to_attribute('1'), !plain_); }
+    void show(Screen& screen, bool caller_last) override {
+        sysop_.draw(screen);
+        if (!plain_) caller_.draw(screen);
+        const DosChatArea& current = caller_last ? caller_ : sysop_;
+        set_cursor(screen, current.cursor_column(), current.cursor_row());
     }
-    screen_fill(screen, 0x07);
-    request_full_redraw(screen);
+    // In the plain chat a key sequence is no ending.
+    bool escape_starts_keys() const override { return plain_; }
+
+private:
+    StringSource* strings_;
+    bool plain_;
+    int rows_;
+    DosChatArea sysop_;
+    DosChatArea caller_half_;
+    DosChatArea& caller_;
+};
+
+} // namespace
+
+void dos_chat(Screen& screen, InputSource& source, KeyDecoder& decoder, StringSource* strings, bool plain) {
+    DosFace face(screen, strings, plain);
+    chat_run(screen, source, decoder, face);
 }

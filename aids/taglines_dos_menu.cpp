@@ -1,4 +1,4 @@
-#include "dos/tagline_menu.h"
+#include "aids/taglines_dos_menu.h"
 
 #include <algorithm>
 #include <string>
@@ -8,19 +8,13 @@
 #include "config/strings.h"
 #include "term/decoder.h"
 #include "term/screen.h"
+#include "util/control_bytes.h"
 #include "util/text.h"
 #include "util/unnumbered_texts.h"
 
 namespace {
 
-constexpr int kEsc = 27;
-constexpr int kEnter = 13;
-constexpr int kBackspace = 8;
-constexpr int kCtrlZ = 26;
 constexpr int kModes = 7;
-constexpr uint8_t kModeRotate = 4;
-constexpr uint8_t kModeRandom = 5;
-constexpr uint8_t kModeSkipOnce = 6;
 // A mode name is padded to this many characters before the mark of the
 // current one.
 constexpr int kModeNameWidth = 40;
@@ -85,10 +79,10 @@ void choose_mode(PromptContext& ctx, TagRecord& record) {
         if (k == -1 || k == kEsc) return;
         if (k == -FN_CURSOR_UP) highlight = (highlight + kModes - 1) % kModes;
         if (k == -FN_CURSOR_DOWN) highlight = (highlight + 1) % kModes;
-        if (k == kEnter) {
+        if (k == kCr) {
             if (highlight == record.mode) return;
             // "None for this message" remembers the mode to return to.
-            if (highlight == kModeSkipOnce) record.rotation = record.mode;
+            if (highlight == kTagModeSkipOnce) record.rotation = record.mode;
             record.mode = static_cast<uint8_t>(highlight);
             return;
         }
@@ -129,8 +123,8 @@ bool dos_same_record(const TagRecord& a, const TagRecord& b) {
 }
 
 void dos_set_rotation(TagRecord& record, RandomSource& random) {
-    if (record.mode == kModeSkipOnce) return;
-    if (record.mode == kModeRandom) {
+    if (record.mode == kTagModeSkipOnce) return;
+    if (record.mode == kTagModeRandom) {
         int r = static_cast<int>(random.next() % 3) + 1;
         if (!defined(record, r)) {
             for (int n = 3; n >= 1; --n) {
@@ -141,7 +135,7 @@ void dos_set_rotation(TagRecord& record, RandomSource& random) {
             }
         }
         record.rotation = static_cast<uint8_t>(r);
-    } else if (record.mode == kModeRotate) {
+    } else if (record.mode == kTagModeRotate) {
         record.rotation = 1;
         for (int n = 1; n <= 3; ++n) {
             if (defined(record, n)) {
@@ -152,7 +146,7 @@ void dos_set_rotation(TagRecord& record, RandomSource& random) {
     } else if (record.mode <= 3) {
         record.rotation = record.mode;
     }
-    if ((record.mode == kModeRotate || record.mode == kModeRandom) && !defined(record, record.rotation))
+    if ((record.mode == kTagModeRotate || record.mode == kTagModeRandom) && !defined(record, record.rotation))
         record.rotation = 1;
 }
 

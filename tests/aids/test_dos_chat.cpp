@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "dos/chat.h"
+#include "aids/chat_dos.h"
 
 namespace {
 

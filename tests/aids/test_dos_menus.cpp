@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "dos/setup_menu.h"
+#include "aids/setup_menu_dos.h"
 #include "dos/tables.h"
 #include "support/temp_dir.h"
 

@@ -1,11 +1,11 @@
-#include "dos/help_viewer.h"
+#include "aids/help_dos.h"
 
 #include <algorithm>
 
 #include "aids/help.h"
+#include "aids/selection_dos.h"
 #include "config/string_numbers.h"
 #include "config/strings.h"
-#include "dos/commands.h"
 #include "term/prompts.h"
 #include "term/screen.h"
 #include "util/text.h"
@@ -17,20 +17,14 @@ constexpr int kColourEntriesPerLine = 10;
 constexpr char kCtrlA = 1;
 constexpr const char kVersion[] = "2.5A";
 
-std::string upper(std::string text) {
-    for (char& c : text) c = upper_ascii(c);
-    return text;
-}
-
-// The section that starts at the first line equal to `opener` at or after
-// `from`, up to its "END"; returns the line after it.
-size_t add_section(const std::vector<std::string>& lines, const char* opener, size_t from,
-                   std::vector<std::string>& topics) {
-    size_t i = from;
-    while (i < lines.size() && lines[i] != opener) ++i;
-    if (i == lines.size()) return i;
-    for (++i; i < lines.size() && lines[i] != "END"; ++i) topics.push_back(lines[i].substr(0, kDosTopicNameMax));
-    return i;
+HelpRules dos_rules(bool local) {
+    HelpRules rules;
+    rules.show_local = local;
+    rules.one_section_each = true;
+    rules.name_max = kDosTopicNameMax;
+    rules.semicolon_headings = local;
+    rules.eof_ends_text = true;
+    return rules;
 }
 
 std::vector<std::string> colour_table(const CharSet& colours) {
@@ -56,36 +50,26 @@ bool show_topic(PromptContext& ctx, const DosHelpRequest& request, const std::st
     page_clear(ctx);
     if (!found) return page_line(ctx, CC "6Topic Not Found" CC "0") != 0;
     if (page_line(ctx, (CC "7Topic " CC "3: " CC "1" + topic).c_str()) == 0) return false;
-    for (const std::string& line : text) {
-        int going = 1;
-        if (line == ".P") {
-            going = page_pause(ctx);
-        } else if (line == ".COLORTABLE") {
-            for (const std::string& row : colour_table(request.colours)) {
-                if ((going = page_line(ctx, row.c_str())) == 0) break;
-            }
-        } else {
-            std::string shown;
+    return help_show_text(
+        ctx, text, colour_table(request.colours),
+        [](const std::string& line, std::string& shown, const void*) {
             if (!dos_help_line(line, shown)) {
                 // A fault in the help file ends the topic, not the caller's
                 // edit.
-                page_line(ctx, CC "6Problem with help file" CC "0");
-                return true;
+                shown = CC "6Problem with help file" CC "0";
+                return false;
             }
-            going = page_line(ctx, (!shown.empty() && shown[0] == '\x02') ? shown.c_str() : (CC "0" + shown).c_str());
-        }
-        if (going == 0) return false;
-    }
-    return true;
+            // A centred line keeps its Ctrl-B in front.
+            if (shown.empty() || shown[0] != '\x02') shown = CC "0" + shown;
+            return true;
+        },
+        nullptr);
 }
 
 } // namespace
 
 std::vector<std::string> dos_help_topics(const std::vector<std::string>& lines, bool local) {
-    std::vector<std::string> topics;
-    const size_t after = add_section(lines, "START", 0, topics);
-    if (local) add_section(lines, "LOCAL", after, topics);
-    return topics;
+    return help_topics(lines, dos_rules(local));
 }
 
 bool dos_help_line(const std::string& line, std::string& shown) {
@@ -107,7 +91,7 @@ bool dos_help_line(const std::string& line, std::string& shown) {
             i = close;
             continue;
         }
-        if (upper(word) != "VERSION") return false;
+        if (upper_ascii_copy(word) != "VERSION") return false;
         shown += text.substr(i, open - i) + kVersion;
         i = close + 1;
     }
@@ -116,16 +100,7 @@ bool dos_help_line(const std::string& line, std::string& shown) {
 
 bool dos_help_topic_text(const std::vector<std::string>& lines, const std::string& topic, bool local,
                          std::vector<std::string>& text) {
-    const std::string name = upper(topic);
-    size_t i = 0;
-    for (; i < lines.size() && lines[i] != "EOF"; ++i) {
-        if (lines[i] == name + ":" || (local && lines[i] == name + ";")) break;
-    }
-    if (i >= lines.size() || lines[i] == "EOF") return false;
-    for (++i; i < lines.size() && lines[i] != "SOT"; ++i) {
-    }
-    for (++i; i < lines.size() && lines[i] != "EOT" && lines[i] != "EOF"; ++i) text.push_back(lines[i]);
-    return true;
+    return help_topic_text(lines, topic, dos_rules(local), text);
 }
 
 void dos_show_help(PromptContext& ctx, const DosHelpRequest& request) {

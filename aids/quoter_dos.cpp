@@ -1,4 +1,4 @@
-#include "dos/quoter.h"
+#include "aids/quoter_dos.h"
 
 #include <algorithm>
 
