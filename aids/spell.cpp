@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "aids/deep_slips.h"
+#include "aids/slips.h"
 #include "config/settings.h"
 #include "config/string_numbers.h"
 #include "config/strings.h"
@@ -46,26 +48,11 @@ std::string lower_ascii(std::string_view word) {
 const char* text(const SpellContext& ctx, int number) { return numbered_string(ctx.prompts->strings, number); }
 
 uint32_t hash_on(uint32_t h, std::string_view more) {
-    for (char c : more) {
-        h ^= fold(static_cast<unsigned char>(c));
-        h *= 16777619u;
-    }
+    for (char c : more) h = word_hash_on(h, c);
     return h;
 }
 
-uint32_t hash_on(uint32_t h, char c) {
-    h ^= fold(static_cast<unsigned char>(c));
-    return h * 16777619u;
-}
-
-// What one edit did to the typed word, for the ranking: the kind, the place
-// (for a transposition the second of the two), the character it brought in.
-enum class EditKind : uint8_t { transpose, remove, replace, insert };
-struct Edit {
-    EditKind kind;
-    uint8_t at;
-    char ch;
-};
+uint32_t hash_on(uint32_t h, char c) { return word_hash_on(h, c); }
 
 // Calls visit(text, hash, edit) with every text one edit away from the word,
 // in this order: transpositions of neighbours (1..n-1), deletions (0..n-1),
@@ -80,7 +67,7 @@ void edits1_hashed(std::string_view word, Visit&& visit) {
     const size_t n = word.size();
     if (n > static_cast<size_t>(kCheckedWordMax)) return;
     uint32_t prefix[kCheckedWordMax + 1];
-    prefix[0] = 2166136261u;
+    prefix[0] = kWordHashStart;
     for (size_t i = 0; i < n; ++i) prefix[i + 1] = hash_on(prefix[i], word[i]);
 
     char buffer[kCheckedWordMax + 2];
@@ -298,14 +285,7 @@ std::string_view dictionary_word(std::string_view line) {
     return word;
 }
 
-uint32_t word_hash(std::string_view word) {
-    uint32_t h = 2166136261u;
-    for (char c : word) {
-        h ^= fold(static_cast<unsigned char>(c));
-        h *= 16777619u;
-    }
-    return h;
-}
+uint32_t word_hash(std::string_view word) { return hash_on(kWordHashStart, word); }
 
 uint32_t WordTable::find(std::string_view word, uint32_t hash) const {
     if (slots_.empty() || !might_have(hash)) return 0;
@@ -353,6 +333,7 @@ bool WordTable::word_table_add(std::string_view word) {
     text_.push_back(static_cast<char>(word.size()));
     text_.append(word);
     place_in_slots(place, hash);
+    if (!beginnings_.empty()) mark_ends(word);
     ++count_;
     return true;
 }
@@ -364,10 +345,49 @@ bool WordTable::word_table_has(std::string_view word, uint32_t hash) const { ret
 WordTable::Entry WordTable::word_table_entry(std::string_view word, uint32_t hash) const {
     const uint32_t place = find(word, hash);
     if (place == 0) return {};
+    return Entry{word_at(place), tier_at(place), place};
+}
+
+// The bits of the beginnings and endings: about ten for each word, so that
+// a text that begins or ends no word is mostly told so.
+void WordTable::index_words() {
+    sounds_.build(text_);
+    size_t bits = 64;
+    int shift = 26;
+    while (bits < static_cast<size_t>(count_) * 10 && shift > 0) {
+        bits *= 2;
+        --shift;
+    }
+    std::vector<uint64_t>().swap(beginnings_);
+    std::vector<uint64_t>().swap(endings_);
+    beginnings_.assign(bits / 64, 0);
+    endings_.assign(bits / 64, 0);
+    ends_shift_ = shift;
+    for (size_t at = 0; at < text_.size(); at += 1 + static_cast<unsigned char>(text_[at])) {
+        mark_ends(word_at(static_cast<uint32_t>(at) + 1));
+    }
+}
+
+void WordTable::mark_ends(std::string_view word) {
+    auto mark = [&](std::vector<uint64_t>& bits, uint32_t hash) {
+        const uint32_t bit = (hash * 0x9E3779B1u) >> ends_shift_;
+        bits[bit >> 6] |= uint64_t{1} << (bit & 63);
+    };
+    uint32_t forward = kWordHashStart;
+    uint32_t backward = kWordHashStart;
+    for (size_t k = 0; k < word.size(); ++k) {
+        forward = word_hash_on(forward, word[k]);
+        backward = word_hash_on(backward, word[word.size() - 1 - k]);
+        mark(beginnings_, forward);
+        mark(endings_, backward);
+    }
+}
+
+int WordTable::tier_at(uint32_t place) const {
     // The tier whose first word is the last one at or before this word.
     auto after = std::upper_bound(tiers_.begin(), tiers_.end(), place,
                                   [](uint32_t p, const TierStart& t) { return p < t.place; });
-    return Entry{word_at(place), after == tiers_.begin() ? 0 : std::prev(after)->tier};
+    return after == tiers_.begin() ? 0 : std::prev(after)->tier;
 }
 
 void WordTable::begin_tier(int tier) {
@@ -426,6 +446,7 @@ int load_dictionary_text(WordTable& table, std::string_view bytes) {
     table.reserve_text(bytes.size());
     load_lines(table, bytes, true, words);
     table.begin_tier(0);
+    table.index_words();
     return words;
 }
 
@@ -467,6 +488,7 @@ int load_dictionary_file(WordTable& table, const char* path) {
         if (n == 0) break;
     }
     table.begin_tier(0);
+    table.index_words();
     return words;
 }
 
@@ -484,203 +506,22 @@ std::vector<std::string> spell_suggestions(const WordTable& table, std::string_v
     return std::move(list.entries);
 }
 
-namespace {
-
-// ------------------------------------------------------ ranked suggestions
-//
-// Each dictionary word within two edits of the typed word gets a cost, in
-// tenths of a plain slip; the cheapest come first.  The costs say how
-// people mistype: two letters swapped, a letter doubled or not, a
-// neighbouring key, a vowel for a vowel are common; a wrong first letter is
-// rare; a common word is likelier than a rare one, and a name (a stored
-// capital) unlikely when the caller typed none.
-
-// Row and column of a letter on the usual keyboard; -1: not a letter.
-struct KeyPlace {
-    int row = -1;
-    int column = 0;
-};
-KeyPlace key_place(char c) {
-    static constexpr const char* kRows[3] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
-    for (int r = 0; r < 3; ++r) {
-        for (int k = 0; kRows[r][k] != '\0'; ++k) {
-            if (kRows[r][k] == c) return KeyPlace{r, k};
-        }
-    }
-    return {};
-}
-
-// Whether two letters are neighbouring keys: side by side in a row, or
-// touching in the row above or below (each row starts a little to the right
-// of the one above it).
-bool keys_touch(char a, char b) {
-    const KeyPlace p = key_place(a);
-    const KeyPlace q = key_place(b);
-    if (p.row < 0 || q.row < 0 || a == b) return false;
-    if (p.row == q.row) return q.column == p.column - 1 || q.column == p.column + 1;
-    if (q.row == p.row + 1) return q.column == p.column || q.column == p.column - 1;
-    if (q.row == p.row - 1) return q.column == p.column || q.column == p.column + 1;
-    return false;
-}
-
-constexpr bool is_vowel(char c) { return c == 'a' || c == 'e' || c == 'i' || c == 'o' || c == 'u' || c == 'y'; }
-
-constexpr int kCostSwap = 9;
-constexpr int kCostDoubling = 6;       // a doubled letter typed once, or a single one twice
-constexpr int kCostExtraNearKey = 8;   // an extra letter next to its neighbour's key
-constexpr int kCostExtra = 10;
-constexpr int kCostMissingVowel = 9;
-constexpr int kCostMissing = 10;
-constexpr int kCostApostrophe = 5;     // "dont" for "don't"
-constexpr int kCostNearKey = 10;
-constexpr int kCostVowelForVowel = 11;
-constexpr int kCostWrongLetter = 16;
-constexpr int kCostFirstLetter = 7;    // added when the edit touches the first letter
-constexpr int kCostSecondEdit = 3;     // added for a word two edits away
-constexpr int kCostName = 6;           // a stored capital the caller did not type
-constexpr int kCostTier[10] = {5, 0, 2, 4, 6, 8, 9, 9, 9, 10};
-// The cheapest an edit can be: a second round that could only find words
-// dearer than the twelfth found so far is not run.
-constexpr int kCostCheapest = kCostApostrophe;
-// The second round's budget, in candidates looked up: every word of up to
-// about 11 letters gets the whole round, a longer one the likeliest part of
-// it.  Counted in work, so the same typo always gets the same list.
-constexpr long kSecondRoundBudget = 100000;
-
-// The cost of one edit made to `w` (the word as it stood before the edit).
-int edit_cost(std::string_view w, Edit e) {
-    const size_t n = w.size();
-    const size_t i = e.at;
-    auto at = [&](size_t k) { return k < n ? w[k] : '\0'; };
-    int cost = 0;
-    switch (e.kind) {
-    case EditKind::transpose:
-        cost = kCostSwap + (i == 1 ? kCostFirstLetter : 0);
-        break;
-    case EditKind::remove: {
-        const char c = w[i];
-        const char before = i > 0 ? w[i - 1] : '\0';
-        const char after = at(i + 1);
-        if (c == before || c == after) {
-            cost = kCostDoubling;
-        } else if (c == '\'') {
-            cost = kCostApostrophe;
-        } else {
-            cost = keys_touch(c, before) || keys_touch(c, after) ? kCostExtraNearKey : kCostExtra;
-        }
-        if (i == 0) cost += kCostFirstLetter;
-        break;
-    }
-    case EditKind::replace: {
-        const char c = w[i];
-        if (keys_touch(c, e.ch)) {
-            cost = kCostNearKey;
-        } else if (is_vowel(c) && is_vowel(e.ch)) {
-            cost = kCostVowelForVowel;
-        } else {
-            cost = kCostWrongLetter;
-        }
-        if (i == 0) cost += kCostFirstLetter;
-        break;
-    }
-    case EditKind::insert: {
-        const char before = i > 0 ? w[i - 1] : '\0';
-        if (e.ch == before || e.ch == at(i)) {
-            cost = kCostDoubling;
-        } else if (e.ch == '\'') {
-            cost = kCostApostrophe;
-        } else {
-            cost = is_vowel(e.ch) ? kCostMissingVowel : kCostMissing;
-        }
-        if (i == 0) cost += kCostFirstLetter;
-        break;
-    }
-    }
-    return cost;
-}
-
-bool has_capital(std::string_view text) {
-    return std::any_of(text.begin(), text.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
-}
-
-// The dictionary words found, each once with its lowest cost, in the order
-// first found.
-struct RankedFinds {
-    const WordTable& table;
-    bool typed_capital = false;
-    struct Find {
-        std::string word;
-        int cost;
-    };
-    std::vector<Find> finds;
-    long lookups = 0;
-
-    // edits_cost() is asked only for a word the table has: most candidates
-    // are not words, and their cost would be wasted work.
-    template <typename Cost>
-    void consider(std::string_view candidate, uint32_t hash, Cost&& edits_cost) {
-        ++lookups;
-        const WordTable::Entry entry = table.word_table_entry(candidate, hash);
-        if (entry.text.empty()) return;
-        int cost = edits_cost() + kCostTier[std::clamp(entry.tier, 0, 9)];
-        if (!typed_capital && has_capital(entry.text)) cost += kCostName;
-        for (Find& f : finds) {
-            if (same_nocase(f.word, candidate)) {
-                f.cost = std::min(f.cost, cost);
-                return;
-            }
-        }
-        finds.push_back(Find{std::string(candidate.substr(0, static_cast<size_t>(kSuggestionLengthMax))), cost});
-    }
-    // The cost a word must beat to be among the first 12.
-    int twelfth_cost() const {
-        std::array<int, kSuggestionsMax> lowest;
-        lowest.fill(INT32_MAX);
-        for (const Find& f : finds) {
-            if (f.cost >= lowest.back()) continue;
-            size_t k = lowest.size() - 1;
-            for (; k > 0 && lowest[k - 1] > f.cost; --k) lowest[k] = lowest[k - 1];
-            lowest[k] = f.cost;
-        }
-        return lowest.back();
-    }
-};
-
-} // namespace
-
 std::vector<std::string> spell_suggestions_ranked(const WordTable& table, std::string_view word) {
     const std::string w = lower_ascii(word);
-    RankedFinds found{table, has_capital(word), {}, 0};
-    // The first round, keeping every candidate and its cost for the second.
-    struct Step {
-        std::string text;
-        int cost;
-    };
-    std::vector<Step> steps;
+    if (w.size() > static_cast<size_t>(kCheckedWordMax)) return {};
+    SuggestionFinds finds(std::any_of(word.begin(), word.end(), [](char c) { return c >= 'A' && c <= 'Z'; }));
+    // Every word one edit away, at what the edit costs, in the order of the
+    // search; then the words that sound alike, however deep the slip.
+    uint32_t order = 0;
     edits1_hashed(w, [&](std::string_view c, uint32_t hash, Edit e) {
+        ++order;
         if (c == w) return;
-        const int cost = edit_cost(w, e);
-        found.consider(c, hash, [&] { return cost; });
-        if (c.size() >= 2) steps.push_back(Step{std::string(c), cost});
+        const WordTable::Entry entry = table.word_table_entry(c, hash);
+        if (entry.text.empty()) return;
+        finds.add(entry.text, edit_cost(w, e) + finds.word_cost(entry.text, entry.tier), order);
     });
-    // The second round from the likeliest first steps on, within its budget.
-    std::stable_sort(steps.begin(), steps.end(), [](const Step& a, const Step& b) { return a.cost < b.cost; });
-    for (const Step& step : steps) {
-        if (found.lookups >= kSecondRoundBudget) break;
-        if (step.cost + kCostSecondEdit + kCostCheapest >= found.twelfth_cost()) break;
-        edits1_hashed(step.text, [&](std::string_view c, uint32_t hash, Edit e) {
-            if (c == w) return;
-            found.consider(c, hash, [&] { return step.cost + kCostSecondEdit + edit_cost(step.text, e); });
-        });
-    }
-    std::stable_sort(found.finds.begin(), found.finds.end(),
-                     [](const RankedFinds::Find& a, const RankedFinds::Find& b) { return a.cost < b.cost; });
-    std::vector<std::string> out;
-    for (const RankedFinds::Find& f : found.finds) {
-        if (out.size() == static_cast<size_t>(kSuggestionsMax)) break;
-        out.push_back(lower_ascii(f.word));
-    }
-    return out;
+    add_deep_slips(table, w, finds);
+    return finds.best();
 }
 
 std::string suggestion_in_case(std::string_view suggestion, std::string_view typed) {

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "aids/sound_index.h"
 #include "core/line_store.h"
 
 struct PromptContext;
@@ -33,6 +34,11 @@ std::string_view dictionary_word(std::string_view line);
 
 // 32-bit FNV-1a over the word with "A".."Z" taken as "a".."z".
 uint32_t word_hash(std::string_view word);
+constexpr uint32_t kWordHashStart = 2166136261u; // the hash of no text
+// The hash of a text with one more character, from the hash of the text.
+constexpr uint32_t word_hash_on(uint32_t hash, char c) {
+    return (hash ^ static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c + 32 : c)) * 16777619u;
+}
 
 // The in-memory dictionary: an open-addressing hash table that stays at
 // most half full.  The words live in one block of text, each as a length
@@ -58,6 +64,7 @@ public:
     struct Entry {
         std::string_view text; // empty: not in the table
         int tier = 0;
+        uint32_t place = 0;    // 1 + the word's offset in the table's text
     };
     Entry word_table_entry(std::string_view word, uint32_t hash) const;
 
@@ -67,6 +74,47 @@ public:
     // does not move the block while it grows.
     void reserve_text(size_t bytes);
 
+    // Groups the words by how they sound and marks how they begin, for the
+    // ranked suggestions; the loaders do it once a list is read.  Words
+    // added after it are found all the same, only more slowly.
+    void index_words();
+    // Whether some word may begin with the text of this hash (word_hash):
+    // false only when none does.  Always true before index_words.
+    bool might_begin(uint32_t hash) const { return marked(beginnings_, hash); }
+    // The same for the end of a word, the hash taken over its characters
+    // from the last to the first.
+    bool might_end(uint32_t reversed_hash) const { return marked(endings_, reversed_hash); }
+    // Calls visit(place, word, tier, distance) for every word whose sound
+    // key lies within `limit` edits of `key` and starts with the same
+    // symbol, or one edit away and starts with another (distance: how many
+    // edits), nearest first, the grouped words before those added since, in
+    // a fixed order.  The place (1 + the word's offset in the table's text)
+    // tells words apart and says which came first in the lists.
+    template <typename Visit>
+    void words_sounding_like(SoundKey key, int limit, Visit&& visit) const {
+        if (sound_key_length(key) == 0) return;
+        std::vector<SoundIndex::Match> near;
+        sounds_.near(key, limit, near);
+        // The nearest keys first: their words are likeliest, and what they
+        // cost bounds the search for the others.
+        for (int distance = 0; distance <= limit; ++distance) {
+            for (const SoundIndex::Match& m : near) {
+                if (m.distance != distance) continue;
+                for (size_t w = 0; w < m.count; ++w) {
+                    const uint32_t place = m.place(w);
+                    visit(place, word_at(place), tier_at(place), distance);
+                }
+            }
+        }
+        for (size_t at = sounds_.covered(); at < text_.size(); at += 1 + static_cast<unsigned char>(text_[at])) {
+            const uint32_t place = static_cast<uint32_t>(at) + 1;
+            const SoundKey other = sound_key(word_at(place));
+            const int distance = sound_key_distance(other, key, limit);
+            const bool same_start = sound_key_length(other) > 0 && sound_key_symbol(key, 0) == sound_key_symbol(other, 0);
+            if (distance <= (same_start ? limit : 1)) visit(place, word_at(place), tier_at(place), distance);
+        }
+    }
+
     int32_t count() const { return count_; }
     uint32_t mask() const { return mask_; }
     bool empty() const { return count_ == 0; }
@@ -74,7 +122,8 @@ public:
     // and the benchmarks.
     size_t memory_bytes() const {
         return slots_.capacity() * sizeof(uint32_t) + text_.capacity() + filter_.capacity() * sizeof(uint64_t) +
-               tiers_.capacity() * sizeof(TierStart);
+               tiers_.capacity() * sizeof(TierStart) + sounds_.memory_bytes() +
+               (beginnings_.capacity() + endings_.capacity()) * sizeof(uint64_t);
     }
 
     // The dictionary files have been read (or tried) in this run.
@@ -93,6 +142,7 @@ private:
         const size_t at = place - 1;
         return std::string_view(text_.data() + at + 1, static_cast<unsigned char>(text_[at]));
     }
+    int tier_at(uint32_t place) const;
 
     // One bit per hash value modulo eight times the slots: a lookup of a word
     // that is not there (nearly every candidate of the suggestion search)
@@ -111,6 +161,18 @@ private:
     uint32_t filter_mask_ = 0;
     std::string text_; // each word as one length byte and its characters
     std::vector<TierStart> tiers_;
+    SoundIndex sounds_;
+    // One bit per hash of every beginning and of every ending of every
+    // word (might_begin, might_end).
+    void mark_ends(std::string_view word);
+    bool marked(const std::vector<uint64_t>& bits, uint32_t hash) const {
+        if (bits.empty()) return true;
+        const uint32_t bit = (hash * 0x9E3779B1u) >> ends_shift_;
+        return (bits[bit >> 6] >> (bit & 63)) & 1u;
+    }
+    std::vector<uint64_t> beginnings_;
+    std::vector<uint64_t> endings_;
+    int ends_shift_ = 32;
     uint32_t mask_ = 0;
     int32_t count_ = 0;
 };
@@ -126,11 +188,12 @@ int load_dictionary_file(WordTable& table, const char* path);
 // search order, in lower case.
 std::vector<std::string> spell_suggestions(const WordTable& table, std::string_view word);
 // The same, likeliest first (SPELLRANK): every dictionary word one edit
-// away, and two edits away within a fixed amount of work, ordered by what
-// the edits were (two letters swapped, a doubled letter, a neighbouring key,
-// a vowel for a vowel are likely; a changed first letter is not), how
-// common the word is (its tier), and whether it has a capital the caller
-// did not type.  At most 12, in lower case.
+// away, then the words two slips away and those that sound alike
+// (deep_slips.h), ordered by what the slips cost (two letters swapped, a
+// doubled letter, a neighbouring key, a vowel for a vowel are likely; a
+// changed first letter is not), how common the word is (its tier), and
+// whether it has a capital the caller did not type.  At most 12, in lower
+// case; the same word always gets the same list.
 std::vector<std::string> spell_suggestions_ranked(const WordTable& table, std::string_view word);
 
 // A suggestion in the case of the typed word: all upper case when every

@@ -4,7 +4,8 @@
 // typing slips) are the same ones given to `hunspell -a -d en_US` in one run
 // beside them; the word list is Debian's wamerican list, or the file named
 // by SCRIVLET_WORD_LIST.  Last, the memory a caller's check costs: the peak
-// resident size of a real editor process once its word list is loaded.
+// resident size of a real editor process once its word list is loaded, and
+// once it has listed the suggestions for a word.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -138,13 +139,17 @@ void BM_EditorPeakRss(benchmark::State& state) {
         const bool checked = write(editor.fd, keys.data(), keys.size()) == static_cast<ssize_t>(keys.size()) &&
                              editor.wait_for("A=Add");
         const long after = peak_rss_kb(editor.pid);
+        // The suggestions for it (SPELLRANK is on in the shipped settings).
+        const bool suggested = checked && write(editor.fd, "S", 1) == 1 && editor.wait_for("Which Spelling");
+        const long suggesting = peak_rss_kb(editor.pid);
         editor.stop();
-        if (!checked) {
+        if (!checked || !suggested) {
             state.SkipWithError("the editor did not reach the spell checker (is DICT/SCRIVLET.DIC built?)");
             break;
         }
         state.counters["peak_rss_kb_before_check"] = static_cast<double>(before);
         state.counters["peak_rss_kb_list_loaded"] = static_cast<double>(after);
+        state.counters["peak_rss_kb_suggestions_shown"] = static_cast<double>(suggesting);
     }
     std::filesystem::remove_all(dir);
 }

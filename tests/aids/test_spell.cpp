@@ -322,9 +322,11 @@ TEST(SpellSuggestions, RankedPutsTheLikelyWordFirst) {
     WordTable table;
     load_dictionary_text(table,
                          "; tier 1\nthe\nsmall\njust\nword\nreceive\naddress\nhello\nhelp\nheld\nbrown\n"
-                         "don't\nthen\n; tier 3\nspelling\nassigned\nsigned\naligned\nrod\nhalo\ngist\n"
-                         "accommodation\nlord\n; tier 5\nspewing\nspieling\nsal\nseal\ntea\nten\neh\n"
-                         "dons\nBrow\nLoud\n");
+                         "don't\nthen\nsuccess\nsuccessful\ncompatible\n; tier 3\nspelling\nassigned\nsigned\n"
+                         "aligned\nrod\nhalo\ngist\naccommodation\nlord\ncorrespondence\ncorrespondent\n"
+                         "correspond\nprotagonist\nantagonist\nincompatible\nincompatibility\nsuccessfully\n"
+                         "membrane\nmembranes\n; tier 5\nspewing\nspieling\nsal\nseal\ntea\nten\neh\n"
+                         "dons\nBrow\nLoud\nbrans\nembrace\nmember\n");
     struct Case {
         const char* typed;
         const char* first;
@@ -344,6 +346,14 @@ TEST(SpellSuggestions, RankedPutsTheLikelyWordFirst) {
         {"lourd", "lord", "lord"},                      // the name Loud (r beside d) comes later
         {"acomodation", "accommodation", nullptr},      // two edits, 11 letters: the plain search finds none
         {"thn", "then", "ten"},                         // a letter left out before a wrong one
+        // Slips two and more letters deep: doubled and dropped letters in
+        // runs, vowels that sound alike, letters swapped across a vowel,
+        // a syllable typed twice, letters left out.
+        {"sucesssfull", "successful", nullptr},
+        {"corospondance", "correspondence", nullptr},
+        {"protoganist", "protagonist", nullptr},
+        {"incompatatible", "incompatible", nullptr},
+        {"mebrans", "membranes", "brans"},
     };
     for (const Case& c : cases) {
         const std::vector<std::string> ranked = spell_suggestions_ranked(table, c.typed);
