@@ -57,12 +57,14 @@ constexpr InstallFile kCopyList[] = {
     {"LOCAL.KEY", "CONFIG"},    {"OTHER.KEY", "CONFIG"},  {"DEFAULT.DEF", "CONFIG"}, {"DEFAULT.KEY", "CONFIG"},
     {"ECLIPSE.DEF", "CONFIG"},  {"DOS.DEF", "CONFIG"},    {"FOSSIL.DEF", "CONFIG"},  {"COM.DEF", "CONFIG"},
     {"LICENSE.DOC", "DOC"},     {"KEY.DOC", "DOC"},       {"SCRIVLET.DOC", "DOC"},   {"SCRIVLET.STR", ""},
-    {"DUZ-HANG.MOD", "DOC"},    {"SCRIVLET.DIC", "DICT"}, {"HASH", "DICT"},          {"CONFIG.DOC", "DOC"}};
+    {"DUZ-HANG.MOD", "DOC"},    {"SCRIVLET.DIC", "DICT"}, {"HASH", "DICT"},          {"CONFIG.DOC", "DOC"},
+    // The settings for callers a board on this system hands over on a socket.
+    {"SOCKET.DEF", "CONFIG"}};
 
 constexpr InstallFile kStaleTables[] = {{"DEFAULT.SET", "CONFIG"}, {"DEFAULT.KBD", "CONFIG"},
                                         {"LOCAL.SET", "CONFIG"},   {"LOCAL.KBD", "CONFIG"},
                                         {"ECLIPSE.SET", "CONFIG"}, {"FOSSIL.SET", "CONFIG"},
-                                        {"DOS.SET", "CONFIG"}};
+                                        {"DOS.SET", "CONFIG"},     {"SOCKET.SET", "CONFIG"}};
 
 constexpr InstallFile kKeepIfPresent[] = {{"NOTAG.BBS", ""}, {"MACROS.LCL", ""}};
 

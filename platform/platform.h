@@ -50,6 +50,9 @@ void write_stdout_bytes(const char* data, size_t length);
 // The entry types seen by the file helpers.
 bool path_is_file(const char* path);
 bool path_is_dir(const char* path);
+// A plain file on a disk: no directory, device, pipe or socket, so that it
+// can be read to its end without waiting on anything.
+bool path_is_regular_file(const char* path);
 int create_dir(const char* path); // 0 on success, -1 on failure
 
 // System files are named in upper case, but on a case-sensitive file system a
@@ -71,6 +74,9 @@ int scan_dir(const char* directory, DirCallback callback, void* context);
 // over `to` in one step (the old `to` stays intact if anything fails).
 bool sync_file(std::FILE* file);
 bool replace_file(const char* from, const char* to);
+// Moves `from` to `to` in one step only when nothing has that name yet;
+// false (`from` left as it is) when the name is taken or the move fails.
+bool place_new_file(const char* from, const char* to);
 // Gives `to` the permission bits of `from`; false when either is missing.
 bool copy_permissions(const char* from, const char* to);
 // Creates a new, empty, uniquely named file in `directory` (empty: current)

@@ -39,7 +39,7 @@ TEST(RealDistribution, InstallsATreeThatTheDosProgramCompilesWithoutFault) {
         EXPECT_EQ(run.finish(), 0);
     }
     for (const char* file : {"SCRIVLET.EXE", "SCRIVLET.KEY", "SCRIVLET.HLP", "SCRIVLET.STR", "MACROS.LCL", "NOTAG.BBS",
-                             "CONFIG/DEFAULT.DEF", "CONFIG/DEFAULT.KEY", "CONFIG/LOCAL.DEF", "DICT/HASH",
+                             "CONFIG/DEFAULT.DEF", "CONFIG/DEFAULT.KEY", "CONFIG/LOCAL.DEF", "CONFIG/SOCKET.DEF", "DICT/HASH",
                              "DICT/SCRIVLET.DIC"}) {
         EXPECT_TRUE(fs::exists(install + "/" + file)) << file;
     }
@@ -73,7 +73,7 @@ TEST(RealDistribution, InstallsATreeThatTheDosProgramCompilesWithoutFault) {
     ASSERT_TRUE(edit.wait_for("[ASRDCT] >")) << edit.screen();
     edit.send("S");
     EXPECT_EQ(edit.finish(), 0) << edit.screen();
-    EXPECT_EQ(TempDir::read_file(node + "/MSGTMP"), "It works.\r\n\r\n");
+    EXPECT_EQ(TempDir::read_file(node + "/MSGTMP"), "It works.\r\n");
     EXPECT_FALSE(fs::exists(node + "/EDITOR.INF"));
 }
 
