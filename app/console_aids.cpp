@@ -33,6 +33,9 @@ void install_console_hooks(Session& s) {
 }
 
 void run_session_macro(Session& s, const char* name, bool local_key) {
+    // The keys a macro fed never start a macro again, not even their own.
+    if (!s.decoder.macro_may_run()) return;
+    s.decoder.note_macro_run();
     int result = kMacroUndefined;
     if (s.settings.SCRIVLETMACROS != 0) {
         HandOver h = session_hand_over(s);

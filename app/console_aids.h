@@ -17,5 +17,6 @@ void install_console_hooks(Session& s);
 // Runs the macro of that name for a key that came from the local console
 // (`local_key`) or not; when macros are off, no such macro exists or a
 // command batch is refused to a key that was not local, the status line
-// says "That macro is not defined.".
+// says "That macro is not defined.".  A key a macro fed runs nothing and
+// says nothing (KeyDecoder::macro_may_run).
 void run_session_macro(Session& s, const char* name, bool local_key);

@@ -2,13 +2,17 @@
 
 #include <string_view>
 
+#include "dos/local_screen.h"
 #include "platform/file.h"
+#include "platform/platform.h"
 #include "util/files.h"
 #include "util/unnumbered_texts.h"
 
 namespace {
 
-constexpr size_t kRowWidth = 80;
+constexpr size_t kRowWidth = DosLocalScreen::kColumns;
+// The most rows above the cursor: the tallest screen less the cursor's row.
+constexpr size_t kMostRows = DosLocalScreen::kMaxRows - 1;
 
 bool begins(std::string_view text, std::string_view start) { return text.substr(0, start.size()) == start; }
 
@@ -76,7 +80,9 @@ void guess_other_board(const std::vector<std::string>& rows, GuessedHeader& out)
 
 std::vector<std::string> read_board_screen(const char* path) {
     std::vector<std::string> rows;
-    if (path == nullptr || path[0] == '\0') return rows;
+    // A device or a pipe could be read for ever (or wait for a writer):
+    // only a plain file can be a picture of a screen.
+    if (path == nullptr || !path_is_regular_file(path)) return rows;
     File file = File::open_read(path);
     if (!file) return rows;
     char line[4096];
@@ -84,6 +90,8 @@ std::vector<std::string> read_board_screen(const char* path) {
     while ((length = read_text_line(file.get(), line, static_cast<int>(sizeof line))) >= 0) {
         std::string row(line, static_cast<size_t>(length) < kRowWidth ? static_cast<size_t>(length) : kRowWidth);
         row.erase(row.find_last_not_of(' ') + 1);
+        // The rows nearest the cursor are the ones a screen still shows.
+        if (rows.size() == kMostRows) rows.erase(rows.begin());
         rows.push_back(row);
     }
     return rows;

@@ -9,8 +9,9 @@
 
 // The board's screen at start, top row first, each row's trailing blanks
 // removed; the last row is the one just above the cursor.  Read from the
-// text file `path` (its lines are the rows, at most 80 characters each);
-// empty when there is no such file.
+// text file `path` (its lines are the rows, at most 80 characters each, and
+// at most the 59 last lines, which fit above the cursor of the tallest
+// screen); empty when there is no such file or it is no plain file.
 std::vector<std::string> read_board_screen(const char* path);
 
 struct GuessedHeader {

@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "link/link.h"
+#include "platform/link_io.h"
 
 namespace {
 
@@ -22,7 +23,12 @@ std::string com_port_variable(int port) { return "SCRIVLET_COM" + std::to_string
 bool com_port_place(int port, const char* value, ComPortPlace& out) {
     out = ComPortPlace{};
     out.port = port;
-    if (value == nullptr) return port >= 1;
+    if (value == nullptr) {
+        char device[64];
+        if (port < 1 || !linkio_serial_device(port, device, sizeof device)) return false;
+        out.path = device;
+        return true;
+    }
     const std::string_view text(value);
     if (text.substr(0, 3) == "fd:") {
         out.kind = ComPortPlace::Kind::socket;
@@ -36,6 +42,11 @@ bool com_port_place(int port, const char* value, ComPortPlace& out) {
     out.kind = ComPortPlace::Kind::device;
     out.path = text;
     return !text.empty();
+}
+
+bool com_port_usable(const ComPortPlace& place) {
+    if (place.kind == ComPortPlace::Kind::socket) return linkio_is_socket(place.handle);
+    return linkio_may_be_port(place.path.c_str());
 }
 
 int com_port_open(Link& link, const ComPortPlace& place) {

@@ -20,6 +20,15 @@ bool switch_value(std::string_view argument, std::string_view name, std::string&
     return true;
 }
 
+// An argument that is no switch of this program is a positional when it
+// begins with "/": on this system that is an absolute path, which boards
+// pass for the message file.  Other unknown switches ("-x") are passed over.
+bool is_positional(std::string_view argument) {
+    if (!is_switch(argument)) return true;
+    const bool check_switch = argument.size() == 2 && upper_ascii(argument[1]) == 'F';
+    return argument[0] == '/' && !check_switch;
+}
+
 } // namespace
 
 bool parse_dos_command_line(const std::vector<std::string>& arguments, DosCommandLine& out) {
@@ -41,7 +50,7 @@ bool parse_dos_command_line(const std::vector<std::string>& arguments, DosComman
                 value = value.substr(0, value.find('"'));
             }
             out.name = value;
-        } else if (!is_switch(a)) {
+        } else if (is_positional(a)) {
             // Positionals count by where they stand, not by how many came.
             switch (i) {
             case 0: out.message_file = a; break;

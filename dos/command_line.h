@@ -1,6 +1,8 @@
 // The DOS build's command line: the message file, width, height and line
 // limit by their absolute positions (1 to 4), and the switches -SET:, -KEY:,
-// -H: and -N: (either letter case, "-" or "/") anywhere.
+// -H: and -N: (either letter case, "-" or "/") anywhere.  An argument that
+// begins with "/" and is none of them is an absolute path, so a positional;
+// an unknown one that begins with "-" is passed over.
 #pragma once
 
 #include <cstdint>

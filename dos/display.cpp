@@ -27,7 +27,33 @@ void DosDisplay::show(const Cell* cells, int width, int height, int col, int row
     }
     copy_.update(cells, width, std::min(height, local_.rows()), col, row, layer_);
     chain_.flush();
+    write_bottom_note(cells, width, std::min(height, local_.rows()));
     draw_local();
+}
+
+void DosDisplay::write_bottom_note(const Cell* cells, int width, int height) {
+    if (!bottom_note_ || height <= 0 || width <= 0) return;
+    constexpr uint8_t kNoteAttribute = 0x07;
+    if (noted_) {
+        // The stream brought the row to the picture as far as it knows the
+        // row, and a note it does not know of may have moved with the row's
+        // text: every cell the picture leaves blank is blanked.
+        const bool in_picture = note_row_ < height;
+        const Cell* shown = cells + static_cast<size_t>(note_row_) * static_cast<size_t>(width);
+        for (int c = 0; c < DosLocalScreen::kColumns; ++c) {
+            if (!in_picture || c >= width || shown[c] == kBlankCell) local_.put(c, note_row_, ' ', kNoteAttribute);
+        }
+        noted_ = false;
+    }
+    const int row = height - 1;
+    int column = 0;
+    const std::string note = bottom_note_(cells + static_cast<size_t>(row) * static_cast<size_t>(width), width, column);
+    if (note.empty() || column < 0 || column >= DosLocalScreen::kColumns) return;
+    const int end = std::min(column + static_cast<int>(note.size()), DosLocalScreen::kColumns);
+    for (int c = column; c < end; ++c)
+        local_.put(c, row, static_cast<unsigned char>(note[static_cast<size_t>(c - column)]), kNoteAttribute);
+    note_row_ = row;
+    noted_ = true;
 }
 
 void DosDisplay::write(std::string_view text) {

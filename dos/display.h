@@ -5,6 +5,9 @@
 // one.
 #pragma once
 
+#include <functional>
+#include <string>
+
 #include "dos/local_screen.h"
 #include "dos/output_chain.h"
 #include "dos/screen_copy.h"
@@ -48,12 +51,22 @@ public:
     // bell for the bells the local screen rang since.
     void draw_local();
 
+    // A note for the sysop behind the text of the bottom row, on the local
+    // screen alone: after each picture `note` is asked for it, given the
+    // picture's bottom row, and returns its text ("" for none) and the
+    // column it starts at; it is written into the cells directly in
+    // attribute 0x07.  Where a note stood, the picture's blanks come back.
+    using BottomNote = std::function<std::string(const Cell* row, int width, int& column)>;
+    void set_bottom_note(BottomNote note) { bottom_note_ = std::move(note); }
+
     DosLocalScreen& local() { return local_; }
     DosOutputChain& chain() { return chain_; }
     DosColourLayer& layer() { return layer_; }
     DosScreenCopy& copy() { return copy_; }
 
 private:
+    void write_bottom_note(const Cell* cells, int width, int height);
+
     DosLocalScreen local_;
     DosOutputChain chain_;
     DosColourLayer layer_;
@@ -61,4 +74,7 @@ private:
     Console* console_ = nullptr;
     Screen* screen_ = nullptr;
     int bells_sounded_ = 0;
+    BottomNote bottom_note_;
+    bool noted_ = false; // a note stands on the local screen, in this row
+    int note_row_ = 0;
 };

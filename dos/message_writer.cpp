@@ -54,11 +54,17 @@ DosMessageEnding dos_message_ending(const Document& doc) {
 }
 
 std::string dos_message_bytes(const Document& doc, int bbs, int left_out, const std::string& tail) {
+    // The empty lines behind the text are not written: the caller starts
+    // below the board's text, and a message saved unchanged must come back
+    // as it was given.
+    const auto written = [&](int i) { return i != left_out && !is_control_line(text_of(doc.line(i))); };
+    int end = doc.line_count();
+    while (end > 0 && (!written(end - 1) || line_length(doc.line(end - 1)) == 0)) --end;
     std::string out;
     char encoded[kEncodedLineMax];
-    for (int i = 0; i < doc.line_count(); ++i) {
+    for (int i = 0; i < end; ++i) {
         const Line& line = doc.line(i);
-        if (i == left_out || is_control_line(text_of(line))) continue;
+        if (!written(i)) continue;
         const int n = encode_colour_line(line, encoded, kEncodedLineMax, false);
         out.append(encoded, static_cast<size_t>(n));
         const int length = line_length(line);

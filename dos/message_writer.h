@@ -22,8 +22,9 @@ DosMessageEnding dos_message_ending(const Document& doc);
 // for board type 1 or 3, byte 0x8D for board type 2, CR LF otherwise.
 // Lines of 1 to 9 characters starting with a backslash and with "S" as
 // second or third character are the caller's control lines and are not
-// written, nor is the line `left_out`.  `tail` (a tagline, ready with its
-// line ends) follows the text.
+// written, nor is the line `left_out`, nor the empty lines after the last
+// line written with text.  `tail` (a tagline, ready with its line ends)
+// follows the text.
 std::string dos_message_bytes(const Document& doc, int bbs, int left_out, const std::string& tail);
 
 // Replaces the file with those bytes in one step; false, leaving the old

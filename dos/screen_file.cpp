@@ -1,8 +1,8 @@
 #include "dos/screen_file.h"
 
 #include <algorithm>
-#include <utility>
 
+#include "platform/dir_ops.h"
 #include "util/files.h"
 #include "util/text.h"
 
@@ -10,17 +10,15 @@ namespace {
 
 constexpr int kNumbers = 1000;
 
-size_t picture_bytes(int rows) { return static_cast<size_t>(rows) * DosLocalScreen::kColumns * 2 + 2; }
-
-} // namespace
-
-std::string dos_screen_file_name(const std::string& program_dir, int number) {
+std::string screen_file_name(const std::string& program_dir, int number) {
     char name[16];
     format_text(name, static_cast<int>(sizeof name), "SCREEN.%03d", ((number % kNumbers) + kNumbers) % kNumbers);
     return program_dir + name;
 }
 
-bool dos_screen_save(const std::string& path, const DosLocalScreen::Picture& picture) {
+} // namespace
+
+std::string dos_screen_save(const std::string& program_dir, int& count, const DosLocalScreen::Picture& picture) {
     std::string bytes;
     bytes.reserve(picture.cells.size() * 2 + 2);
     for (const ConsoleCell& cell : picture.cells) {
@@ -29,22 +27,13 @@ bool dos_screen_save(const std::string& path, const DosLocalScreen::Picture& pic
     }
     bytes += static_cast<char>(std::clamp(picture.column, 0, DosLocalScreen::kColumns - 1));
     bytes += static_cast<char>(std::clamp(picture.row, 0, DosLocalScreen::kMaxRows - 1));
-    ReplacingFile file;
-    return file.open(path.c_str()) && file.write(bytes.data(), bytes.size()) && file.commit();
-}
-
-bool dos_screen_load(const std::string& path, int rows, DosLocalScreen::Picture& picture) {
-    std::string bytes;
-    const size_t expected = picture_bytes(rows);
-    if (rows <= 0 || !read_file(path, bytes, expected + 1) || bytes.size() != expected) return false;
-    DosLocalScreen::Picture read;
-    read.cells.resize(static_cast<size_t>(rows) * DosLocalScreen::kColumns);
-    for (size_t i = 0; i < read.cells.size(); ++i) {
-        read.cells[i].ch = static_cast<unsigned char>(bytes[2 * i]);
-        read.cells[i].attr = static_cast<uint8_t>(bytes[2 * i + 1]);
+    for (int tried = 0; tried < kNumbers; ++tried) {
+        const std::string path = screen_file_name(program_dir, count++);
+        ReplacingFile file;
+        if (!file.open(path.c_str()) || !file.write(bytes.data(), bytes.size())) return {};
+        if (file.commit_new()) return path;
+        // Only a name another node holds is a reason to try the next.
+        if (!path_exists(path.c_str())) return {};
     }
-    read.column = std::min<int>(static_cast<unsigned char>(bytes[expected - 2]), DosLocalScreen::kColumns - 1);
-    read.row = std::min<int>(static_cast<unsigned char>(bytes[expected - 1]), rows - 1);
-    picture = std::move(read);
-    return true;
+    return {};
 }

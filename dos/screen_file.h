@@ -1,20 +1,20 @@
 // A screen the DOS program gives away for a while (to the alternate screen,
-// to a shell) waits in a file beside the program: "SCREEN." and a
+// to a shell) is left in a file beside the program: "SCREEN." and a
 // three-digit count of the screens saved, holding the video memory as it
 // was (character and attribute of every cell, row by row) and then the
-// cursor's column and row.  The file goes once the screen is back.
+// cursor's column and row.  The nodes of a board share the program
+// directory, so a name another node holds is passed over, never written;
+// and the screen comes back from the program's own memory, not from the
+// file, which anyone may have changed meanwhile.  The file goes once the
+// screen is back.
 #pragma once
 
 #include <string>
 
 #include "dos/local_screen.h"
 
-// program_dir + "SCREEN." + the number in three digits (counted modulo 1000).
-std::string dos_screen_file_name(const std::string& program_dir, int number);
-
-// Writes the picture; false when the file can't be written whole.
-bool dos_screen_save(const std::string& path, const DosLocalScreen::Picture& picture);
-
-// Reads a picture of `rows` rows back; false (picture untouched) when the
-// file is missing or is no such picture.
-bool dos_screen_load(const std::string& path, int rows, DosLocalScreen::Picture& picture);
+// Writes the picture to a new file: program_dir + "SCREEN." and the first
+// number from `count` on (in three digits, modulo 1000) whose name is free;
+// every name tried counts.  Returns the file's path, or "" when no name
+// was free or the file could not be written.
+std::string dos_screen_save(const std::string& program_dir, int& count, const DosLocalScreen::Picture& picture);

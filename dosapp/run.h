@@ -32,7 +32,7 @@ struct DosRun {
     bool cleared = false;    // the run ended by ABORT DOCUMENT
     std::vector<std::string> board_rows;   // the board's screen at start
     DosLocalScreen::Picture start_screen;  // the local screen as the run found it
-    int saved_screens = 0;                 // SCREEN.nnn files written so far
+    int saved_screens = 0;                 // SCREEN.nnn names tried so far
 };
 
 // The DOS program's commands typed as a line.

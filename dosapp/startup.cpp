@@ -11,6 +11,8 @@
 #include "app/message_file.h"
 #include "app/startup.h"
 #include "app/startup_rules.h"
+#include "config/string_numbers.h"
+#include "config/strings.h"
 #include "dos/board_screen.h"
 #include "dos/com_port.h"
 #include "dos/message_load.h"
@@ -92,27 +94,39 @@ bool caller_identified(const DosRun& run) {
 }
 
 // The caller's port when the settings name one and the local screen is
-// not written directly.  False when the port named can't be had.
-bool open_port(DosRun& run, DosDevice& device) {
+// not written directly.  Returns the exit code when the run can't go on:
+// 2 when what names the port can be no port at all (the board's setup is
+// wrong; a file named there would be written over with the screen), 1 when
+// the port can't be had now.
+int open_port(DosRun& run, DosDevice& device) {
     Session& s = run.session;
     device = DosDevice::none;
     if (s.settings.DIRECTVIDEO != 0) {
         // Direct video writes only the local screen: nothing goes to a port.
         device = DosDevice::direct_video;
-        return true;
+        return 0;
     }
-    if (s.settings.COMPORT <= 0) return true;
+    if (s.settings.COMPORT <= 0) return 0;
     const int port = static_cast<int>(s.settings.COMPORT);
+    const std::string variable = com_port_variable(port);
+    const char* value = get_env(variable.c_str());
     ComPortPlace place;
-    if (!com_port_place(port, get_env(com_port_variable(port).c_str()), place) || com_port_open(s.link, place) != 1) {
+    if (!com_port_place(port, value, place) || !com_port_usable(place)) {
+        char message[512];
+        format_text(message, static_cast<int>(sizeof message), kFormatComPortNoPort, port,
+                    value != nullptr ? value : place.path.c_str(), variable.c_str());
+        say(run.console, message);
+        return 2;
+    }
+    if (com_port_open(s.link, place) != 1) {
         char message[48];
         format_text(message, static_cast<int>(sizeof message), kFormatComPortFailed, port);
         say(run.console, s.settings.FOSSIL != 0 ? kTextFossilFailed : message);
-        return false;
+        return 1;
     }
     device = DosDevice::port;
     s.remote_present = true;
-    return true;
+    return 0;
 }
 
 void open_console(DosRun& run) {
@@ -183,6 +197,49 @@ void read_user_record(DosRun& run) {
     tag_record_to_user(run.tags, s.user);
 }
 
+// A text as the cells show it: its colour codes take no cell.
+std::string visible(const char* text) {
+    std::string out;
+    for (const char* p = text; *p != '\0'; ++p) {
+        if (*p == '\x03' && p[1] != '\0') {
+            ++p;
+        } else {
+            out += *p;
+        }
+    }
+    return out;
+}
+
+// What the sysop reads behind the status line on the local screen: who the
+// caller is, or that the board told nothing of the caller and which
+// settings the run has.
+std::string sysop_note(DosRun& run) {
+    Session& s = run.session;
+    const bool known = s.caller.information_present || (s.settings.SETUP == 3 && !run.command_line.handle.empty());
+    if (!known) return visible(numbered_string(s.prompts.strings, kStringNoUserInfo)) + " " + run.command_line.set_name;
+    const char* name = s.caller.real_name[0] != '\0' ? s.caller.real_name : s.caller.alias;
+    return visible(name) + " #" + std::to_string(s.caller.user_number);
+}
+
+// The note stands behind the status line only: not over a message, a
+// question or a writing aid's screen on that row.
+void show_sysop_note(DosRun& run) {
+    const std::string note = sysop_note(run);
+    run.display->set_bottom_note([&run, note](const Cell* row, int width, int& column) {
+        char line[512];
+        dos_status_line(run.session.prompts, line, static_cast<int>(sizeof line));
+        const std::string status = visible(line);
+        const int length = static_cast<int>(status.size());
+        if (length + 2 >= width) return std::string();
+        for (int c = 0; c < width; ++c) {
+            const unsigned char shown = c < length ? static_cast<unsigned char>(status[static_cast<size_t>(c)]) : ' ';
+            if (row[c].ch != shown) return std::string();
+        }
+        column = length + 2;
+        return note;
+    });
+}
+
 // Whatever way the run ended: the caller's record is stored, the words
 // ignored in this run and the board's caller file go.
 void finish(DosRun& run) {
@@ -228,7 +285,7 @@ int run_dos_editor(const std::vector<std::string>& arguments, DosConsole& consol
     if (!read_caller(run)) return 1;
     read_user_record(run);
     DosDevice device = DosDevice::none;
-    if (!open_port(run, device)) return 1;
+    if (const int code = open_port(run, device); code != 0) return code;
     // The caller's own key file, when the caller chose one and may use it:
     // a file the sysop keeps for the local keyboard or for higher levels
     // gives way to DEFAULT, whatever the caller's record names.
@@ -269,6 +326,7 @@ int run_dos_editor(const std::vector<std::string>& arguments, DosConsole& consol
     run.display->set_screen(&s.screen);
     s.prompts.view.margin = kWindowMargin;
     s.prompts.view.dos_header = true;
+    if (s.console_present) show_sysop_note(run);
 
     if (const DosLoadFailure failure = load_message(run); failure != DosLoadFailure::none)
         return stop_before_editing(run, failure);

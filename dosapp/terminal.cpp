@@ -30,18 +30,15 @@ constexpr unsigned char kCtrlP = 16;
 // The batch a command-batch macro is written to, in the current directory.
 constexpr char kDosBatchName[] = "TEMP$$$$.BAT";
 
-// Gives the local screen away for `use`: the picture goes to the next
-// SCREEN.nnn file and comes back from it (or, should the file fail, from
-// memory), and the file goes.
+// Gives the local screen away for `use`: the picture waits in a SCREEN.nnn
+// file of its own meanwhile and comes back from memory, and that file goes.
 template <typename Use> void with_screen_saved(DosRun& run, Use use) {
     DosLocalScreen& local = run.display->local();
     const DosLocalScreen::Picture own = local.save();
-    const std::string path = dos_screen_file_name(run.session.dirs.program, run.saved_screens++);
-    const bool saved = dos_screen_save(path, own);
+    const std::string path = dos_screen_save(run.session.dirs.program, run.saved_screens, own);
     use();
-    DosLocalScreen::Picture back;
-    local.restore(saved && dos_screen_load(path, local.rows(), back) ? back : own);
-    remove_file(path.c_str());
+    local.restore(own);
+    if (!path.empty()) remove_file(path.c_str());
     run.display->draw_local();
 }
 

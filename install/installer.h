@@ -58,21 +58,22 @@ constexpr const char* kCheckList[] = {
 // COM.DEF and DUZ-HANG.MOD (settings for one serial driver, a note on one
 // modem) belong to older distributions and are not shipped any more; an
 // installation from this one must not report them missing every time.
-// MODERN.KEY (the keys of today's telnet clients) and SOCKET.DEF (callers
-// handed over on a socket) came later than the list and are installed too.
+// SOCKET.DEF (the settings for callers a board on this system hands over
+// on a socket) and MODERN.KEY (the keys of today's telnet clients) came
+// later than the list and are installed too.
 constexpr InstallFile kCopyList[] = {
     {"SCRIVLET.EXE", ""},          {"SCRIVLET.KEY", ""},     {"SCRIVLET.HLP", ""},      {"LOCAL.DEF", "CONFIG"},
     {"LOCAL.KEY", "CONFIG"},       {"OTHER.KEY", "CONFIG"},  {"DEFAULT.DEF", "CONFIG"}, {"DEFAULT.KEY", "CONFIG"},
     {"ECLIPSE.DEF", "CONFIG"},     {"DOS.DEF", "CONFIG"},    {"FOSSIL.DEF", "CONFIG"},  {"COM.DEF", "CONFIG", true},
     {"LICENSE.DOC", "DOC"},        {"KEY.DOC", "DOC"},       {"SCRIVLET.DOC", "DOC"},   {"SCRIVLET.STR", ""},
     {"DUZ-HANG.MOD", "DOC", true}, {"SCRIVLET.DIC", "DICT"}, {"HASH", "DICT"},          {"CONFIG.DOC", "DOC"},
-    {"MODERN.KEY", "CONFIG"},      {"SOCKET.DEF", "CONFIG", true}};
+    {"SOCKET.DEF", "CONFIG"},      {"MODERN.KEY", "CONFIG"}};
 
 constexpr InstallFile kStaleTables[] = {{"DEFAULT.SET", "CONFIG"}, {"DEFAULT.KBD", "CONFIG"},
                                         {"LOCAL.SET", "CONFIG"},   {"LOCAL.KBD", "CONFIG"},
                                         {"ECLIPSE.SET", "CONFIG"}, {"FOSSIL.SET", "CONFIG"},
-                                        {"DOS.SET", "CONFIG"},     {"MODERN.KBD", "CONFIG"},
-                                        {"SOCKET.SET", "CONFIG"}};
+                                        {"DOS.SET", "CONFIG"},     {"SOCKET.SET", "CONFIG"},
+                                        {"MODERN.KBD", "CONFIG"}};
 
 constexpr InstallFile kKeepIfPresent[] = {{"NOTAG.BBS", ""}, {"MACROS.LCL", ""}};
 

@@ -23,6 +23,12 @@ IoHandle linkio_stdout();
 bool linkio_valid(IoHandle handle);
 // True when `handle` is a terminal.
 bool linkio_is_terminal(IoHandle handle);
+// True when `handle` is an open socket.
+bool linkio_is_socket(IoHandle handle);
+// False when `path` can't name a serial port or a pseudo-terminal: nothing
+// is there, or a file, a directory or a pipe is.  (Only opening it tells a
+// port from another device.)
+bool linkio_may_be_port(const char* path);
 // True when `handle` is the process's controlling terminal (the one a
 // local console would open).
 bool linkio_is_controlling_terminal(IoHandle handle);
@@ -86,13 +92,14 @@ long linkio_bytes_waiting(IoHandle handle);
 // Device name of serial port number `port` (1 is the first port) into
 // `out`; false when the number is out of range or the name does not fit.
 bool linkio_serial_device(int port, char* out, size_t size);
-// Opens an existing serial device for exclusive reading and writing and sets
-// it to raw 8 data bits, no parity, 1 stop bit, no flow control, reads that
+// Opens an existing serial device (a terminal device: a serial port or a
+// pseudo-terminal) for exclusive reading and writing and sets it to raw 8
+// data bits, no parity, 1 stop bit, no flow control, reads that
 // return at once, and a close that leaves the modem lines as they are (the
 // caller goes back to the board).  bps above 0 sets that speed when the
 // system knows it; otherwise the device keeps its speed.  Errors after the
 // device opened are ignored.  Returns the descriptor, or -1 when the device
-// can't be opened.
+// can't be opened or is no terminal device.
 IoHandle linkio_open_serial(const char* path, long bps);
 // Carrier of a serial device: 1 present, 0 gone.  When the modem lines can't
 // be read (a pseudo-terminal standing in for a port, a device without them),

@@ -80,6 +80,17 @@ bool linkio_is_terminal(IoHandle handle) {
     return fd >= 0 && isatty(fd) == 1;
 }
 
+bool linkio_is_socket(IoHandle handle) {
+    const int fd = fd_of(handle);
+    struct stat info {};
+    return fd >= 0 && fstat(fd, &info) == 0 && S_ISSOCK(info.st_mode);
+}
+
+bool linkio_may_be_port(const char* path) {
+    struct stat info {};
+    return path != nullptr && stat(path, &info) == 0 && S_ISCHR(info.st_mode);
+}
+
 bool linkio_is_controlling_terminal(IoHandle handle) {
     // Only the controlling terminal of the process's own session names
     // that session (/dev/tty itself is a device of its own, not this one).
@@ -229,29 +240,32 @@ IoHandle linkio_open_serial(const char* path, long bps) {
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return -1;
 
-    if (isatty(fd) == 1) {
-        ioctl(fd, TIOCEXCL); // no other program may open the port meanwhile
-        termios mode{};
-        if (tcgetattr(fd, &mode) == 0) {
-            cfmakeraw(&mode);
-            mode.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY);
-            mode.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | CSTOPB | CRTSCTS);
-            // The modem lines are watched by the link itself (linkio_carrier);
-            // the driver must not act on them.  Nor may closing the port lower
-            // them: the caller stays connected to the board after the editor.
-            mode.c_cflag &= ~static_cast<tcflag_t>(HUPCL);
-            mode.c_cflag |= CS8 | CREAD | CLOCAL;
-            mode.c_cc[VMIN] = 0;
-            mode.c_cc[VTIME] = 0;
-            if (bps > 0) {
-                speed_t speed = speed_for(bps);
-                if (speed != B0) {
-                    cfsetispeed(&mode, speed);
-                    cfsetospeed(&mode, speed);
-                }
+    // A file or another device would take the caller's screen as data.
+    if (isatty(fd) != 1) {
+        close(fd);
+        return -1;
+    }
+    ioctl(fd, TIOCEXCL); // no other program may open the port meanwhile
+    termios mode{};
+    if (tcgetattr(fd, &mode) == 0) {
+        cfmakeraw(&mode);
+        mode.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY);
+        mode.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | CSTOPB | CRTSCTS);
+        // The modem lines are watched by the link itself (linkio_carrier);
+        // the driver must not act on them.  Nor may closing the port lower
+        // them: the caller stays connected to the board after the editor.
+        mode.c_cflag &= ~static_cast<tcflag_t>(HUPCL);
+        mode.c_cflag |= CS8 | CREAD | CLOCAL;
+        mode.c_cc[VMIN] = 0;
+        mode.c_cc[VTIME] = 0;
+        if (bps > 0) {
+            speed_t speed = speed_for(bps);
+            if (speed != B0) {
+                cfsetispeed(&mode, speed);
+                cfsetospeed(&mode, speed);
             }
-            tcsetattr(fd, TCSANOW, &mode);
         }
+        tcsetattr(fd, TCSANOW, &mode);
     }
     return fd;
 }

@@ -138,6 +138,13 @@ bool linkio_is_terminal(IoHandle handle) {
     return handle != kNoHandle && GetConsoleMode(as_handle(handle), &mode) != 0;
 }
 
+bool linkio_is_socket(IoHandle handle) { return handle != kNoHandle && win32_is_socket(handle); }
+
+// A port's name (COM1, \\.\COM10) names no file; one that does is none.
+bool linkio_may_be_port(const char* path) {
+    return path != nullptr && *path != '\0' && !path_is_dir(path) && !path_is_regular_file(path);
+}
+
 // A console as standard input is the sysop's (the local console's), never a
 // caller's: it is not taken over as a link.
 bool linkio_is_controlling_terminal(IoHandle) { return false; }

@@ -54,6 +54,9 @@ bool path_is_dir(const char* path);
 // directory exists, and the system takes the name (not too long, nothing in
 // it that the system refuses).
 bool path_is_free(const char* path);
+// A plain file on a disk: no directory, device, pipe or socket, so that it
+// can be read to its end without waiting on anything.
+bool path_is_regular_file(const char* path);
 int create_dir(const char* path); // 0 on success, -1 on failure
 
 // System files are named in upper case, but on a case-sensitive file system a
@@ -75,6 +78,9 @@ int scan_dir(const char* directory, DirCallback callback, void* context);
 // over `to` in one step (the old `to` stays intact if anything fails).
 bool sync_file(std::FILE* file);
 bool replace_file(const char* from, const char* to);
+// Moves `from` to `to` in one step only when nothing has that name yet;
+// false (`from` left as it is) when the name is taken or the move fails.
+bool place_new_file(const char* from, const char* to);
 // Gives `to` the permission bits of `from`; false when either is missing.
 bool copy_permissions(const char* from, const char* to);
 // Creates a new, empty, uniquely named file in `directory` (empty: current)

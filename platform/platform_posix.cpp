@@ -63,6 +63,16 @@ void release_stop_signals(const SavedStopActions& saved) {
     for (size_t i = 0; i < std::size(kStopSignals); ++i) sigaction(kStopSignals[i], &saved[i], nullptr);
 }
 
+void set_foreground(int fd, pid_t group) {
+    sigset_t block;
+    sigset_t previous;
+    sigemptyset(&block);
+    sigaddset(&block, SIGTTOU);
+    sigprocmask(SIG_BLOCK, &block, &previous);
+    tcsetpgrp(fd, group);
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+}
+
 int wait_readable(int fd, int ms) {
     if (fd < 0) return -1;
     const uint32_t start = tick_ms();
@@ -176,6 +186,11 @@ bool path_is_free(const char* path) {
     return stat(dir.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+bool path_is_regular_file(const char* path) {
+    struct stat info {};
+    return path && *path && stat(path, &info) == 0 && S_ISREG(info.st_mode);
+}
+
 int create_dir(const char* path) { return mkdir(path, 0777) == 0 ? 0 : -1; }
 
 namespace {
@@ -248,6 +263,13 @@ bool sync_file(std::FILE* file) {
 }
 
 bool replace_file(const char* from, const char* to) { return std::rename(from, to) == 0; }
+
+bool place_new_file(const char* from, const char* to) {
+    // A link fails when the name is taken, where a rename would replace.
+    if (!from || !to || link(from, to) != 0) return false;
+    unlink(from);
+    return true;
+}
 
 bool copy_permissions(const char* from, const char* to) {
     struct stat info {};

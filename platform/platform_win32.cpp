@@ -231,6 +231,17 @@ bool path_is_free(const char* path) {
     return path && *path && attributes_of(path) == INVALID_FILE_ATTRIBUTES && GetLastError() == ERROR_FILE_NOT_FOUND;
 }
 
+bool path_is_regular_file(const char* path) {
+    if (!path_is_file(path)) return false;
+    // A device (NUL, CON, COM1) has attributes too; only a disk file is plain.
+    HANDLE file = CreateFileW(win32_wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    const bool disk = GetFileType(file) == FILE_TYPE_DISK;
+    CloseHandle(file);
+    return disk;
+}
+
 int create_dir(const char* path) {
     if (!path || !*path) return -1;
     return CreateDirectoryW(win32_wide(path).c_str(), nullptr) ? 0 : -1;
@@ -284,6 +295,12 @@ bool replace_file(const char* from, const char* to) {
         ReplaceFileW(target.c_str(), source.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr))
         return true;
     return MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+bool place_new_file(const char* from, const char* to) {
+    if (!from || !to) return false;
+    // Without MOVEFILE_REPLACE_EXISTING the move fails when the name is taken.
+    return MoveFileExW(win32_wide(from).c_str(), win32_wide(to).c_str(), MOVEFILE_WRITE_THROUGH) != 0;
 }
 
 bool copy_permissions(const char* from, const char* to) {

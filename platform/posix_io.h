@@ -62,6 +62,12 @@ void catch_stop_signals(SavedStopActions* saved);
 // Puts back the actions kept by catch_stop_signals.
 void release_stop_signals(const SavedStopActions& saved);
 
+// Makes `group` the foreground process group of the terminal `fd`.  A
+// process of a background group that sets the foreground is stopped by
+// SIGTTOU unless it holds the signal back for the call, which this does.
+// Only async-signal-safe calls, so that a child may call it before exec.
+void set_foreground(int fd, pid_t group);
+
 // Waits at most ms (negative: without end) for `fd` to have input, in steps
 // of at most a second, so that a stop asked for just before a step began
 // still ends the wait within a second.  1 input (or hang-up) is there, 0 time

@@ -12,7 +12,11 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
+
+#include "platform/platform.h"
+#include "platform/posix_io.h"
 
 #if __has_include(<linux/close_range.h>)
 #include <linux/close_range.h>
@@ -48,6 +52,40 @@ int decode_status(int status) {
     return -1;
 }
 
+// A stop asked for while a command runs ends it: its process group is told
+// to hang up (as when the line drops, which an interactive shell obeys and
+// passes on to its jobs) and, should anything stay, killed after this long.
+constexpr int kCommandEndMs = 2000;
+// How often the wait for the command looks at the stop flag.
+constexpr int kCommandPollMs = 50;
+
+// Waits for the child; a stop asked for meanwhile ends it and its group.
+int wait_for_command(pid_t child, pid_t group) {
+    const pid_t target = group > 0 ? -group : child;
+    uint32_t told_at = 0;
+    bool told = false;
+    for (;;) {
+        int status = 0;
+        const pid_t done = waitpid(child, &status, WNOHANG);
+        if (done == child) return decode_status(status);
+        if (done < 0 && errno != EINTR) return -1;
+        if (platform_stop_requested()) {
+            if (!told) {
+                kill(target, SIGHUP);
+                kill(target, SIGCONT);
+                told = true;
+                told_at = tick_ms();
+            } else if (tick_ms() - told_at >= static_cast<uint32_t>(kCommandEndMs)) {
+                kill(target, SIGKILL);
+            }
+        }
+        // Not sleep_ms: a stop asked for ends that at once, and this loop
+        // goes on waiting for the command it has told to end.
+        timespec step{0, kCommandPollMs * 1000000L};
+        nanosleep(&step, nullptr);
+    }
+}
+
 } // namespace
 
 int process_run_command(const char* command, IoHandle terminal) {
@@ -55,6 +93,10 @@ int process_run_command(const char* command, IoHandle terminal) {
     const char* interpreter = std::getenv("COMSPEC");
     if (!interpreter || !interpreter[0]) interpreter = "/bin/sh";
     bool interactive = !command || !command[0];
+    // With the terminal ours to give, the command gets it as a shell gives
+    // its foreground job: in a process group of its own, which the
+    // terminal's keys reach and which can be told to end as one.
+    const bool own_group = terminal_fd >= 0 && tcgetpgrp(terminal_fd) == getpgrp();
 
     // As a shell does for its foreground job: the keyboard's interrupt and
     // quit are the command's business while the editor waits for it.
@@ -70,6 +112,10 @@ int process_run_command(const char* command, IoHandle terminal) {
     if (child == 0) {
         signal(SIGINT, SIG_DFL);
         signal(SIGQUIT, SIG_DFL);
+        if (own_group) {
+            setpgid(0, 0);
+            posix_io::set_foreground(terminal_fd, getpid());
+        }
         if (terminal_fd >= 0) {
             dup2(terminal_fd, STDIN_FILENO);
             dup2(terminal_fd, STDOUT_FILENO);
@@ -85,12 +131,9 @@ int process_run_command(const char* command, IoHandle terminal) {
     }
     int result = -1;
     if (child > 0) {
-        int status = 0;
-        pid_t done;
-        do {
-            done = waitpid(child, &status, 0);
-        } while (done < 0 && errno == EINTR);
-        if (done == child) result = decode_status(status);
+        // Also here, so that the group stands whichever of the two runs first.
+        if (own_group) setpgid(child, child);
+        result = wait_for_command(child, own_group ? child : 0);
     }
     sigaction(SIGINT, &old_int, nullptr);
     sigaction(SIGQUIT, &old_quit, nullptr);

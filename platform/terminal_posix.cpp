@@ -143,14 +143,5 @@ int TerminalDevice::wait_input(int ms) {
 bool TerminalDevice::is_foreground() { return fd_ >= 0 && tcgetpgrp(fd_) == getpgrp(); }
 
 void TerminalDevice::take_foreground() {
-    if (fd_ < 0) return;
-    // A background group that sets the foreground is stopped by SIGTTOU
-    // unless it blocks the signal for the call.
-    sigset_t block;
-    sigset_t previous;
-    sigemptyset(&block);
-    sigaddset(&block, SIGTTOU);
-    sigprocmask(SIG_BLOCK, &block, &previous);
-    tcsetpgrp(fd_, getpgrp());
-    sigprocmask(SIG_SETMASK, &previous, nullptr);
+    if (fd_ >= 0) posix_io::set_foreground(fd_, getpgrp());
 }

@@ -52,6 +52,9 @@ void KeyDecoder::push_input(const void* data, int length, bool as_text, bool for
 
 void KeyDecoder::note_key(InputOrigin origin) {
     last_origin_ = origin;
+    // Macro bytes stand in front of everything typed: a terminal's byte at
+    // the front is a new real key.
+    if (origin == InputOrigin::console || origin == InputOrigin::link) macro_ran_ = false;
     last_local_ = origin == InputOrigin::console ||
                   ((origin == InputOrigin::keys || origin == InputOrigin::text) && pushed_local_);
 }
@@ -426,7 +429,9 @@ int KeyDecoder::read_key(unsigned char& ch) {
         if ((origin == InputOrigin::console || origin == InputOrigin::keys) && settings_.SCRIVLETMACROS &&
             hooks_.run_macro && key_names_ != nullptr) {
             const char* name = key_names_->name(scan);
-            if (name[0] != '\0' && (macros_ == nullptr || macros_->find(name) != nullptr) && hooks_.run_macro(name)) {
+            if (name[0] != '\0' && (macros_ == nullptr || macros_->find(name) != nullptr) && macro_may_run() &&
+                hooks_.run_macro(name)) {
+                note_macro_run();
                 // A macro that queued nothing may have handed the console
                 // over (a batch): the screens are drawn again before the
                 // next wait, not after the next key.

@@ -157,6 +157,14 @@ public:
     InputOrigin last_key_origin() const { return last_origin_; }
     bool last_key_local() const { return last_local_; }
 
+    // One real key (from a terminal) expands at most one local macro: the
+    // keys a macro feeds never start a macro again, so that a macro that
+    // names its own key (Ctrl-A, a board's colour prefix, in the macro
+    // "^A") runs once instead of filling the queue for ever.  Whoever runs a
+    // macro asks first and notes that it ran.
+    bool macro_may_run() const { return !macro_ran_; }
+    void note_macro_run() { macro_ran_ = true; }
+
     // Adds bytes behind everything queued, as they come from `origin`; the
     // console feeds its translated keys here when it is not polled through
     // the input source.  What does not fit is dropped.  Returns the count
@@ -241,6 +249,7 @@ private:
     uint32_t late_report_until_ = 0;
     InputOrigin last_origin_ = InputOrigin::link;
     bool last_local_ = false;
+    bool macro_ran_ = false; // a macro ran since the last key from a terminal
 
     void note_key(InputOrigin origin);
 };

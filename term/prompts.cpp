@@ -78,10 +78,8 @@ void draw_status_row(const PromptContext& ctx, int row) {
     }
     bool insert = ctx.doc == nullptr || ctx.doc->insert_mode;
     if (ctx.view.dos_header) {
-        // The DOS build's status row: the line limit and the typing mode.
         char text[kTextBuffer];
-        format_text(text, sizeof text, "%s %d  %s", numbered_string(ctx.strings, kStringMaxLines), ctx.max_lines,
-                    numbered_string(ctx.strings, insert ? kStringInsertMode : kStringOverwriteMode));
+        dos_status_line(ctx, text, static_cast<int>(sizeof text));
         put_coloured(s, 0, row, text, width - 1);
         return;
     }
@@ -114,6 +112,12 @@ void redraw_behind(PromptContext& ctx) {
 }
 
 } // namespace
+
+int dos_status_line(const PromptContext& ctx, char* out, int size) {
+    const bool insert = ctx.doc == nullptr || ctx.doc->insert_mode;
+    return format_text(out, size, "%s %d  %s", numbered_string(ctx.strings, kStringMaxLines), ctx.max_lines,
+                       numbered_string(ctx.strings, insert ? kStringInsertMode : kStringOverwriteMode));
+}
 
 void set_status_message(PromptContext& ctx, const char* text) {
     copy_text(ctx.status_message, text_or_empty(text), sizeof ctx.status_message);

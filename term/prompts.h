@@ -62,6 +62,10 @@ int draw_editor_screen(PromptContext& ctx);
 int clock_text(const LocalTime& now, bool twelve_hour, char* out, int size);
 // The EditorView hook that draws those rows; context is the PromptContext.
 void draw_editor_row(EditorRow which, int row, void* context);
+// The DOS build's status line (view.dos_header), colour codes and all, as
+// the bottom row shows it when no message stands there: numbered string
+// 108, the line limit and the typing mode.  Returns its length.
+int dos_status_line(const PromptContext& ctx, char* out, int size);
 
 // Clears the row (-1: the bottom row) and draws the prompt (colour codes,
 // at most width-2 cells) and after it the input, scrolled left so that its

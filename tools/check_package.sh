@@ -2,8 +2,9 @@
 # Makes the Debian package in a Release build directory (default
 # build/release, shared with tools/run.sh) and checks it: control fields,
 # conffiles and contents with dpkg-deb; then, as root, installs it into a
-# scratch root with `dpkg --root`, runs the installed `scrivlet -f` there,
-# and installs it again over an edited setting, which must be kept.
+# scratch root with `dpkg --root`, runs the installed `scrivlet -f` and
+# `scrivlet-dos -F` there, and installs it again over an edited setting,
+# which must be kept.
 #
 #   tools/check_package.sh [BUILD-DIRECTORY]
 set -euo pipefail
@@ -13,7 +14,7 @@ build=${1:-$root/build/release}
 fail() { echo "package check: $*" >&2; exit 1; }
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSCRIVLET_TESTS=OFF >/dev/null
-ninja -C "$build" scrivlet scrivlet-testboard >/dev/null
+ninja -C "$build" scrivlet scrivlet-testboard scrivlet-dos scrivlet_dos_files scrivlet_dos_dictionary >/dev/null
 rm -f "$build"/scrivlet_*.deb
 (cd "$build" && cpack -G DEB >"$build/cpack.log" 2>&1) || { cat "$build/cpack.log"; fail "cpack failed"; }
 deb=$(ls "$build"/scrivlet_*.deb)
@@ -31,7 +32,10 @@ contents=$(dpkg-deb -c "$deb" | awk '{ if ($7 == "->") print $6, $7, $8; else pr
 for want in \
   "./usr/bin/scrivlet -> ../lib/scrivlet/scrivlet" \
   "./usr/bin/scrivlet-testboard -> ../lib/scrivlet/scrivlet-testboard" \
+  "./usr/bin/scrivlet-dos -> ../lib/scrivlet-dos/scrivlet-dos" \
   ./usr/lib/scrivlet/scrivlet ./usr/lib/scrivlet/DICT/SCRIVLET.DIC ./usr/lib/scrivlet/SCRIVLET.STR \
+  ./usr/lib/scrivlet-dos/scrivlet-dos ./usr/lib/scrivlet-dos/DICT/HASH ./usr/lib/scrivlet-dos/DICT/SCRIVLET.DIC \
+  ./usr/lib/scrivlet-dos/SCRIVLET.STR ./usr/lib/scrivlet-dos/SCRIVLET.HLP ./usr/lib/scrivlet-dos/CONFIG/SOCKET.DEF \
   ./usr/lib/scrivlet/CONFIG/DEFAULT.DEF ./usr/lib/scrivlet/CONFIG/SBBS.KEY ./usr/lib/scrivlet/SAMPLES/QUOTES.TXT \
   ./usr/share/man/man1/scrivlet.1 ./usr/share/man/man1/scrivlet-testboard.1 \
   ./usr/share/man/man1/scrivlet-dos.1 ./usr/share/man/man1/scrivlet-install.1; do
@@ -43,6 +47,9 @@ grep -v '^\./usr/' <<<"$contents" | grep -q . && fail "files outside /usr: $(gre
 conffiles=$(dpkg-deb -I "$deb" conffiles)
 for want in CONFIG/DEFAULT.DEF CONFIG/LOCAL.KEY SCRIVLET.STR SCRIVLET.KEY SCRIVLET.HLP MACROS.LCL; do
   grep -qxF "/usr/lib/scrivlet/$want" <<<"$conffiles" || fail "$want is not a conffile"
+done
+for want in CONFIG/SOCKET.DEF CONFIG/DEFAULT.KEY SCRIVLET.STR SCRIVLET.KEY MACROS.LCL NOTAG.BBS; do
+  grep -qxF "/usr/lib/scrivlet-dos/$want" <<<"$conffiles" || fail "the DOS program's $want is not a conffile"
 done
 echo "package: $(basename "$deb"), Depends: $depends"
 
@@ -66,8 +73,13 @@ install_deb
 dpkg --root="$scratch" -s scrivlet | grep -qx 'Status: install ok installed' || fail "not recorded as installed"
 report=$("$scratch/usr/bin/scrivlet" -f) || { echo "$report"; fail "the installed scrivlet -f failed"; }
 grep -q "$scratch/usr/lib/scrivlet/CONFIG/" <<<"$report" || { echo "$report"; fail "scrivlet -f did not read the installed CONFIG/"; }
+# The DOS program's check mode compiles its installed settings in place; in a
+# session of its own, it asks its question of standard input, not of the
+# terminal this script may run in.
+report=$(setsid -w "$scratch/usr/bin/scrivlet-dos" -F </dev/null) || { echo "$report"; fail "the installed scrivlet-dos -F failed"; }
+grep -q "$scratch/usr/lib/scrivlet-dos/CONFIG/" <<<"$report" || { echo "$report"; fail "scrivlet-dos -F did not read the installed CONFIG/"; }
 # An upgrade keeps a sysop's edited settings.
 echo 'TABSTOP: [8]' >>"$scratch/usr/lib/scrivlet/CONFIG/DEFAULT.DEF"
 install_deb
 tail -n 1 "$scratch/usr/lib/scrivlet/CONFIG/DEFAULT.DEF" | grep -qx 'TABSTOP: \[8\]' || fail "reinstalling lost an edited conffile"
-echo "package: installed into a scratch root; its scrivlet -f is clean and an edited conffile survives a reinstall"
+echo "package: installed into a scratch root; its scrivlet -f and scrivlet-dos -F are clean and an edited conffile survives a reinstall"

@@ -148,16 +148,22 @@ bool ReplacingFile::write(const char* data, size_t length) {
     return length == 0 || std::fwrite(data, 1, length, stream_.get()) == length;
 }
 
-bool ReplacingFile::commit() {
+bool ReplacingFile::commit() { return finish(true); }
+
+bool ReplacingFile::commit_new() { return finish(false); }
+
+bool ReplacingFile::finish(bool replace) {
     if (!stream_) return false;
     bool ok = !std::ferror(stream_.get()) && sync_file(stream_.get());
     ok = stream_.close() && ok;
-    if (ok) {
+    if (ok && replace) {
         // A new file keeps the temporary file's permissions; an old one's
         // are carried over so that the board can still read it (a private
         // file stays private).
         if (!owner_only_) copy_permissions(target_.c_str(), temp_.c_str());
         ok = replace_file(temp_.c_str(), target_.c_str());
+    } else if (ok) {
+        ok = place_new_file(temp_.c_str(), target_.c_str());
     }
     if (!ok) {
         abandon();

@@ -78,10 +78,15 @@ public:
     // permission bits and moves it over the target.  False on any failure,
     // with the temporary file removed.
     bool commit();
+    // The same for a target that must be new: false, leaving a file that
+    // has the name as it is, when the name is taken.
+    bool commit_new();
     // Removes the temporary file without touching the target.
     void abandon();
 
 private:
+    bool finish(bool replace);
+
     File stream_;
     std::string target_;
     std::string temp_;

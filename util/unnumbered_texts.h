@@ -195,6 +195,10 @@ inline constexpr const char kTextLoading[] = CC "5Loading message " CC "2";
 inline constexpr const char kTextFossilFailed[] = "Fossil Driver failed initialization.";
 // The port's number.
 inline constexpr const char kFormatComPortFailed[] = "Could not open COM%d.";
+// A COM port that can't be a caller's at all: the port's number, what names
+// it (the variable's value or the system's device) and the variable.
+inline constexpr const char kFormatComPortNoPort[] =
+    "COM%d (%s) is no serial port, pseudo-terminal or connected socket; set %s to one.";
 inline constexpr const char kTextNoTerminalNoPort[] =
     "Scrivlet: no terminal and no caller port (see COMPORT and SCRIVLET_COM<n>).";
 // The DOS build's setup menu: its last item, and its question with the

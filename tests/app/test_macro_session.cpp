@@ -29,3 +29,21 @@ TEST(MacroSession, CallerKeysRunTextMacrosButNeverABatch) {
     EXPECT_FALSE(std::filesystem::exists(marker));
     EXPECT_FALSE(std::filesystem::exists(s.install().file("SVMACRO.BAT")));
 }
+
+// A keystroke macro whose keys hold its own key (Ctrl-A, VANTOR MACRO 3,
+// runs the macro "^A") runs once for the key that started it, and the
+// editor goes on taking keys.
+TEST(MacroSession, MacroThatNamesItsOwnKeyRunsOnce) {
+    CallerSession s;
+    s.settings("RESULT: [1]\r\nSCRIVLETMACROS: [Yes]\r\n");
+    s.install_file("CONFIG/DEFAULT.KEY", std::string(CallerSession::kTestKeys) + "\n:Vantor Macro 3:\n^A\n\n");
+    s.install_file("MACROS.LCL", "^A:\r\nab\x01~\r\n:^A\r\n");
+    s.start("");
+    s.type("\x01" "c");
+    ASSERT_TRUE(s.wait_for("abc"));
+    EXPECT_FALSE(s.screen_shows("That macro is not defined."));
+    ASSERT_TRUE(s.escape());
+    s.type("S");
+    EXPECT_EQ(s.finish(), 0);
+    EXPECT_EQ(s.node().read("MSGTMP"), "abc\r\n");
+}

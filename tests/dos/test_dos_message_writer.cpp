@@ -62,6 +62,16 @@ TEST(DosBoardScreen, ReadsTheScreenFile) {
     EXPECT_EQ(rows[2], "Post to Sysop?");
     EXPECT_TRUE(read_board_screen(dir.file("MISSING").c_str()).empty());
     EXPECT_TRUE(read_board_screen(nullptr).empty());
+    EXPECT_TRUE(read_board_screen(dir.path().c_str()).empty());
+
+    // More lines than fit above the cursor: the last ones, nearest it.
+    std::string tall;
+    for (int i = 1; i <= 100; ++i) tall += "row " + std::to_string(i) + "\r\n";
+    dir.write("TALL", tall);
+    const std::vector<std::string> kept = read_board_screen(dir.file("TALL").c_str());
+    ASSERT_EQ(kept.size(), 59u);
+    EXPECT_EQ(kept.front(), "row 42");
+    EXPECT_EQ(kept.back(), "row 100");
 }
 
 Document paragraph_document() {
@@ -100,7 +110,7 @@ TEST(DosMessageWriter, ControlLinesAndTheLastLineDecide) {
     EXPECT_EQ(ending.left_out, 5);
     // "\S" and "\xS note" are control lines; a ten-character one and a
     // lower-case s are text.
-    EXPECT_EQ(dos_message_bytes(doc, 0, ending.left_out, ""), "text\r\n\\SIGNATURE\r\n\\s\r\n\r\n");
+    EXPECT_EQ(dos_message_bytes(doc, 0, ending.left_out, ""), "text\r\n\\SIGNATURE\r\n\\s\r\n");
 
     struct Case {
         std::string last;
@@ -117,6 +127,31 @@ TEST(DosMessageWriter, ControlLinesAndTheLastLineDecide) {
         const DosMessageEnding e = dos_message_ending(d);
         EXPECT_EQ(e.anonymous, c.anonymous) << c.last;
         EXPECT_EQ(e.left_out, c.left_out ? 1 : -1) << c.last;
+    }
+}
+
+TEST(DosMessageWriter, EmptyLinesBehindTheTextAreNotWritten) {
+    struct Case {
+        std::vector<std::string> lines;
+        int left_out;
+        std::string bytes;
+    };
+    const std::vector<Case> cases = {
+        // The board's text as it was given, and the caller's empty line
+        // below it.
+        {{"the board's text", ""}, -1, "the board's text\r\n"},
+        {{"one", "", "two", "", ""}, -1, "one\r\n\r\ntwo\r\n"},
+        {{"", ""}, -1, ""},
+        // Lines not written don't hold the empty ones before them in.
+        {{"body", "", "/S", ""}, 2, "body\r\n"},
+        {{"body", "", "\\S", ""}, -1, "body\r\n"},
+    };
+    for (const Case& c : cases) {
+        Document doc;
+        std::vector<Line> lines;
+        for (const std::string& text : c.lines) lines.push_back(make_line(text));
+        fill(doc, lines);
+        EXPECT_EQ(dos_message_bytes(doc, 0, c.left_out, "-- tag\r\n"), c.bytes + "-- tag\r\n") << c.bytes;
     }
 }
 

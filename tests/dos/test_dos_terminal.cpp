@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <stdlib.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -26,6 +27,7 @@
 #include "term/prompts.h"
 #include "term/screen.h"
 #include "support/doc_lines.h"
+#include "support/temp_dir.h"
 #include "support/vterm_terminal.h"
 
 namespace {
@@ -713,6 +715,7 @@ TEST(DosComPort, PlacesFromTheEnvironment) {
     ASSERT_TRUE(com_port_place(2, nullptr, place));
     EXPECT_EQ(place.kind, ComPortPlace::Kind::serial_port);
     EXPECT_EQ(place.port, 2);
+    EXPECT_EQ(place.path, "/dev/ttyS1");
     ASSERT_TRUE(com_port_place(1, "fd:7", place));
     EXPECT_EQ(place.kind, ComPortPlace::Kind::socket);
     EXPECT_EQ(place.handle, 7);
@@ -726,6 +729,48 @@ TEST(DosComPort, PlacesFromTheEnvironment) {
     for (const char* bad : {"", "fd:", "fd:x", "fd:-1", "telnet:3x", "fd:99999999999"})
         EXPECT_FALSE(com_port_place(1, bad, place)) << bad;
     EXPECT_EQ(com_port_variable(3), "SCRIVLET_COM3");
+}
+
+// What the board names as a port must be able to be one: a file there
+// would be written over with the caller's screen, and a handle that is no
+// socket would end the run without a word.
+TEST(DosComPort, OnlySocketsAndDevicesCanBePorts) {
+    TempDir dir;
+    const std::string file = dir.write("MSGTMP", "the board's text\r\n");
+    int sockets[2];
+    int pipe_ends[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sockets), 0);
+    ASSERT_EQ(pipe(pipe_ends), 0);
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    struct Case {
+        std::string value;
+        bool usable;
+    };
+    const std::vector<Case> cases = {
+        {"fd:" + std::to_string(sockets[1]), true},
+        {"telnet:" + std::to_string(sockets[1]), true},
+        {ptsname(master), true},
+        {"fd:" + std::to_string(pipe_ends[0]), false},
+        {"fd:999", false},
+        {file, false},
+        {dir.path(), false},
+        {dir.file("NO-SUCH-PORT"), false},
+    };
+    for (const Case& c : cases) {
+        ComPortPlace place;
+        ASSERT_TRUE(com_port_place(1, c.value.c_str(), place)) << c.value;
+        EXPECT_EQ(com_port_usable(place), c.usable) << c.value;
+    }
+    // Nor does a device that is no terminal open as a port.
+    ComPortPlace null_device;
+    ASSERT_TRUE(com_port_place(1, "/dev/null", null_device));
+    Link link;
+    EXPECT_EQ(com_port_open(link, null_device), 0);
+    EXPECT_EQ(dir.read("MSGTMP"), "the board's text\r\n");
+    for (int fd : {sockets[0], sockets[1], pipe_ends[0], pipe_ends[1], master}) close(fd);
 }
 
 TEST(DosComPort, SocketPlaceCarriesTelnet) {

@@ -12,15 +12,18 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <stdlib.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <chrono>
 #include <string>
 #include <vector>
 
+#include "support/pty_program.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 #include "support/vterm_terminal.h"
@@ -56,11 +59,12 @@ struct DosBoard {
         // The caller: title, destination, user number, alias, real name, level.
         node.write("EDITOR.INF", "First words\r\nAll\r\n7\r\nRobin\r\nRobin Hood\r\n50\r\n1\r\n");
     }
-    std::vector<std::string> arguments() const { return {"MSGTMP", "79", "25", "0", "-SET:NODE"}; }
+    std::vector<std::string> arguments() const { return {message_file, "79", "25", "0", "-SET:NODE"}; }
     std::string message() const { return node.read("MSGTMP"); }
 
     TempDir program;
     TempDir node;
+    std::string message_file = "MSGTMP"; // as the board names it
 };
 
 inline std::string without_codes(const std::string& bytes) {
@@ -144,19 +148,35 @@ public:
                       << terminal_.row_text(0) << "\nbottom row: " << terminal_.row_text(24);
         return false;
     }
-    // Everything that arrives until nothing more comes for a while.
+    // Everything that arrives until nothing more comes for a while, or for
+    // ten seconds of a stream that never stops.
     std::string settle() {
         const size_t from = received_.size();
-        for (int quiet = 0; quiet < 4;) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        for (int quiet = 0; quiet < 4 && std::chrono::steady_clock::now() < end;) {
             const size_t before = received_.size();
             if (!pump(60)) break;
             quiet = received_.size() == before ? quiet + 1 : 0;
         }
         return received_.substr(from);
     }
+    // Keys to an editor that is gone fail the test, not the test program.
     std::string type(const std::string& keys) {
-        EXPECT_EQ(write(socket_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+        ssize_t sent = send(socket_, keys.data(), keys.size(), MSG_NOSIGNAL);
+        if (sent < 0 && errno == ENOTSOCK) sent = write(socket_, keys.data(), keys.size()); // a serial line
+        EXPECT_EQ(sent, static_cast<ssize_t>(keys.size()));
         return settle();
+    }
+    // Esc, and the exit menu is there.
+    bool exit_menu() {
+        type("\x1b");
+        return wait_for("[ASRDCT] >");
+    }
+    // The exit menu's S, and the exit code.
+    int save() {
+        if (!exit_menu()) return -2;
+        type("S");
+        return finish();
     }
     void hang_up() {
         close(socket_);
@@ -171,6 +191,7 @@ public:
     const VTermTerminal& terminal() const { return terminal_; }
     // Everything received, the board's colour codes taken out.
     std::string received_text() const { return without_codes(received_); }
+    const std::string& received() const { return received_; }
     pid_t pid() const { return running_.pid; }
 
 private:
@@ -180,6 +201,74 @@ private:
     VTermTerminal terminal_;
     int exit_code_ = -2;
     std::string output_;
+};
+
+// The sysop at a terminal (the program's own) and a caller on COM1, a
+// socket the board hands over, at once; both screens are read on terminal
+// emulators.
+class SysopAndCaller {
+public:
+    explicit SysopAndCaller(const DosBoard& board) : caller_(80, 25) {
+        int pair[2];
+        EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+        fcntl(pair[0], F_SETFD, FD_CLOEXEC);
+        setenv("SCRIVLET_COM1", ("fd:" + std::to_string(pair[1])).c_str(), 1);
+        sysop_ = std::make_unique<InstallRun>(board.node.path(), true, board.program.file("scrivlet-dos"),
+                                              board.arguments());
+        unsetenv("SCRIVLET_COM1");
+        close(pair[1]);
+        socket_ = pair[0];
+    }
+    ~SysopAndCaller() { close(socket_); }
+    SysopAndCaller(const SysopAndCaller&) = delete;
+    SysopAndCaller& operator=(const SysopAndCaller&) = delete;
+
+    InstallRun& sysop() { return *sysop_; }
+    const VTermTerminal& caller() const { return caller_; }
+    void caller_sends(const std::string& bytes) {
+        EXPECT_EQ(write(socket_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    }
+    // Until both screens show the text (10 s at most).
+    bool both_show(const std::string& text) {
+        for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+             std::chrono::steady_clock::now() < end;) {
+            if (caller_.shows(text) && sysop_->screen().find(text) != std::string::npos) return true;
+            sysop_->pump(25);
+            take(25);
+        }
+        ADD_FAILURE() << "not on both screens: " << text;
+        return false;
+    }
+    // Everything the caller has received, with what is waiting now.
+    const std::string& received() {
+        while (take(0)) {
+        }
+        return received_;
+    }
+    // The program has closed the caller's side.
+    bool caller_closed() const { return closed_; }
+
+private:
+    // Reads what arrives within ms; false when nothing did.
+    bool take(int ms) {
+        pollfd p{socket_, POLLIN, 0};
+        if (closed_ || poll(&p, 1, ms) <= 0) return false;
+        char buffer[8192];
+        const ssize_t n = read(socket_, buffer, sizeof buffer);
+        if (n <= 0) {
+            closed_ = true;
+            return false;
+        }
+        received_.append(buffer, static_cast<size_t>(n));
+        caller_.feed(std::string(buffer, static_cast<size_t>(n)));
+        return true;
+    }
+
+    int socket_ = -1;
+    VTermTerminal caller_;
+    std::unique_ptr<InstallRun> sysop_;
+    std::string received_;
+    bool closed_ = false;
 };
 
 } // namespace dos_test

@@ -44,7 +44,7 @@ TEST(DosCommands, LinesTypedAsCommands) {
         // Typed between two lines, the command is left out all the same.
         {"between lines", "first\rlast\x15\x1b[K\r/s\r", false, 0, "the board's text\r\nfirst\r\nlast\r\n", ""},
         {"abandon", "Hello\r/abt\r", false, 1, untouched, ""},
-        {"clear without asking", "Hello\r/clr\rBye\r", true, 0, "Bye\r\n\r\n", ""},
+        {"clear without asking", "Hello\r/clr\rBye\r", true, 0, "Bye\r\n", ""},
         // Too long for a save, and no command of its own: text.
         {"five characters", "/SAVE\rx", true, 0, "the board's text\r\n/SAVE\r\nx\r\n", ""},
         {"retype the line above", "Hello\r/rl\rAgain", true, 0, "the board's text\r\nAgain\r\n", ""},
@@ -71,8 +71,8 @@ TEST(DosCommands, TitleCommandOnlyWhereTheTitleMayChange) {
     };
     const std::vector<Case> cases = {
         // No result file, so no title to change: the line is text.
-        {"0", false, "/ti\r\n\r\n"},
-        {"1", true, "\r\n"},
+        {"0", false, "/ti\r\n"},
+        {"1", true, ""},
     };
     for (const Case& c : cases) {
         std::map<std::string, std::string> settings = kBoard;
@@ -151,12 +151,12 @@ TEST(DosCommands, InsertFileOffersTheMatchingNames) {
         std::string message;
     };
     const std::vector<Case> cases = {
-        {"below the level", "50", "", "Not available.", "Hello\r\n\r\n"},
+        {"below the level", "50", "", "Not available.", "Hello\r\n"},
         // The second name, to the right of the first.
-        {"second name", "100", "\x1b[C\r", "", "Hello\r\nbee\r\n\r\n"},
+        {"second name", "100", "\x1b[C\r", "", "Hello\r\nbee\r\n"},
         // Up from the first wraps round to the last.
-        {"wrapping", "100", "\x15\r", "", "Hello\r\nsea\r\n\r\n"},
-        {"left with a key", "100", "q", "", "Hello\r\n\r\n"},
+        {"wrapping", "100", "\x15\r", "", "Hello\r\nsea\r\n"},
+        {"left with a key", "100", "q", "", "Hello\r\n"},
     };
     for (const Case& c : cases) {
         std::map<std::string, std::string> settings = kBoard;
@@ -239,7 +239,7 @@ TEST(DosCommands, SerialLineHangUpIsALostCarrier) {
 
 // The dictionary the build packed from the word list, as installed.
 void install_dictionary(DosBoard& board) {
-    const std::string built = std::string(std::getenv("SCRIVLET_BUILD_DIR")) + "/dos/";
+    const std::string built = std::string(std::getenv("SCRIVLET_BUILD_DIR")) + "/dos/DICT/";
     fs::create_directory(board.program.file("DICT"));
     fs::copy_file(built + "HASH", board.program.file("DICT/HASH"));
     fs::copy_file(built + "SCRIVLET.DIC", board.program.file("DICT/SCRIVLET.DIC"));
@@ -312,7 +312,7 @@ TEST(DosCommands, SpellCheckDialogue) {
     caller.type("ord\r");
     exit_and_save(caller);
     EXPECT_EQ(caller.finish(), 0);
-    EXPECT_EQ(board.message(), "Xyzzy walks quickly to the test zqxj and the word\r\n\r\n");
+    EXPECT_EQ(board.message(), "Xyzzy walks quickly to the test zqxj and the word\r\n");
     EXPECT_EQ(board.program.read("DICT/TEMP.DIC"), "Xyzzy\r\n");
     // The words ignored in a run go with it.
     EXPECT_FALSE(fs::exists(board.program.file("DICT/IGNORE.DIC")));
@@ -333,7 +333,7 @@ TEST(DosCommands, SpellCheckWithoutADictionaryGoesBackToEditing) {
     caller.type("more\r");
     exit_and_save(caller);
     EXPECT_EQ(caller.finish(), 0);
-    EXPECT_EQ(board.message(), "Some wrods\r\nmore\r\n\r\n");
+    EXPECT_EQ(board.message(), "Some wrods\r\nmore\r\n");
 }
 
 // E and Enter on a long unknown word keeps it whole, and a word that can't
@@ -364,7 +364,7 @@ TEST(DosCommands, SpellCheckKeepsLongWordsAndSaysWhatWasNotAdded) {
     caller.type("Q");
     exit_and_save(caller);
     EXPECT_EQ(caller.finish(), 0);
-    EXPECT_EQ(board.message(), long_word + " zqxj\r\n\r\n");
+    EXPECT_EQ(board.message(), long_word + " zqxj\r\n");
 }
 
 TEST(DosCommands, QuoterDialogue) {
@@ -417,7 +417,7 @@ TEST(DosCommands, QuoterDialogue) {
         caller.type("Y");
         exit_and_save(caller);
         EXPECT_EQ(caller.finish(), 0) << c.name;
-        EXPECT_EQ(board.message(), "Reply\r\n" + c.inserted + "\r\n") << c.name;
+        EXPECT_EQ(board.message(), "Reply\r\n" + c.inserted) << c.name;
         EXPECT_FALSE(fs::exists(board.node.file("QUOTES.OUT"))) << c.name;
     }
 }
@@ -460,7 +460,7 @@ TEST(DosCommands, HelpViewer) {
         caller.type("q");
         exit_and_save(caller);
         EXPECT_EQ(caller.finish(), 0) << c.topic;
-        EXPECT_EQ(board.message(), "Text\r\n\r\n") << c.topic;
+        EXPECT_EQ(board.message(), "Text\r\n") << c.topic;
     }
 }
 

@@ -44,9 +44,9 @@ TEST(DosEditor, RoadOfOneMessageForEachBoardType) {
     const std::string first = "Scrivlet takes a whole paragraph of text from the caller and wraps it at the";
     const std::string second = "line width as it goes.";
     const std::vector<Case> cases = {
-        {"0", false, "Hello\r\n" + first + "\r\n" + second + "\r\n\r\n"},
-        {"1", true, "Hello\r\n" + first + "\x01\r\n" + second + "\r\n\r\n"},
-        {"2", false, "Hello\r\n" + first + "\x8d" + second + "\r\n\r\n"},
+        {"0", false, "Hello\r\n" + first + "\r\n" + second + "\r\n"},
+        {"1", true, "Hello\r\n" + first + "\x01\r\n" + second + "\r\n"},
+        {"2", false, "Hello\r\n" + first + "\x8d" + second + "\r\n"},
     };
     for (const Case& c : cases) {
         DosBoard board({{"BBS", c.bbs}, {"COMPORT", "1"}, {"DIRECTVIDEO", "N"}, {"REPLY", "0"}});
@@ -136,7 +136,7 @@ TEST(DosEditor, CallersTerminalTakesUtf8AsTheSettingSays) {
         ASSERT_TRUE(caller.wait_for("[ASRDCT] >"));
         caller.type("S");
         EXPECT_EQ(caller.finish(), 0);
-        EXPECT_EQ(board.message(), c.stored + "\r\n\r\n") << c.utf8 << " " << c.answer;
+        EXPECT_EQ(board.message(), c.stored + "\r\n") << c.utf8 << " " << c.answer;
     }
 }
 
@@ -238,7 +238,7 @@ TEST(DosEditor, ExitMenuAndTheReplyLineAtTheTop) {
     ASSERT_TRUE(caller.wait_for("reply")) << after;
     caller.type("Y");
     EXPECT_EQ(caller.finish(), 0);
-    EXPECT_EQ(board.message(), "\x03" "2Reply \x03" "3: \x03" "1Requested\x03" "0\r\n\r\nBody text\r\n\r\n");
+    EXPECT_EQ(board.message(), "\x03" "2Reply \x03" "3: \x03" "1Requested\x03" "0\r\n\r\nBody text\r\n");
 }
 
 TEST(DosEditor, LostCallerEndsTheRunWithoutSaving) {
@@ -280,13 +280,8 @@ TEST(DosEditor, TerminationSignalMidEditRestoresTheTerminal) {
 
 TEST(DosEditor, DirectVideoWithAPortSendsTheCallerNothing) {
     DosBoard board({{"BBS", "0"}, {"COMPORT", "1"}, {"DIRECTVIDEO", "Y"}});
-    int pair[2];
-    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
-    fcntl(pair[0], F_SETFD, FD_CLOEXEC);
-    setenv("SCRIVLET_COM1", ("fd:" + std::to_string(pair[1])).c_str(), 1);
-    InstallRun sysop(board.node.path(), true, board.program.file("scrivlet-dos"), board.arguments());
-    unsetenv("SCRIVLET_COM1");
-    close(pair[1]);
+    SysopAndCaller run(board);
+    InstallRun& sysop = run.sysop();
     ASSERT_TRUE(sysop.wait_for("First words"));
     sysop.send("local words\r");
     ASSERT_TRUE(sysop.wait_for("local words"));
@@ -294,11 +289,9 @@ TEST(DosEditor, DirectVideoWithAPortSendsTheCallerNothing) {
     ASSERT_TRUE(sysop.wait_for("[ASRDCT] >"));
     sysop.send("S");
     EXPECT_EQ(sysop.finish(), 0);
-    EXPECT_EQ(board.message(), "local words\r\n\r\n");
-    fcntl(pair[0], F_SETFL, O_NONBLOCK);
-    char byte;
-    EXPECT_EQ(read(pair[0], &byte, 1), 0); // closed with nothing sent
-    close(pair[0]);
+    EXPECT_EQ(board.message(), "local words\r\n");
+    EXPECT_EQ(run.received(), ""); // closed with nothing sent
+    EXPECT_TRUE(run.caller_closed());
 }
 
 } // namespace

@@ -55,9 +55,9 @@ TEST(DosFinishing, TaglineQuestionAndTheRotationKept) {
     };
     const std::vector<Case> cases = {
         // Enter takes the tagline: rotation goes on to tagline 3.
-        {"\r", "Body\r\n\r\n-----\r\nMerry men\r\nof Sherwood\r\n", 3},
+        {"\r", "Body\r\n-----\r\nMerry men\r\nof Sherwood\r\n", 3},
         // N leaves it off this once; the rotation stays.
-        {"N", "Body\r\n\r\n", 1},
+        {"N", "Body\r\n", 1},
     };
     for (const Case& c : cases) {
         DosBoard board({{"BBS", "0"}, {"COMPORT", "1"}, {"DIRECTVIDEO", "N"}, {"REPLY", "0"}, {"RESULT", "1"}});
@@ -124,7 +124,7 @@ TEST(DosFinishing, TaglineNoticesShowOnTheLocalScreenAlone) {
     ASSERT_TRUE(sysop.wait_for("[ASRDCT] >"));
     sysop.send("S");
     EXPECT_EQ(sysop.finish(), 0);
-    EXPECT_EQ(board.message(), "Body\r\n\r\n-----\r\nMerry men\r\n\r\nSherwood BBS\r\n");
+    EXPECT_EQ(board.message(), "Body\r\n-----\r\nMerry men\r\n\r\nSherwood BBS\r\n");
     // Each picture of the local screen ends by showing the cursor: the
     // terminal's bytes replayed picture by picture show every notice.
     for (const char* notice : {"Writing Personal Tag Line...", "Writing BBS tagline..."}) {
@@ -151,7 +151,7 @@ TEST(DosFinishing, LastLineSlashSNSaysMinusOne) {
     ASSERT_TRUE(exit_menu(caller));
     caller.type("S");
     EXPECT_EQ(caller.finish(), 0);
-    EXPECT_EQ(board.message(), "Quoted text here\r\n\r\n");
+    EXPECT_EQ(board.message(), "Quoted text here\r\n");
     EXPECT_EQ(board.node.read("RESULT.ED"), "-1\r\nFirst words\r\n");
 }
 
@@ -200,7 +200,7 @@ TEST(DosFinishing, TaglineMenuMakesChoosesAndStores) {
     ASSERT_TRUE(exit_menu(caller));
     caller.type("S");
     EXPECT_EQ(caller.finish(), 0);
-    EXPECT_EQ(board.message(), "Body\r\n\r\n-----\r\nLittle\r\nJohn\r\n");
+    EXPECT_EQ(board.message(), "Body\r\n-----\r\nLittle\r\nJohn\r\n");
 }
 
 TEST(DosFinishing, LetteredSetupMenuKeepsTheChoicesInTheStore) {
@@ -264,7 +264,7 @@ TEST(DosFinishing, FailedSaveKeepsTheReplyLineOutOfTheText) {
     ASSERT_TRUE(caller.wait_for("reply"));
     caller.type("Y");
     EXPECT_EQ(caller.finish(), 0);
-    EXPECT_EQ(board.message(), "\x03" "2Reply \x03" "3: \x03" "1Requested\x03" "0\r\n\r\nBody text\r\n\r\n");
+    EXPECT_EQ(board.message(), "\x03" "2Reply \x03" "3: \x03" "1Requested\x03" "0\r\n\r\nBody text\r\n");
 }
 
 // A result file that can't be written, or an older one that can't be

@@ -134,7 +134,7 @@ TEST(DosPolling, MouseClickPlacesTheCursorOnlyWithMouseOn) {
         std::string message;
     };
     const std::vector<Case> cases = {
-        {"Y", "liXne one\r\nline two\r\n\r\n"},
+        {"Y", "liXne one\r\nline two\r\n"},
         // Without it the terminal reports no clicks: the key goes where the
         // cursor was.
         {"N", "line one\r\nline two\r\nX\r\n"},
@@ -198,49 +198,6 @@ TEST(DosPolling, MacroKeyReadsMacrosLclAfreshAtEachPress) {
     EXPECT_EQ(run.finish(), 0);
     EXPECT_EQ(board.message(), "/C:a;!F2\r\nnew\r\n");
 }
-
-// The sysop at a terminal and a caller on COM1 at once.
-class SysopAndCaller {
-public:
-    explicit SysopAndCaller(DosBoard& board) : caller_(80, 25) {
-        int pair[2];
-        EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
-        fcntl(pair[0], F_SETFD, FD_CLOEXEC);
-        setenv("SCRIVLET_COM1", ("fd:" + std::to_string(pair[1])).c_str(), 1);
-        sysop_ = std::make_unique<InstallRun>(board.node.path(), true, board.program.file("scrivlet-dos"),
-                                              board.arguments());
-        unsetenv("SCRIVLET_COM1");
-        close(pair[1]);
-        socket_ = pair[0];
-    }
-    ~SysopAndCaller() { close(socket_); }
-
-    InstallRun& sysop() { return *sysop_; }
-    const VTermTerminal& caller() const { return caller_; }
-    void caller_sends(const std::string& bytes) {
-        EXPECT_EQ(write(socket_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-    }
-    // Until both screens show the text (10 s at most).
-    bool both_show(const std::string& text) {
-        for (int i = 0; i < 200; ++i) {
-            if (caller_.shows(text) && sysop_->screen().find(text) != std::string::npos) return true;
-            sysop_->pump(25);
-            pollfd p{socket_, POLLIN, 0};
-            if (poll(&p, 1, 25) > 0) {
-                char buffer[8192];
-                const ssize_t n = read(socket_, buffer, sizeof buffer);
-                if (n > 0) caller_.feed(std::string(buffer, static_cast<size_t>(n)));
-            }
-        }
-        ADD_FAILURE() << "not on both screens: " << text;
-        return false;
-    }
-
-private:
-    int socket_ = -1;
-    VTermTerminal caller_;
-    std::unique_ptr<InstallRun> sysop_;
-};
 
 TEST(DosPolling, ChatSplitsTheScreenBetweenSysopAndCaller) {
     DosBoard board({{"BBS", "0"}, {"COMPORT", "1"}, {"DIRECTVIDEO", "N"}, {"REPLY", "0"}, {"CHATMODE", "0"}});

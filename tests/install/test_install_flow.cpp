@@ -37,8 +37,8 @@ const std::vector<std::pair<std::string, std::string>> kCopyList = {
     {"DOS.DEF", "CONFIG/DOS.DEF"},          {"FOSSIL.DEF", "CONFIG/FOSSIL.DEF"},  {"COM.DEF", "CONFIG/COM.DEF"},
     {"LICENSE.DOC", "DOC/LICENSE.DOC"},     {"KEY.DOC", "DOC/KEY.DOC"},           {"SCRIVLET.DOC", "DOC/SCRIVLET.DOC"},
     {"SCRIVLET.STR", "SCRIVLET.STR"},       {"DUZ-HANG.MOD", "DOC/DUZ-HANG.MOD"}, {"SCRIVLET.DIC", "DICT/SCRIVLET.DIC"},
-    {"HASH", "DICT/HASH"},                  {"CONFIG.DOC", "DOC/CONFIG.DOC"},     {"MODERN.KEY", "CONFIG/MODERN.KEY"},
-    {"SOCKET.DEF", "CONFIG/SOCKET.DEF"}};
+    {"HASH", "DICT/HASH"},                  {"CONFIG.DOC", "DOC/CONFIG.DOC"},     {"SOCKET.DEF", "CONFIG/SOCKET.DEF"},
+    {"MODERN.KEY", "CONFIG/MODERN.KEY"}};
 
 // Stand-in contents: each file's own text; the program spans several
 // blocks and MACROS.LCL is exactly one block.
@@ -238,6 +238,7 @@ TEST(InstallFlow, KeepIfPresentBothWaysConversionAndAnUnsavedEntry) {
     std::ofstream(install + "/MACROS.LCL") << "mine";
     std::ofstream(install + "/NOTAG.BBS") << "mine too";
     std::ofstream(install + "/CONFIG/DEFAULT.SET") << "stale";
+    std::ofstream(install + "/CONFIG/SOCKET.SET") << "stale";
     std::ofstream(install + "/CONFIG/local.kbd") << "stale";
     // An old tagline file with user 1 named.
     std::string old(800, '\0');
@@ -285,6 +286,7 @@ TEST(InstallFlow, KeepIfPresentBothWaysConversionAndAnUnsavedEntry) {
     EXPECT_EQ(TempDir::read_file(install + "/MACROS.LCL"), "mine");
     EXPECT_EQ(TempDir::read_file(install + "/NOTAG.BBS"), files["NOTAG.BBS"]);
     EXPECT_FALSE(fs::exists(install + "/CONFIG/DEFAULT.SET"));
+    EXPECT_FALSE(fs::exists(install + "/CONFIG/SOCKET.SET"));
     EXPECT_FALSE(fs::exists(install + "/CONFIG/local.kbd"));
     EXPECT_EQ(TempDir::read_file(board + "/DATA/EDITORS.DAT"), entry);
     EXPECT_EQ(fs::file_size(install + "/USER.TAG"), 800u);

@@ -42,8 +42,8 @@ TEST(RealDistribution, InstallsATreeThatTheDosProgramCompilesWithoutFault) {
         EXPECT_EQ(run.finish(), 0);
     }
     for (const char* file : {"SCRIVLET.EXE", "SCRIVLET.KEY", "SCRIVLET.HLP", "SCRIVLET.STR", "MACROS.LCL", "NOTAG.BBS",
-                             "CONFIG/DEFAULT.DEF", "CONFIG/DEFAULT.KEY", "CONFIG/LOCAL.DEF", "CONFIG/MODERN.KEY",
-                             "DICT/HASH", "DICT/SCRIVLET.DIC"}) {
+                             "CONFIG/DEFAULT.DEF", "CONFIG/DEFAULT.KEY", "CONFIG/LOCAL.DEF", "CONFIG/SOCKET.DEF",
+                             "CONFIG/MODERN.KEY", "DICT/HASH", "DICT/SCRIVLET.DIC"}) {
         EXPECT_TRUE(fs::exists(install + "/" + file)) << file;
     }
 
@@ -76,7 +76,7 @@ TEST(RealDistribution, InstallsATreeThatTheDosProgramCompilesWithoutFault) {
     ASSERT_TRUE(edit.wait_for("[ASRDCT] >")) << edit.screen();
     edit.send("S");
     EXPECT_EQ(edit.finish(), 0) << edit.screen();
-    EXPECT_EQ(TempDir::read_file(node + "/MSGTMP"), "It works.\r\n\r\n");
+    EXPECT_EQ(TempDir::read_file(node + "/MSGTMP"), "It works.\r\n");
     EXPECT_FALSE(fs::exists(node + "/EDITOR.INF"));
 }
 

@@ -42,6 +42,29 @@ TEST(PlatformFiles, ReplaceMovesTheNewFileOverTheOldInOneStep) {
     EXPECT_EQ(dir.read("MSGTMP"), "new\r\nbytes\r\n");
 }
 
+TEST(PlatformFiles, PlacingANewFileNeverReplacesOne) {
+    TempDir dir;
+    dir.write("SCREEN.000", "another node's");
+    for (const char* name : {"SCREEN.000", "SCREEN.001"}) {
+        SCOPED_TRACE(name);
+        std::string temp;
+        std::FILE* file = create_temp_file(dir.path(), temp);
+        ASSERT_NE(file, nullptr);
+        ASSERT_GE(std::fputs("mine", file), 0);
+        std::fclose(file);
+        const bool free = std::string(name) == "SCREEN.001";
+        EXPECT_EQ(place_new_file(temp.c_str(), dir.file(name).c_str()), free);
+        EXPECT_EQ(dir.read(name), free ? "mine" : "another node's");
+        EXPECT_EQ(path_exists(temp.c_str()), !free);
+        remove_file(temp.c_str());
+    }
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"SCREEN.000", "SCREEN.001"}));
+    // Only a plain file may be read to its end without waiting.
+    EXPECT_TRUE(path_is_regular_file(dir.file("SCREEN.000").c_str()));
+    EXPECT_FALSE(path_is_regular_file(dir.path().c_str()));
+    EXPECT_FALSE(path_is_regular_file(dir.file("missing").c_str()));
+}
+
 TEST(PlatformFiles, TemporaryFilesAreNewEachTime) {
     TempDir dir;
     std::string first;

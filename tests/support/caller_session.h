@@ -136,14 +136,19 @@ public:
     // Reads until the caller's screen shows the text (at most ten seconds),
     // so that the next key is not typed before the editor is ready for it.
     bool wait_for(const std::string& text) {
-        for (int i = 0; i < 100 && !screen_shows(text); ++i) settle(100);
+        for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+             !screen_shows(text) && std::chrono::steady_clock::now() < end;) {
+            settle(100);
+        }
         return screen_shows(text);
     }
 
-    // Reads what the editor sends until it has been quiet for a while.
+    // Reads what the editor sends until it has been quiet for a while, or
+    // for ten seconds of a stream that never stops.
     void settle(int quiet_ms = 150) {
         char buffer[8192];
-        for (;;) {
+        for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+             std::chrono::steady_clock::now() < end;) {
             pollfd p{caller_, POLLIN, 0};
             if (poll(&p, 1, quiet_ms) <= 0) return;
             ssize_t n = read(caller_, buffer, sizeof buffer);

@@ -452,6 +452,29 @@ TEST(DecodeConsole, UnboundF10StartsTheChatOnlyWithACaller) {
     }
 }
 
+// A macro whose keys name its own key runs once for each real key: the
+// keys a macro fed never start a macro again.
+TEST(DecodeConsole, AMacroNamingItsOwnKeyRunsOncePerRealKey) {
+    KeyNames names;
+    Rig rig({{0, bytes({0, 59}), From::console}, {10, bytes({0, 59}), From::console}}, 1000);
+    rig.source.console = true;
+    rig.settings.SCRIVLETMACROS = 1;
+    keys_clear(rig.bindings); // F1 is bound by default
+    KeyDecoder& decoder = rig.decoder();
+    decoder.set_macro_keys(&names, nullptr);
+    int runs = 0;
+    DecoderHooks hooks;
+    hooks.run_macro = [&](const char* name) {
+        EXPECT_STREQ(name, "F1");
+        ++runs;
+        decoder.push_input(bytes({'x', 0, 59}).data(), 3, false);
+        return true;
+    };
+    decoder.set_hooks(hooks);
+    EXPECT_EQ(rig.decode_all(), (std::vector<std::string>{"'x'@0", "'x'@10", "LOST@1000"}));
+    EXPECT_EQ(runs, 2);
+}
+
 TEST(DecodeConsole, MouseClickWhenMouseIsOn) {
     for (int mouse : {0, 1}) {
         Rig rig({{0, "", From::console}, {5, "q", From::console}}, 1000);
