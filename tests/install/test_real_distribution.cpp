@@ -35,11 +35,13 @@ TEST(RealDistribution, InstallsATreeThatTheDosProgramCompilesWithoutFault) {
         ASSERT_TRUE(run.wait_for("setup the SCRIVLET command lines for you? ")) << run.screen();
         // The dictionary spans more blocks than the window is wide: its bar
         // fills the window's 76 columns and leaves the frame standing.
-        const int copying = run.find_row("Copying SCRIVLET.DIC to ");
-        ASSERT_GT(copying, 0) << run.screen();
         ASSERT_GT(fs::file_size(dist + "/SCRIVLET.DIC"), 76u * 5120u);
-        EXPECT_EQ(run.row(copying + 1).substr(1, 78), ' ' + std::string(76, '\xDB') + ' ') << run.screen();
-        EXPECT_EQ(run.vt().cell(79, copying + 1)->ch, 186);
+        int bar = run.find_row("Copying SCRIVLET.DIC to ");
+        ASSERT_GT(bar, 0) << run.screen();
+        // The line naming the copy wraps where the path is long.
+        while (bar < 24 && run.row(bar).substr(2, 1) != "\xDB") ++bar;
+        EXPECT_EQ(run.row(bar).substr(1, 78), ' ' + std::string(76, '\xDB') + ' ') << run.screen();
+        EXPECT_EQ(run.vt().cell(79, bar)->ch, 186);
         run.send("n");
         ASSERT_TRUE(run.wait_for("Press any key to exit to DOS.")) << run.screen();
         // The files of the list that this distribution does not carry by
