@@ -41,7 +41,9 @@ TEST(RealDistribution, InstallsATreeThatTheDosProgramCompilesWithoutFault) {
         // The line naming the copy wraps where the path is long.
         while (bar < 24 && run.row(bar).substr(2, 1) != "\xDB") ++bar;
         EXPECT_EQ(run.row(bar).substr(1, 78), ' ' + std::string(76, '\xDB') + ' ') << run.screen();
-        EXPECT_EQ(run.vt().cell(79, bar)->ch, 186);
+        // The window scrolls within the frame, so a bar that ran over it
+        // would have left its mark on any row.
+        for (int r = 1; r < 24; ++r) EXPECT_EQ(run.vt().cell(79, r)->ch, 186) << r << '\n' << run.screen();
         run.send("n");
         ASSERT_TRUE(run.wait_for("Press any key to exit to DOS.")) << run.screen();
         // The files of the list that this distribution does not carry by
