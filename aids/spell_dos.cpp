@@ -9,6 +9,7 @@
 #include "config/string_numbers.h"
 #include "config/strings.h"
 #include "dos/dictionary.h"
+#include "link/cp437.h"
 #include "term/colour.h"
 #include "term/decoder.h"
 #include "term/prompts.h"
@@ -229,7 +230,7 @@ void dos_spell_check(const SpellContext& spell, const std::string& added_list) {
         // An installation fault costs the caller nothing: the check is
         // over, and editing goes on.
         page_clear(ctx);
-        page_line(ctx, (std::string(text(ctx, kStringCouldNotOpen)) + " " + words.failed() + ".").c_str());
+        page_line(ctx, (std::string(text(ctx, kStringCouldNotOpen)) + " " + cp437_from_path(words.failed()) + ".").c_str());
         page_line(ctx, text(ctx, kStringNotifySysop));
         page_end(ctx, true);
         return;

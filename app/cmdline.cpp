@@ -1,5 +1,6 @@
 #include "app/cmdline.h"
 
+#include "platform/platform.h"
 #include "util/files.h"
 #include "util/text.h"
 
@@ -108,7 +109,7 @@ Switch match_switch(const std::string& argument, std::string_view& value) {
 
 void take_positional(const std::string& argument, StartupOptions& options) {
     switch (options.positional_count) {
-    case 0: copy_text(options.message_file, argument, sizeof options.message_file); break;
+    case 0: options.message_file = argument; break;
     case 1: options.width = parse_int(argument); break;
     case 2: options.height = parse_int(argument); break;
     case 3: options.max_lines = parse_int(argument); break;
@@ -133,14 +134,14 @@ ParseResult parse_command_line(const std::vector<std::string>& arguments, Startu
         case Switch::kD:
             if (!value.empty()) {
                 options.have_door32 = true;
-                copy_text(options.door32_path, value, sizeof options.door32_path);
+                options.door32_path = value;
             }
             break;
         case Switch::kDir: {
             // What a splitter leaves of "C:\path\" is C:\path" : drop the quote.
             if (!value.empty() && value.back() == '"') value.remove_suffix(1);
-            copy_text(options.exchange_dir, value, sizeof options.exchange_dir);
-            add_backslash(options.exchange_dir, sizeof options.exchange_dir);
+            options.exchange_dir = value;
+            if (!value.empty() && value.back() != '\\' && value.back() != '/') options.exchange_dir += kPathSeparator;
             break;
         }
         case Switch::kProto: {

@@ -20,9 +20,11 @@ struct StartupOptions {
     char key_name[64] = "";
     bool check_mode = false;
     int32_t socket_handle = -1;
+    // Paths are kept whole as the board gave them: a path cut short would
+    // name another file.
     bool have_door32 = false;
-    char door32_path[512] = "";
-    char exchange_dir[512] = "";
+    std::string door32_path;
+    std::string exchange_dir;
     bool telnet = false;
     bool stdio = false;
     bool no_local = false;
@@ -30,7 +32,7 @@ struct StartupOptions {
     int32_t serial_port = 0;
     int32_t serial_speed = 0;
     int positional_count = 0;
-    char message_file[512] = "";
+    std::string message_file;
     int32_t width = 0;     // 0: not given (or not above 0)
     int32_t height = 0;
     int32_t max_lines = 0;

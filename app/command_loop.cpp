@@ -13,6 +13,7 @@
 #include "config/string_numbers.h"
 #include "core/blocks.h"
 #include "core/editing.h"
+#include "link/cp437.h"
 #include "term/colour.h"
 #include "util/files.h"
 #include "util/text.h"
@@ -316,7 +317,7 @@ void show_edit_status(Session& s, EditStatus status, const char* name) {
     if (status == EditStatus::could_not_open) {
         char message[kStatusMessageMax + 1];
         format_text(message, sizeof message, kFormatCouldNotOpen, numbered_string(s.prompts.strings, kStringCouldNotOpen),
-                    name);
+                    cp437_from_path(name ? name : "").c_str());
         set_status_message(s.prompts, message);
         return;
     }

@@ -4,6 +4,7 @@
 #include "app/session.h"
 #include "config/string_numbers.h"
 #include "config/strings.h"
+#include "link/cp437.h"
 #include "util/files.h"
 #include "util/text.h"
 #include "util/unnumbered_texts.h"
@@ -44,7 +45,7 @@ void run_session_macro(Session& s, const char* name, bool local_key) {
         // The sysop's batch could not be written where it is run from.
         char message[kStatusMessageMax + 1];
         format_text(message, sizeof message, kFormatCouldNotOpen, numbered_string(&s.strings, kStringCouldNotOpen),
-                    join_path(s.dirs.program.c_str(), kMacroBatchName).c_str());
+                    cp437_from_path(join_path(s.dirs.program.c_str(), kMacroBatchName)).c_str());
         set_status_message(s.prompts, message);
     } else if (result != kMacroRan) {
         set_status_message(s.prompts, kTextMacroUndefined);

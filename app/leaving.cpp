@@ -175,7 +175,7 @@ int save_message(Session& s, SaveKind kind) {
     options.tagline = append_taglines_hook;
     options.tagline_context = &taglines;
     clear_status_message(s.prompts);
-    if (message_file_save(s.options.message_file, s.document, s.settings, options, s.prompts.status_message,
+    if (message_file_save(s.options.message_file.c_str(), s.document, s.settings, options, s.prompts.status_message,
                           static_cast<int>(sizeof s.prompts.status_message))) {
         // Saved, but the result file could not be written.
         if (s.prompts.status_message[0] != 0) show_and_wait(s.prompts, s.prompts.status_message);
@@ -248,7 +248,7 @@ void abort_document(Session& s) {
     if (confirmed(s)) s.exit_state = 2;
 }
 
-void save_and_continue(Session& s) { write_text_only(s, s.options.message_file); }
+void save_and_continue(Session& s) { write_text_only(s, s.options.message_file.c_str()); }
 
 void save_as(Session& s) {
     if (s.remote_present && s.caller.security_level < kSecurityForFiles) {

@@ -10,6 +10,7 @@
 #include "util/files.h"
 #include "util/text.h"
 #include "config/strings.h"
+#include "link/cp437.h"
 #include "platform/file.h"
 #include "term/colour.h"
 
@@ -163,7 +164,8 @@ bool message_file_save(const char* path, const Document& doc, const Settings& se
 
     if (!ok || !out.commit()) {
         out.abandon();
-        format_text(status_message, status_size, "%s %s", numbered_string(options.strings, kStringCouldNotOpen), path ? path : "");
+        format_text(status_message, status_size, "%s %s", numbered_string(options.strings, kStringCouldNotOpen),
+                    cp437_from_path(path ? path : "").c_str());
         return false;
     }
 

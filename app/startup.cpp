@@ -24,6 +24,7 @@
 #include "config/strings.h"
 #include "config/user_defaults.h"
 #include "core/line_store.h"
+#include "link/cp437.h"
 #include "link/link.h"
 #include "platform/platform.h"
 #include "term/screen.h"
@@ -50,12 +51,12 @@ void read_settings(Session& s) {
 }
 
 void read_caller(Session& s) {
-    if (s.options.exchange_dir[0]) {
+    if (!s.options.exchange_dir.empty()) {
         s.exchange_dir = s.options.exchange_dir;
     } else {
         s.exchange_dir = choose_exchange_dir(s.options.message_file, s.settings.SETUP == 1 ? "CHAIN.TXT" : "EDITOR.INF");
     }
-    read_caller_record(s.settings.SETUP, s.exchange_dir, s.options.have_door32 ? s.options.door32_path : nullptr,
+    read_caller_record(s.settings.SETUP, s.exchange_dir, s.options.have_door32 ? s.options.door32_path.c_str() : nullptr,
                        s.caller, s.options.socket_handle);
 }
 
@@ -109,13 +110,16 @@ bool caller_speaks_utf8(Session& s) {
     return s.decoder.take_position_report(kUtf8AnswerWaitMs, row, col) && col == 2;
 }
 
-// False when the board's message file is there but can't be read: editing
-// an empty text in its place would save the caller's text over the board's.
-bool load_message(Session& s) {
-    const char* path = s.options.message_file;
-    if (!file_exists(path)) return true; // a new message starts empty
+// Anything but usable when the board's message file can't be had: editing
+// an empty text in place of one that can't be read would save the caller's
+// text over the board's, and one that can't be written would be lost.
+MessagePath load_message(Session& s) {
+    const char* path = s.options.message_file.c_str();
+    const MessagePath state = message_path_state(path);
+    if (state != MessagePath::usable) return state;
+    if (!file_exists(path)) return state; // a new message starts empty
     s.message_existed = true;
-    if (message_file_load_document(path, s.document, s.settings) < 0) return false;
+    if (message_file_load_document(path, s.document, s.settings) < 0) return MessagePath::unreadable;
     // An empty load leaves the document's own empty line.  Callers start
     // typing below what the board gave them.
     if (s.settings.SETUP != 0 || s.remote_present) {
@@ -123,17 +127,22 @@ bool load_message(Session& s) {
         if (s.document.line(last).length != 0) s.document.insert_line(s.document.line_count(), new_line());
         s.document.set_cursor(s.document.line_count() - 1, 0);
     }
-    return true;
+    return MessagePath::usable;
+}
+
+// What the run ends with when the message file can't be had, naming it in
+// the caller's character set (code page 437) or the system's.
+std::string unusable_text(MessagePath state, const std::string& name) {
+    if (state == MessagePath::invalid) return name + kTextInvalidPath + "\r\n";
+    return kTextUnreadable + (" \"" + name + "\".\r\n");
 }
 
 // Ends a run before editing: the caller and the sysop are told which file
-// could not be read, the terminals are given back, and nothing is written.
-int stop_unreadable(Session& s) {
-    std::string text = kTextUnreadable;
-    text += " \"";
-    text += s.options.message_file;
-    text += "\".\r\n";
-    if (s.remote_present && !s.link.lost()) send_raw(s, ("\r\n" + text).c_str());
+// can't be had, the terminals are given back, and nothing is written.
+int stop_unusable(Session& s, MessagePath state) {
+    const std::string text = unusable_text(state, s.options.message_file);
+    if (s.remote_present && !s.link.lost())
+        send_raw(s, ("\r\n" + unusable_text(state, cp437_from_path(s.options.message_file))).c_str());
     close_console(s);
     // With -stdio the caller's stream is standard output: told once above.
     if (s.link.kind() != LinkKind::stdio) write_stdout(text);
@@ -196,7 +205,7 @@ int run_editor(const Profile& profile, const std::vector<std::string>& arguments
     if (s.console_present) {
         char title[200];
         format_text(title, sizeof title, kFormatConsoleTitle,
-                    s.caller.alias[0] ? s.caller.alias : s.options.message_file);
+                    s.caller.alias[0] ? s.caller.alias : cp437_from_path(s.options.message_file).c_str());
         s.console.console_set_title(title);
     }
     if (s.remote_present) {
@@ -212,7 +221,7 @@ int run_editor(const Profile& profile, const std::vector<std::string>& arguments
     }
 
     s.document.line_width = (s.screen.width < kMaxScreenWidth ? s.screen.width : kMaxScreenWidth) - 1;
-    if (!load_message(s)) return stop_unreadable(s);
+    if (const MessagePath state = load_message(s); state != MessagePath::usable) return stop_unusable(s, state);
     if (s.settings.SETUP != 0 && !s.caller.information_present && s.console_present) {
         // The sysop testing locally should know the board wrote no caller file.
         char warning[kStatusMessageMax + 1];

@@ -1,6 +1,5 @@
 #include "dos/message_load.h"
 
-#include "platform/file.h"
 #include "util/files.h"
 #include "util/unnumbered_texts.h"
 
@@ -19,13 +18,11 @@ std::string dos_progress_bar(int64_t done, int64_t total) {
 }
 
 DosLoadFailure dos_check_message_path(const char* path) {
-    const std::string whole = path != nullptr ? path : "";
-    const size_t cut = whole.find_last_of("/\\");
-    if (whole.empty() || cut + 1 == whole.size() || dir_exists(whole.c_str())) return DosLoadFailure::invalid_path;
-    if (cut != std::string::npos && cut > 0 && !dir_exists(whole.substr(0, cut).c_str()))
-        return DosLoadFailure::invalid_path;
-    if (!file_exists(whole.c_str())) return DosLoadFailure::none;
-    return File::open_read(whole.c_str()) ? DosLoadFailure::none : DosLoadFailure::unreadable;
+    switch (message_path_state(path)) {
+    case MessagePath::invalid: return DosLoadFailure::invalid_path;
+    case MessagePath::unreadable: return DosLoadFailure::unreadable;
+    default: return DosLoadFailure::none;
+    }
 }
 
 std::vector<std::string> dos_load_failure_lines(DosLoadFailure failure, const char* path) {

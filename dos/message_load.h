@@ -15,10 +15,10 @@ std::string dos_progress_bar(int64_t done, int64_t total);
 
 enum class DosLoadFailure { none, invalid_path, unreadable };
 
-// Whether the message file at `path` can be loaded: a path whose directory
-// does not exist is no valid file name; a file that is there but can't be
-// opened can't be read.  A missing file in an existing directory is a new
-// message.
+// Whether the message file at `path` can be loaded (message_path_state): a
+// path where no file can be is no valid file name; a file that is there but
+// can't be opened can't be read.  A missing file where one can be made is a
+// new message.
 DosLoadFailure dos_check_message_path(const char* path);
 
 // The lines that tell the sysop and the caller why the run ends.

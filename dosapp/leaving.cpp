@@ -17,6 +17,7 @@
 #include "dos/editor_config.h"
 #include "dos/message_writer.h"
 #include "dosapp/run.h"
+#include "link/cp437.h"
 #include "platform/platform.h"
 #include "term/colour.h"
 #include "util/files.h"
@@ -98,10 +99,10 @@ int dos_save(DosRun& run, int code, int command_line) {
     if (kinds.personal) run.display->write_local(kTextWritingPersonalTagline);
     if (kinds.board) run.display->write_local(kTextWritingBoardTagline);
     const std::string bytes = dos_message_bytes(written, static_cast<int>(s.settings.BBS), ending.left_out, tail);
-    if (!dos_write_message(s.options.message_file, bytes)) {
+    if (!dos_write_message(s.options.message_file.c_str(), bytes)) {
         char message[kStatusMessageMax + 1];
         format_text(message, static_cast<int>(sizeof message), kFormatCouldNotOpen, text(s, kStringCouldNotOpen),
-                    s.options.message_file);
+                    cp437_from_path(s.options.message_file).c_str());
         show_and_wait(s.prompts, message);
         request_full_redraw(s.screen);
         return 0;

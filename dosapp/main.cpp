@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/startup_rules.h"
 #include "dos/check_mode.h"
 #include "dos/console.h"
 #include "dos/string_file.h"
@@ -23,11 +24,6 @@ bool is_check_switch(const std::string& argument) {
     return argument.size() == 2 && (argument[0] == '-' || argument[0] == '/') && upper_ascii(argument[1]) == 'F';
 }
 
-std::string directory_of(const std::string& path) {
-    const size_t cut = path.find_last_of('/');
-    return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -35,8 +31,9 @@ int main(int argc, char** argv) {
     StdConsole console;
     if (argc == 2 && is_check_switch(argv[1])) {
         // The program directory holds the string file and the CONFIG
-        // directory, wherever the board starts the program from.
-        const std::string program_dir = directory_of(program_path());
+        // directory, wherever the board starts the program from: the
+        // editor's rule, which knows either separator.
+        const std::string program_dir = make_directories(program_path()).program;
         DosStringFile strings(program_dir, console);
         return dos_check_mode(program_dir, strings, console);
     }

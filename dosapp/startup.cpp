@@ -18,6 +18,7 @@
 #include "dos/message_load.h"
 #include "dos/editor_config.h"
 #include "dos/tagline_store.h"
+#include "link/cp437.h"
 #include "dos/tables.h"
 #include "dosapp/run.h"
 #include "platform/dir_ops.h"
@@ -144,7 +145,7 @@ void open_console(DosRun& run) {
 // place would save the caller's text over the board's.
 DosLoadFailure load_message(DosRun& run) {
     Session& s = run.session;
-    const char* path = s.options.message_file;
+    const char* path = s.options.message_file.c_str();
     const DosLoadFailure failure = dos_check_message_path(path);
     if (failure != DosLoadFailure::none || !file_exists(path)) return failure;
     s.message_existed = true;
@@ -164,9 +165,11 @@ DosLoadFailure load_message(DosRun& run) {
 // terminals are given back, and nothing is written.
 int stop_before_editing(DosRun& run, DosLoadFailure failure) {
     Session& s = run.session;
-    const std::vector<std::string> lines = dos_load_failure_lines(failure, s.options.message_file);
+    const std::vector<std::string> lines = dos_load_failure_lines(failure, s.options.message_file.c_str());
     if (s.remote_present && !s.link.lost()) {
-        for (const std::string& line : lines) run.display->write(line + "\r\n");
+        // The caller reads the file's name in code page 437.
+        const std::string name = cp437_from_path(s.options.message_file);
+        for (const std::string& line : dos_load_failure_lines(failure, name.c_str())) run.display->write(line + "\r\n");
     }
     if (s.console_present) {
         s.console.console_close();
@@ -260,7 +263,7 @@ int run_dos_editor(const std::vector<std::string>& arguments, DosConsole& consol
         say(console, usage(s.profile));
         return 2;
     }
-    copy_text(s.options.message_file, run.command_line.message_file, static_cast<int>(sizeof s.options.message_file));
+    s.options.message_file = run.command_line.message_file;
     copy_text(s.options.set_name, run.command_line.set_name, static_cast<int>(sizeof s.options.set_name));
     copy_text(s.options.key_name, run.command_line.key_name, static_cast<int>(sizeof s.options.key_name));
     s.prompts.strings = &run.strings;

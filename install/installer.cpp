@@ -7,6 +7,7 @@
 #include "install/editor_list.h"
 #include "install/install_paths.h"
 #include "install/tagline_convert.h"
+#include "link/cp437.h"
 #include "platform/file.h"
 #include "util/files.h"
 #include "util/text.h"
@@ -41,7 +42,9 @@ void Installer::show() {
 
 void Installer::write(std::string_view text, uint8_t attr) {
     window_.set_attr(attr);
-    window_.write(text);
+    // The window's cells are code page 437; the system's paths in the text
+    // are UTF-8.
+    window_.write(cp437_from_path(text));
     window_.set_attr(kTextAttr);
 }
 
@@ -403,6 +406,7 @@ bool Installer::copy_distribution() {
         // A key typed meanwhile is taken here; Escape stops the installation.
         int key = read_key(false);
         if (key == kKeyEscape || stopped()) return false;
+        if (file.optional && !file_exists(file.source)) continue;
         std::string destination = join_dir(*file.subdir ? join_dir(install_dir_, file.subdir) : install_dir_, file.source);
         if (copy_file(file.source, destination) == Copied::aborted) return false;
     }
@@ -512,13 +516,20 @@ void Installer::closing() {
     read_key(true);
     terminal_.leave();
     // The sysop's own screen is back; these lines stay on it after exit.
-    static constexpr const char* kClosing[] = {
+    // The sysop is still where the installer was started, the distribution
+    // folder, so the program to run is named by its full path: there,
+    // SCRIVLET alone would be the distribution's copy, which would check
+    // nothing of the installation and leave its index behind.
+    std::string program = join_dir(install_dir_, "SCRIVLET.EXE");
+    if (program.find(' ') != std::string::npos) program = '"' + program + '"';
+    const std::string check = program + " -F";
+    const char* const closing_lines[] = {
         "Scrivlet has been set up with the optimal settings for Vantor 4.21a+.",
         "You will have to edit CONFIG\\LOCAL.DEF and CONFIG\\DEFAULT.DEF if you",
         "are not running it.",
         "",
         "To be safe, type:",
-        "SCRIVLET -F",
+        check.c_str(),
         "To force the .DEF abd .KEY files to be compiled.",
         "This can be done at any time, however it is recommended that you",
         "do it right now.",
@@ -527,7 +538,7 @@ void Installer::closing() {
         "you need to get SVDICT.ZIP and unzip it into your DICT\\ dir.",
         ""};
     std::string out = "\x1b[0m";
-    for (const char* text : kClosing) {
+    for (const char* text : closing_lines) {
         out += text;
         out += "\r\n";
     }

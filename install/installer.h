@@ -41,10 +41,13 @@ constexpr int kKeyGone = -2;       // the terminal went away
 constexpr int kKeyEscape = 27;
 
 // Table entries: a distribution file and where it goes below the
-// installation directory ("" for the directory itself).
+// installation directory ("" for the directory itself).  A file that is
+// `optional` is copied when the distribution holds it; its absence is no
+// error.
 struct InstallFile {
     const char* source;
     const char* subdir;
+    bool optional = false;
 };
 
 constexpr const char* kCheckList[] = {
@@ -52,19 +55,25 @@ constexpr const char* kCheckList[] = {
     "DEFAULT.KEY",  "MACROS.LCL",   "LICENSE.DOC",  "KEY.DOC",      "NOTAG.BBS",  "ECLIPSE.DEF",
     "SCRIVLET.DOC", "CONFIG.DOC",   "FOSSIL.DEF",   "DOS.DEF",      "OTHER.KEY",  "SCRIVLET.STR"};
 
+// COM.DEF and DUZ-HANG.MOD (settings for one serial driver, a note on one
+// modem) belong to older distributions and are not shipped any more; an
+// installation from this one must not report them missing every time.
+// SOCKET.DEF (the settings for callers a board on this system hands over
+// on a socket) and MODERN.KEY (the keys of today's telnet clients) came
+// later than the list and are installed too.
 constexpr InstallFile kCopyList[] = {
-    {"SCRIVLET.EXE", ""},       {"SCRIVLET.KEY", ""},     {"SCRIVLET.HLP", ""},   {"LOCAL.DEF", "CONFIG"},
-    {"LOCAL.KEY", "CONFIG"},    {"OTHER.KEY", "CONFIG"},  {"DEFAULT.DEF", "CONFIG"}, {"DEFAULT.KEY", "CONFIG"},
-    {"ECLIPSE.DEF", "CONFIG"},  {"DOS.DEF", "CONFIG"},    {"FOSSIL.DEF", "CONFIG"},  {"COM.DEF", "CONFIG"},
-    {"LICENSE.DOC", "DOC"},     {"KEY.DOC", "DOC"},       {"SCRIVLET.DOC", "DOC"},   {"SCRIVLET.STR", ""},
-    {"DUZ-HANG.MOD", "DOC"},    {"SCRIVLET.DIC", "DICT"}, {"HASH", "DICT"},          {"CONFIG.DOC", "DOC"},
-    // The settings for callers a board on this system hands over on a socket.
-    {"SOCKET.DEF", "CONFIG"}};
+    {"SCRIVLET.EXE", ""},          {"SCRIVLET.KEY", ""},     {"SCRIVLET.HLP", ""},      {"LOCAL.DEF", "CONFIG"},
+    {"LOCAL.KEY", "CONFIG"},       {"OTHER.KEY", "CONFIG"},  {"DEFAULT.DEF", "CONFIG"}, {"DEFAULT.KEY", "CONFIG"},
+    {"ECLIPSE.DEF", "CONFIG"},     {"DOS.DEF", "CONFIG"},    {"FOSSIL.DEF", "CONFIG"},  {"COM.DEF", "CONFIG", true},
+    {"LICENSE.DOC", "DOC"},        {"KEY.DOC", "DOC"},       {"SCRIVLET.DOC", "DOC"},   {"SCRIVLET.STR", ""},
+    {"DUZ-HANG.MOD", "DOC", true}, {"SCRIVLET.DIC", "DICT"}, {"HASH", "DICT"},          {"CONFIG.DOC", "DOC"},
+    {"SOCKET.DEF", "CONFIG"},      {"MODERN.KEY", "CONFIG"}};
 
 constexpr InstallFile kStaleTables[] = {{"DEFAULT.SET", "CONFIG"}, {"DEFAULT.KBD", "CONFIG"},
                                         {"LOCAL.SET", "CONFIG"},   {"LOCAL.KBD", "CONFIG"},
                                         {"ECLIPSE.SET", "CONFIG"}, {"FOSSIL.SET", "CONFIG"},
-                                        {"DOS.SET", "CONFIG"},     {"SOCKET.SET", "CONFIG"}};
+                                        {"DOS.SET", "CONFIG"},     {"SOCKET.SET", "CONFIG"},
+                                        {"MODERN.KBD", "CONFIG"}};
 
 constexpr InstallFile kKeepIfPresent[] = {{"NOTAG.BBS", ""}, {"MACROS.LCL", ""}};
 

@@ -23,11 +23,6 @@ constexpr uint8_t kPlainAttr = 0x07;    // light grey on black
 
 enum class CursorShape { hidden, underline, block };
 
-// The Unicode character shown for a code page 437 byte.
-char32_t cp437_to_unicode(unsigned char byte);
-// Appends the byte as the terminal should get it: UTF-8 of its glyph, or
-// the byte itself on a code page 437 terminal (control bytes as "?").
-void append_glyph(std::string& out, unsigned char byte, bool utf8);
 // The ANSI sequence for a PC attribute: ESC [0, ";1" bright, ";5" blink,
 // the foreground, the background, "m".
 std::string attribute_sequence_for(uint8_t attr);

@@ -26,7 +26,7 @@ constexpr char kTitlePop[] = "\x1b[23;0t";
 int Console::console_open() {
     if (active_) return 1;
     if (!terminal_.open()) return 0;
-    renderer_.set_utf8(locale_is_utf8());
+    renderer_.set_utf8(terminal_.utf8());
     parser_.set_utf8(renderer_.utf8());
     parser_.set_mouse(mouse_);
     parser_.reset();
@@ -194,6 +194,9 @@ int Console::read_keys(unsigned char* buffer, int size, ConsoleClick& click) {
         }
     }
     if (parser_.holding() && tick_ms() - held_since_ >= static_cast<uint32_t>(kSequenceWaitMs)) parser_.flush(out);
+    // A character the editor has no byte for is refused as a caller's is:
+    // with a beep, on the terminal it was typed at.
+    if (parser_.take_refused() > 0) send("\a");
     if (seen.clicked && mouse_ && seen.column < renderer_.shown_columns() && seen.row < renderer_.shown_rows())
         click = seen;
     return out.fill;

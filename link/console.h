@@ -10,8 +10,9 @@
 //
 // Drawing works like a small renderer: the console keeps a copy of what the
 // terminal shows and sends only the cells that changed.  Cells are code page
-// 437 bytes with PC attributes; a terminal whose locale says UTF-8 gets each
-// byte's PC glyph in UTF-8, any other gets the bytes themselves.
+// 437 bytes with PC attributes; a terminal that takes UTF-8 (see
+// TerminalDevice::utf8) gets each byte's PC glyph in UTF-8, any other gets
+// the bytes themselves.
 #pragma once
 
 #include <cstdint>
@@ -96,7 +97,7 @@ public:
     // restore_now for a hook that takes a function and a context pointer.
     static void restore_hook(void* console) { static_cast<Console*>(console)->restore_now(); }
 
-    // Whether cells are shown as UTF-8 (from LC_ALL, LC_CTYPE or LANG).
+    // Whether cells are shown, and keys read, as UTF-8.
     bool utf8() const { return renderer_.utf8(); }
 
 private:

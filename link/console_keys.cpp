@@ -128,37 +128,20 @@ void ConsoleKeyParser::take(unsigned char b, KeyBytes& out, ConsoleClick& click)
         return;
     }
     if (held_count_ == 0) {
-        if (b == kEsc) {
-            held_[held_count_++] = b;
-        } else if (utf8_ && b >= 0x80) {
-            if (b >= 0xC2 && b <= 0xDF) utf8_need_ = 1;
-            else if (b >= 0xE0 && b <= 0xEF) utf8_need_ = 2;
-            else if (b >= 0xF0 && b <= 0xF4) utf8_need_ = 3;
-            else return; // no character starts so
-            held_[held_count_++] = b;
-        } else {
-            emit_char(b, out);
+        if (utf8_ && (b >= 0x80 || utf8_reader_.pending())) {
+            const int ch = utf8_reader_.take(b, refused_);
+            if (ch == Utf8Reader::kNothing) return;
+            if (ch >= 0x80) {
+                emit_char(static_cast<unsigned char>(ch), out);
+                return;
+            }
+            // An ASCII byte that broke a character off counts on its own.
         }
+        if (b == kEsc) held_[held_count_++] = b;
+        else emit_char(b, out);
         return;
     }
-    if (held_[0] == kEsc) finish_escape(b, out, click);
-    else finish_utf8(b, out, click);
-}
-
-void ConsoleKeyParser::finish_utf8(unsigned char b, KeyBytes& out, ConsoleClick& click) {
-    if (b < 0x80 || b > 0xBF) {
-        // Broken character: forget it, and the byte starts afresh.
-        held_count_ = 0;
-        take(b, out, click);
-        return;
-    }
-    held_[held_count_++] = b;
-    if (held_count_ <= utf8_need_) return;
-    uint32_t code = held_[0] & (utf8_need_ == 1 ? 0x1F : utf8_need_ == 2 ? 0x0F : 0x07);
-    for (int i = 1; i < held_count_; ++i) code = (code << 6) | (held_[i] & 0x3F);
-    held_count_ = 0;
-    int byte = cp437_from_unicode(code);
-    if (byte >= 0x80) emit_char(static_cast<unsigned char>(byte), out);
+    finish_escape(b, out, click);
 }
 
 void ConsoleKeyParser::finish_escape(unsigned char b, KeyBytes& out, ConsoleClick& click) {
@@ -321,6 +304,10 @@ void ConsoleKeyParser::emit_key(int key, int xterm_modifier, KeyBytes& out) {
 
 void ConsoleKeyParser::flush(KeyBytes& out) {
     skipping_ = false;
+    if (utf8_reader_.pending()) {
+        utf8_reader_.reset();
+        ++refused_;
+    }
     if (held_count_ == 1 && held_[0] == kEsc) {
         emit_char(kEsc, out);
     } else if (held_count_ == 2 && held_[0] == kEsc) {

@@ -13,6 +13,8 @@
 
 #include <cstdint>
 
+#include "link/cp437.h"
+
 // A left-button click in the terminal, in cells from 0.
 struct ConsoleClick {
     bool clicked = false;
@@ -35,6 +37,13 @@ public:
     // Typed characters beyond ASCII arrive as UTF-8 and become their code
     // page 437 bytes (else each byte stands for itself).
     void set_utf8(bool on) { utf8_ = on; }
+    // Characters refused since the last call: one that code page 437 has no
+    // byte for, or bytes that are no UTF-8 (the console beeps for them).
+    int take_refused() {
+        const int n = refused_;
+        refused_ = 0;
+        return n;
+    }
     // Mouse reports become clicks only while the mouse is on.
     void set_mouse(bool on) { mouse_ = on; }
 
@@ -42,15 +51,17 @@ public:
     // (keys that find no room are dropped) and notes a click.
     void feed(const unsigned char* data, int length, KeyBytes& out, ConsoleClick& click);
     // Bytes held waiting for the rest of a sequence.
-    bool holding() const { return held_count_ > 0 || skipping_; }
+    bool holding() const { return held_count_ > 0 || skipping_ || utf8_reader_.pending(); }
     // The wait is over: the held bytes count as what they are alone (ESC is
     // the Escape key, ESC and a character that might have begun a sequence
-    // is Alt with that character); an unfinished sequence is dropped.
+    // is Alt with that character); an unfinished sequence is dropped, and an
+    // unfinished character refused.
     void flush(KeyBytes& out);
     // Forgets held bytes (keys typed while the terminal was handed away).
     void reset() {
         held_count_ = 0;
         skipping_ = false;
+        utf8_reader_.reset();
     }
 
     // kModLeftShift, kModCtrl, kModAlt as reported with the last key
@@ -60,7 +71,6 @@ public:
 
 private:
     void take(unsigned char b, KeyBytes& out, ConsoleClick& click);
-    void finish_utf8(unsigned char b, KeyBytes& out, ConsoleClick& click);
     void finish_escape(unsigned char b, KeyBytes& out, ConsoleClick& click);
     void dispatch(KeyBytes& out, ConsoleClick& click);
     void emit_char(unsigned char b, KeyBytes& out);
@@ -72,6 +82,7 @@ private:
     bool skipping_ = false; // an overlong sequence: drop bytes up to its end
     unsigned char held_[kHeldMax] = {};
     int held_count_ = 0;
-    int utf8_need_ = 0;
+    Utf8Reader utf8_reader_;
+    int refused_ = 0;
     int modifiers_ = 0;
 };

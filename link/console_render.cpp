@@ -21,20 +21,7 @@ void ConsoleRenderer::append_attribute(uint8_t attr, std::string& out) {
     term_attr_ = attr;
 }
 
-void ConsoleRenderer::append_glyph(unsigned char ch, std::string& out) const {
-    if (utf8_) {
-        char bytes[3];
-        int n = utf8_encode(kCp437Glyphs[ch], bytes);
-        out.append(bytes, static_cast<size_t>(n));
-        return;
-    }
-    // A terminal that is not in UTF-8 gets the bytes, except those it would
-    // take as controls (C0, DEL and C1): a message must not be able to
-    // steer the sysop's terminal.
-    if (ch == 0) out += ' ';
-    else if (ch < 0x20 || (ch >= 0x7F && ch < 0xA0)) out += '?';
-    else out += static_cast<char>(ch);
-}
+void ConsoleRenderer::append_glyph(unsigned char ch, std::string& out) const { append_cp437_glyph(ch, utf8_, out); }
 
 size_t ConsoleRenderer::render(const ConsoleCell* cells, int width, int height, int col, int row, bool block,
                                int window_columns, int window_rows, std::string& out) {

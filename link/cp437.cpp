@@ -63,6 +63,46 @@ size_t utf8_from_cp437(const unsigned char* in, size_t length, size_t& used, uns
     return written;
 }
 
+void append_cp437_glyph(unsigned char ch, bool utf8, std::string& out) {
+    if (utf8) {
+        char bytes[kUtf8MaxPerByte];
+        out.append(bytes, static_cast<size_t>(utf8_encode(kCp437Glyphs[ch], bytes)));
+    } else if (ch == 0) {
+        out += ' ';
+    } else if (ch < 0x20 || (ch >= 0x7F && ch < 0xA0)) {
+        out += '?';
+    } else {
+        out += static_cast<char>(ch);
+    }
+}
+
+std::string cp437_from_path(std::string_view path) {
+    std::string out;
+    out.reserve(path.size());
+    for (size_t i = 0; i < path.size();) {
+        const auto lead = static_cast<unsigned char>(path[i]);
+        const size_t length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3 : lead >= 0xF0 && lead <= 0xF4 ? 4 : 1;
+        uint32_t code = lead & (length == 2 ? 0x1F : length == 3 ? 0x0F : 0x07);
+        bool whole = length > 1 && i + length <= path.size();
+        for (size_t k = 1; whole && k < length; ++k) {
+            const auto next = static_cast<unsigned char>(path[i + k]);
+            whole = (next & 0xC0) == 0x80;
+            code = (code << 6) | (next & 0x3F);
+        }
+        // Overlong forms and UTF-16 halves are no characters either.
+        static constexpr uint32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (!whole || code < kLeast[length] || (code >= 0xD800 && code <= 0xDFFF)) {
+            out += static_cast<char>(lead);
+            ++i;
+            continue;
+        }
+        const int byte = cp437_from_unicode(code);
+        out += byte >= 0x80 ? static_cast<char>(byte) : '?';
+        i += length;
+    }
+    return out;
+}
+
 int Utf8Reader::take(unsigned char b, int& refused) {
     if (need_ > 0) {
         if ((b & 0xC0) == 0x80) {

@@ -5,6 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 // The glyph of each byte as a PC shows it, the control range included
 // (0x01 is a smiling face, 0x7F a house); 0x00 shows as a space.
@@ -19,6 +21,12 @@ int cp437_from_unicode(uint32_t code_point);
 // returns its length.
 int utf8_encode(uint16_t code_point, char* out);
 
+// One cell's byte as a terminal is to get it: the UTF-8 form of its glyph
+// when the terminal takes UTF-8; else the byte itself, except those a
+// terminal would take as controls (C0, DEL and C1), which become "?" (NUL a
+// blank): what a message holds must not steer the sysop's terminal.
+void append_cp437_glyph(unsigned char ch, bool utf8, std::string& out);
+
 // Code page 437 text in UTF-8: bytes below 0x80 (controls and escape
 // sequences among them) as they are, every other byte as the UTF-8 form of
 // its glyph.  At most three bytes out for each byte in.
@@ -26,6 +34,13 @@ constexpr int kUtf8MaxPerByte = 3;
 // Encodes from `in` while the output still fits in `room` bytes; returns the
 // bytes written and sets `used` to the bytes taken.
 size_t utf8_from_cp437(const unsigned char* in, size_t length, size_t& used, unsigned char* out, size_t room);
+
+// A file name for a text the caller or the sysop's console shows, which is
+// code page 437.  The system gives names in UTF-8 (on Windows always, where
+// they come from its UTF-16; elsewhere mostly): each UTF-8 character becomes
+// its code page 437 byte, or "?" when it has none.  Bytes that are no UTF-8
+// (a name a caller typed in code page 437) stay as they are.
+std::string cp437_from_path(std::string_view path);
 
 // UTF-8 typed by a caller, one byte at a time, turned into code page 437.
 // A character may arrive split over several reads; what came of it is kept.

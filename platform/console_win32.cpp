@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/win32_text.h"
+
 namespace {
 
 constexpr DWORD kRawInput = ENABLE_WINDOW_INPUT;
@@ -26,6 +28,19 @@ const wchar_t* cp437_table() {
     }();
     (void)made;
     return table;
+}
+
+void append_utf8(std::string& out, unsigned code) {
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | (code >> 6));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (code >> 12));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
 }
 
 // ANSI colour number (0-7) to the PC's (blue 1, green 2, red 4).
@@ -126,22 +141,19 @@ bool key_bytes(const KEY_EVENT_RECORD& key, std::string& out) {
         special_key(out, kNumbers[vk - VK_F5], 0, false, modifiers);
         return true;
     }
-    wchar_t ch = key.uChar.UnicodeChar;
+    const wchar_t ch = key.uChar.UnicodeChar;
     if (ch == 0) return false;
-    char byte = 0;
-    BOOL lossy = FALSE;
-    if (ch < 0x80) {
-        byte = static_cast<char>(ch);
-    } else if (WideCharToMultiByte(kCodePage, 0, &ch, 1, &byte, 1, nullptr, &lossy) != 1 || lossy) {
-        return false;
-    }
     const DWORD state = key.dwControlKeyState;
     const bool alt = state & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED);
     const bool ctrl = state & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED);
     // Alt with a character is ESC and the character, as terminals send it;
     // AltGr (Ctrl and Alt) makes characters of its own.
     if (alt && !ctrl) out += '\x1b';
-    out += byte;
+    // The character in UTF-8, as a terminal that speaks it sends it (see
+    // TerminalDevice::utf8); the layer above makes it code page 437 or
+    // refuses it.  Half of a character beyond 0xFFFF stands for no
+    // character: a replacement, refused the same way.
+    append_utf8(out, ch >= 0xD800 && ch <= 0xDFFF ? 0xFFFD : ch);
     return true;
 }
 
@@ -361,58 +373,62 @@ void Win32Console::control(char final_byte) {
     }
 }
 
-void Win32Console::text_out(const char* data, size_t length) {
+void Win32Console::text_out(const std::wstring& text) {
     // While the prior buffer shows (a banner before a command), text goes
-    // there as it is.
+    // there as it is, the console acting on its line ends.
     DWORD written = 0;
-    if (length > 0) WriteConsoleA(prior_, data, static_cast<DWORD>(length), &written, nullptr);
+    if (!text.empty()) WriteConsoleW(prior_, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+}
+
+// One character of the text written: drawn into the own buffer, or kept
+// for the prior one.
+void Win32Console::text_char(wchar_t ch, std::wstring& plain) {
+    if (!own_shown_) {
+        plain += ch;
+    } else if (ch == L'\r') {
+        col_ = 0;
+    } else if (ch == L'\n') {
+        row_ = std::min(row_ + 1, rows_ - 1);
+    } else if (ch == L'\b') {
+        col_ = std::max(0, col_ - 1);
+    } else if (ch == L'\a') {
+        MessageBeep(0xFFFFFFFF);
+    } else if (ch >= 0x20) {
+        put_char(ch);
+    }
 }
 
 bool Win32Console::write(const void* data, size_t length) {
     if (!is_open()) return false;
     const wchar_t* cp437 = cp437_table();
     const auto* bytes = static_cast<const unsigned char*>(data);
-    std::string plain;
+    std::wstring plain;
     for (size_t i = 0; i < length; ++i) {
         const unsigned char b = bytes[i];
         switch (state_) {
         case State::text:
+            // The text is UTF-8 (TerminalDevice::utf8); a byte that is no
+            // part of a character is taken as code page 437.
             if (utf8_need_ > 0) {
                 if ((b & 0xC0) == 0x80) {
                     utf8_value_ = (utf8_value_ << 6) | (b & 0x3F);
                     utf8_bytes_ += static_cast<char>(b);
-                    if (--utf8_need_ == 0) {
-                        if (own_shown_) put_char(utf8_value_ <= 0xFFFF ? static_cast<wchar_t>(utf8_value_) : L'?');
-                        else plain += utf8_bytes_;
-                    }
+                    if (--utf8_need_ == 0)
+                        text_char(utf8_value_ <= 0xFFFF ? static_cast<wchar_t>(utf8_value_) : L'?', plain);
                     continue;
                 }
-                // Not UTF-8 after all: the bytes held are code page 437.
-                for (unsigned char held : utf8_bytes_) {
-                    if (own_shown_) put_char(cp437[held]);
-                    else plain += static_cast<char>(held);
-                }
+                for (unsigned char held : utf8_bytes_) text_char(cp437[held], plain);
                 utf8_need_ = 0;
             }
             if (b == 0x1B) {
                 state_ = State::escape;
                 sequence_.clear();
-            } else if (!own_shown_) {
-                plain += static_cast<char>(b);
-            } else if (b == '\r') {
-                col_ = 0;
-            } else if (b == '\n') {
-                row_ = std::min(row_ + 1, rows_ - 1);
-            } else if (b == '\b') {
-                col_ = std::max(0, col_ - 1);
-            } else if (b == '\a') {
-                MessageBeep(0xFFFFFFFF);
             } else if (b >= 0xC2 && b <= 0xF4) {
                 utf8_need_ = b >= 0xF0 ? 3 : (b >= 0xE0 ? 2 : 1);
                 utf8_value_ = b & (b >= 0xF0 ? 0x07 : (b >= 0xE0 ? 0x0F : 0x1F));
                 utf8_bytes_.assign(1, static_cast<char>(b));
-            } else if (b >= 0x20) {
-                put_char(cp437[b]);
+            } else {
+                text_char(b < 0x80 ? static_cast<wchar_t>(b) : cp437[b], plain);
             }
             break;
         case State::escape:
@@ -426,10 +442,8 @@ bool Win32Console::write(const void* data, size_t length) {
             break;
         case State::csi:
             if (b >= 0x40 && b <= 0x7E) {
-                if (!plain.empty()) {
-                    text_out(plain.data(), plain.size());
-                    plain.clear();
-                }
+                text_out(plain);
+                plain.clear();
                 control(static_cast<char>(b));
                 state_ = State::text;
             } else if (sequence_.size() < 64) {
@@ -438,13 +452,9 @@ bool Win32Console::write(const void* data, size_t length) {
             break;
         case State::osc:
             if (b == 0x07) {
-                // "2;title" or "0;title": the window title.
-                if (sequence_.size() > 2 && (sequence_[0] == '0' || sequence_[0] == '2') && sequence_[1] == ';') {
-                    std::wstring title;
-                    for (size_t k = 2; k < sequence_.size(); ++k)
-                        title += cp437[static_cast<unsigned char>(sequence_[k])];
-                    SetConsoleTitleW(title.c_str());
-                }
+                // "2;title" or "0;title": the window title, in UTF-8.
+                if (sequence_.size() > 2 && (sequence_[0] == '0' || sequence_[0] == '2') && sequence_[1] == ';')
+                    SetConsoleTitleW(win32_wide(sequence_.substr(2)).c_str());
                 state_ = State::text;
             } else if (b == 0x1B) {
                 state_ = State::osc_escape;
@@ -457,7 +467,7 @@ bool Win32Console::write(const void* data, size_t length) {
             break;
         }
     }
-    if (!plain.empty()) text_out(plain.data(), plain.size());
+    text_out(plain);
     flush();
     return true;
 }

@@ -1,8 +1,9 @@
 // The Windows console as the byte stream the layers above speak to a
-// terminal: what they write (text and the few ANSI controls of the local
-// console's renderer) is drawn into the console's cells with block writes,
-// and the console's key, mouse and window events come back as the bytes a
-// terminal sends for them.  Used by TerminalDevice and TextScreen.
+// terminal: what they write (UTF-8 text and the few ANSI controls of the
+// local console's renderer) is drawn into the console's cells with block
+// writes of UTF-16 characters, and the console's key, mouse and window
+// events come back as the bytes a UTF-8 terminal sends for them, whatever
+// the environment's locale says.  Used by TerminalDevice and TextScreen.
 #pragma once
 
 #include <windows.h>
@@ -38,8 +39,9 @@ public:
 private:
     void take_event(const INPUT_RECORD& event);
     void put_char(wchar_t ch);
+    void text_char(wchar_t ch, std::wstring& plain);
     void control(char final_byte);
-    void text_out(const char* data, size_t length);
+    void text_out(const std::wstring& text);
     void flush();
     void clear(int from_col, int from_row, int to_col, int to_row);
     void fit_buffer();

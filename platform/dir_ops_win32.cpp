@@ -71,11 +71,9 @@ bool copy_file_time(const char* from, const char* to) {
 
 std::string file_system_root(const char* dir) {
     if (!dir || !*dir) return "\\";
-    std::wstring full(MAX_PATH, L'\0');
-    DWORD n = GetFullPathNameW(win32_wide(dir).c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
-    if (n == 0 || n >= full.size()) return "\\";
-    full.resize(n);
-    std::wstring root(MAX_PATH, L'\0');
+    const std::wstring full = win32_full_path(win32_wide(dir));
+    // The volume's path is never longer than the path it is found from.
+    std::wstring root(full.size() + 2, L'\0');
     if (!GetVolumePathNameW(full.c_str(), root.data(), static_cast<DWORD>(root.size()))) return "\\";
     return win32_utf8(root.c_str());
 }

@@ -5,6 +5,7 @@
 #include <winsock2.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/platform.h"
@@ -44,6 +45,46 @@ long port_waiting(HANDLE port) {
     COMSTAT status{};
     if (!ClearCommError(port, &errors, &status)) return -1;
     return static_cast<long>(status.cbInQue);
+}
+
+// A write to the pipe a board gave as standard output that never waits.  A
+// pipe whose reader has stopped takes nothing, and a plain write to it
+// would wait for ever; there is no asking a pipe how much room it has, so
+// for the write itself it is made one that does not wait (its mode is the
+// board's too, so it goes back at once).  Such a write takes what fits, or
+// on some systems all or nothing, so a piece too big is tried again in
+// smaller ones before the pipe counts as full.  kIoAgain when it is.
+long pipe_write(HANDLE pipe, const void* data, size_t length) {
+    DWORD state = 0;
+    if (!GetNamedPipeHandleState(pipe, &state, nullptr, nullptr, nullptr, nullptr, 0)) state = PIPE_WAIT;
+    const DWORD read_mode = state & PIPE_READMODE_MESSAGE;
+    bool made_nowait = false;
+    if (!(state & PIPE_NOWAIT)) {
+        DWORD mode = read_mode | PIPE_NOWAIT;
+        made_nowait = SetNamedPipeHandleState(pipe, &mode, nullptr, nullptr) != 0;
+    }
+    // A pipe that can't be made so is written as before, waiting.
+    DWORD room = 0;
+    if (!GetNamedPipeInfo(pipe, nullptr, &room, nullptr, nullptr) || room == 0) room = 4096;
+    DWORD chunk = static_cast<DWORD>(std::min<size_t>({length, room, 65536}));
+    long result = kIoAgain;
+    for (; chunk > 0; chunk /= 2) {
+        DWORD written = 0;
+        if (!WriteFile(pipe, data, chunk, &written, nullptr)) {
+            result = kIoFailed;
+            break;
+        }
+        if (written > 0) {
+            result = static_cast<long>(written);
+            break;
+        }
+        if (!made_nowait && !(state & PIPE_NOWAIT)) break;
+    }
+    if (made_nowait) {
+        DWORD mode = read_mode | PIPE_WAIT;
+        SetNamedPipeHandleState(pipe, &mode, nullptr, nullptr);
+    }
+    return result;
 }
 
 // 1 ready, 0 not, -1 can't be tested; looks only.
@@ -175,6 +216,7 @@ long linkio_read(IoHandle handle, void* buffer, size_t size) {
 long linkio_write(IoHandle handle, const void* data, size_t length) {
     if (win32_is_socket(handle)) return linkio_send(handle, data, length);
     HANDLE h = as_handle(handle);
+    if (GetFileType(h) == FILE_TYPE_PIPE) return pipe_write(h, data, length);
     DWORD chunk = length > 4096 ? 4096 : static_cast<DWORD>(length);
     DWORD written = 0;
     if (!WriteFile(h, data, chunk, &written, nullptr)) return kIoFailed;
@@ -212,8 +254,12 @@ int linkio_poll_readable(IoHandle handle, int timeout_ms) {
 int linkio_poll_writable(IoHandle handle, int timeout_ms) {
     if (timeout_ms < 0) timeout_ms = 0;
     if (win32_is_socket(handle)) return socket_ready(handle, true, timeout_ms);
-    // Pipes, files and ports take a write of a few kilobytes at once.
-    return handle == kNoHandle ? -1 : 1;
+    if (handle == kNoHandle) return -1;
+    // A pipe can't be asked for room (see pipe_write): a short pause, after
+    // which another write may find some.  Files and ports take a write of a
+    // few kilobytes at once.
+    if (GetFileType(as_handle(handle)) == FILE_TYPE_PIPE) sleep_ms(std::min(timeout_ms, 10));
+    return 1;
 }
 
 int linkio_wait_input(IoHandle a, IoHandle b, int timeout_ms) {

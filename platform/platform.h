@@ -50,6 +50,10 @@ void write_stdout_bytes(const char* data, size_t length);
 // The entry types seen by the file helpers.
 bool path_is_file(const char* path);
 bool path_is_dir(const char* path);
+// Nothing is at `path`, and a file could be made there by that name: its
+// directory exists, and the system takes the name (not too long, nothing in
+// it that the system refuses).
+bool path_is_free(const char* path);
 // A plain file on a disk: no directory, device, pipe or socket, so that it
 // can be read to its end without waiting on anything.
 bool path_is_regular_file(const char* path);

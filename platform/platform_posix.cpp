@@ -176,6 +176,16 @@ bool path_is_dir(const char* path) {
     return path && *path && stat(path, &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+bool path_is_free(const char* path) {
+    struct stat info {};
+    if (!path || !*path || stat(path, &info) == 0 || errno != ENOENT) return false;
+    // ENOENT also stands for a directory on the way that is missing.
+    const std::string whole = path;
+    const size_t cut = whole.find_last_of('/');
+    const std::string dir = cut == std::string::npos ? "." : (cut == 0 ? "/" : whole.substr(0, cut));
+    return stat(dir.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 bool path_is_regular_file(const char* path) {
     struct stat info {};
     return path && *path && stat(path, &info) == 0 && S_ISREG(info.st_mode);

@@ -79,6 +79,16 @@ std::string win32_utf8(const wchar_t* text) {
     return narrow;
 }
 
+std::wstring win32_full_path(const std::wstring& path) {
+    const DWORD needed = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (needed == 0) return path;
+    std::wstring full(needed, L'\0');
+    const DWORD length = GetFullPathNameW(path.c_str(), needed, full.data(), nullptr);
+    if (length == 0 || length >= needed) return path;
+    full.resize(length);
+    return full;
+}
+
 LocalTime win32_local_time(const SYSTEMTIME& time) {
     return LocalTime{time.wYear, time.wMonth, time.wDay, time.wHour, time.wMinute, time.wSecond, time.wDayOfWeek};
 }
@@ -213,6 +223,12 @@ bool path_is_file(const char* path) {
 bool path_is_dir(const char* path) {
     DWORD attributes = attributes_of(path);
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// The system tells a name that is merely absent (its directory found) from
+// one it can't look up: a missing directory, a name too long or invalid.
+bool path_is_free(const char* path) {
+    return path && *path && attributes_of(path) == INVALID_FILE_ATTRIBUTES && GetLastError() == ERROR_FILE_NOT_FOUND;
 }
 
 bool path_is_regular_file(const char* path) {

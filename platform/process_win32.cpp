@@ -44,51 +44,76 @@ void append_quoted(std::wstring& line, const std::wstring& argument) {
     line += L'"';
 }
 
-// Starts `line` with only `inherited` handles passed on (none when empty),
-// with `more_flags` for CreateProcess, in `directory` (null: this one) and
-// with `environment` (a block of UTF-16 entries; null: this process's).
-HANDLE start(const std::wstring& application, std::wstring line, HANDLE* inherited, DWORD count,
-             const STARTUPINFOW& base, DWORD more_flags = 0, wchar_t* environment = nullptr,
-             const wchar_t* directory = nullptr) {
-    STARTUPINFOEXW info{};
-    info.StartupInfo = base;
-    info.StartupInfo.cb = sizeof info;
-    PROCESS_INFORMATION process{};
-    DWORD flags = more_flags | (environment ? CREATE_UNICODE_ENVIRONMENT : 0);
-    LPPROC_THREAD_ATTRIBUTE_LIST attributes = nullptr;
-    std::string attribute_space;
-    if (count > 0) {
-        SIZE_T size = 0;
-        InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
-        attribute_space.resize(size);
-        attributes = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attribute_space.data());
-        if (InitializeProcThreadAttributeList(attributes, 1, 0, &size) &&
-            UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited,
-                                      count * sizeof(HANDLE), nullptr, nullptr)) {
+// The handles a child is to get, and nothing else.  Each is made
+// inheritable for the start only and given back its own flag afterwards:
+// the editor's handles (the caller's socket or pipes among them) may be
+// inheritable already, as the board left them, and must stay as they were.
+class PassedHandles {
+public:
+    static constexpr DWORD kMost = 4;
+
+    PassedHandles() = default;
+    ~PassedHandles() {
+        for (DWORD i = 0; i < count_; ++i) SetHandleInformation(list_[i], HANDLE_FLAG_INHERIT, flags_[i]);
+    }
+    PassedHandles(const PassedHandles&) = delete;
+    PassedHandles& operator=(const PassedHandles&) = delete;
+
+    // Adds a handle once; standard handles that are none are left out, and
+    // so is one whose flag can't be read (it could not be given back).
+    void add(HANDLE handle) {
+        if (handle == nullptr || handle == INVALID_HANDLE_VALUE || count_ == kMost) return;
+        for (DWORD i = 0; i < count_; ++i)
+            if (list_[i] == handle) return;
+        DWORD flags = 0;
+        if (!GetHandleInformation(handle, &flags)) return;
+        if (!SetHandleInformation(handle, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT)) return;
+        list_[count_] = handle;
+        flags_[count_++] = flags & HANDLE_FLAG_INHERIT;
+    }
+
+    // Starts `line` with these handles passed on and no others, with
+    // `more_flags` for CreateProcess, in `directory` (null: this one) and
+    // with `environment` (a block of UTF-16 entries; null: this process's).
+    // When the system can't be told to pass only these, the child is not
+    // started, as it would get every inheritable handle of the editor.
+    HANDLE start(const std::wstring& application, std::wstring line, const STARTUPINFOW& base, DWORD more_flags = 0,
+                 wchar_t* environment = nullptr, const wchar_t* directory = nullptr) {
+        STARTUPINFOEXW info{};
+        info.StartupInfo = base;
+        info.StartupInfo.cb = sizeof info;
+        DWORD flags = more_flags | (environment ? CREATE_UNICODE_ENVIRONMENT : 0);
+        LPPROC_THREAD_ATTRIBUTE_LIST attributes = nullptr;
+        std::string attribute_space;
+        if (count_ > 0) {
+            SIZE_T size = 0;
+            InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+            attribute_space.resize(size);
+            attributes = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attribute_space.data());
+            if (size == 0 || !InitializeProcThreadAttributeList(attributes, 1, 0, &size)) return nullptr;
+            if (!UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, list_,
+                                           count_ * sizeof(HANDLE), nullptr, nullptr)) {
+                DeleteProcThreadAttributeList(attributes);
+                return nullptr;
+            }
             info.lpAttributeList = attributes;
             flags |= EXTENDED_STARTUPINFO_PRESENT;
-        } else {
-            attributes = nullptr;
         }
+        PROCESS_INFORMATION process{};
+        const BOOL started = CreateProcessW(application.empty() ? nullptr : application.c_str(), line.data(), nullptr,
+                                            nullptr, count_ > 0 ? TRUE : FALSE, flags, environment, directory,
+                                            &info.StartupInfo, &process);
+        if (attributes) DeleteProcThreadAttributeList(attributes);
+        if (!started) return nullptr;
+        CloseHandle(process.hThread);
+        return process.hProcess;
     }
-    BOOL started = CreateProcessW(application.empty() ? nullptr : application.c_str(), line.data(), nullptr, nullptr,
-                                  count > 0 ? TRUE : FALSE, flags, environment, directory, &info.StartupInfo,
-                                  &process);
-    if (attributes) DeleteProcThreadAttributeList(attributes);
-    if (!started) return nullptr;
-    CloseHandle(process.hThread);
-    return process.hProcess;
-}
 
-// Makes `handle` inheritable and adds it to the list once; standard
-// handles that are none are left out.
-void pass_on(HANDLE handle, HANDLE* list, DWORD& count) {
-    if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return;
-    for (DWORD i = 0; i < count; ++i)
-        if (list[i] == handle) return;
-    if (!SetHandleInformation(handle, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT)) return;
-    list[count++] = handle;
-}
+private:
+    HANDLE list_[kMost] = {};
+    DWORD flags_[kMost] = {};
+    DWORD count_ = 0;
+};
 
 // This process's environment with `added` ("NAME=value") in place of
 // entries of the same names (which Windows matches in any case), as the
@@ -129,37 +154,35 @@ int process_run_command(const char* command, IoHandle terminal) {
 
     STARTUPINFOW base{};
     base.cb = sizeof base;
-    HANDLE list[3];
-    DWORD count = 0;
+    base.dwFlags = STARTF_USESTDHANDLES;
     HANDLE console_in = INVALID_HANDLE_VALUE;
     HANDLE console_out = INVALID_HANDLE_VALUE;
     if (terminal != kNoHandle) {
         // The command gets the console itself as its standard streams (the
         // editor's own may be a caller's pipes).
-        SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-        console_in = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+        console_in = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                  OPEN_EXISTING, 0, nullptr);
         console_out = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                  &inherit, OPEN_EXISTING, 0, nullptr);
-        base.dwFlags = STARTF_USESTDHANDLES;
+                                  nullptr, OPEN_EXISTING, 0, nullptr);
         base.hStdInput = console_in;
         base.hStdOutput = console_out;
         base.hStdError = console_out;
-        pass_on(console_in, list, count);
-        pass_on(console_out, list, count);
     } else {
-        base.dwFlags = STARTF_USESTDHANDLES;
         base.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
         base.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
         base.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-        pass_on(base.hStdInput, list, count);
-        pass_on(base.hStdOutput, list, count);
-        pass_on(base.hStdError, list, count);
     }
     // While the command runs, Ctrl-C and Ctrl-Break at the console are the
     // command's business (the control handler lets them pass).
     ++g_commands_running;
-    HANDLE process = start(std::wstring(), line, list, count, base);
+    HANDLE process = nullptr;
+    {
+        PassedHandles passed;
+        passed.add(base.hStdInput);
+        passed.add(base.hStdOutput);
+        passed.add(base.hStdError);
+        process = passed.start(std::wstring(), line, base);
+    }
     int result = -1;
     if (process) {
         WaitForSingleObject(process, INFINITE);
@@ -185,8 +208,7 @@ long process_spawn(const std::vector<std::string>& arguments, IoHandle keep, con
     base.dwFlags = STARTF_USESTDHANDLES;
     HANDLE null_device = INVALID_HANDLE_VALUE;
     if (options.detached) {
-        SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-        null_device = CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+        null_device = CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                   OPEN_EXISTING, 0, nullptr);
         base.hStdInput = base.hStdOutput = base.hStdError = null_device;
     } else {
@@ -194,28 +216,22 @@ long process_spawn(const std::vector<std::string>& arguments, IoHandle keep, con
         base.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
         base.hStdError = GetStdHandle(STD_ERROR_HANDLE);
     }
-    HANDLE list[4];
-    DWORD count = 0;
-    pass_on(base.hStdInput, list, count);
-    pass_on(base.hStdOutput, list, count);
-    pass_on(base.hStdError, list, count);
-    HANDLE kept = reinterpret_cast<HANDLE>(keep);
-    if (keep != kNoHandle) pass_on(kept, list, count);
     std::wstring environment = options.environment.empty() ? std::wstring() : environment_block(options.environment);
     // A relative directory counts from this process's own.
     std::wstring directory;
-    if (!options.directory.empty()) {
-        const std::wstring given = win32_wide(options.directory);
-        directory.resize(MAX_PATH * 4);
-        const DWORD length = GetFullPathNameW(given.c_str(), static_cast<DWORD>(directory.size()), directory.data(),
-                                              nullptr);
-        directory = length > 0 && length < directory.size() ? directory.substr(0, length) : given;
+    if (!options.directory.empty()) directory = win32_full_path(win32_wide(options.directory));
+    HANDLE process = nullptr;
+    {
+        // The kept handle goes to this child only; later children get their own.
+        PassedHandles passed;
+        passed.add(base.hStdInput);
+        passed.add(base.hStdOutput);
+        passed.add(base.hStdError);
+        if (keep != kNoHandle) passed.add(reinterpret_cast<HANDLE>(keep));
+        process = passed.start(win32_wide(arguments[0]), line, base, options.detached ? DETACHED_PROCESS : 0,
+                               environment.empty() ? nullptr : environment.data(),
+                               directory.empty() ? nullptr : directory.c_str());
     }
-    HANDLE process = start(win32_wide(arguments[0]), line, list, count, base,
-                           options.detached ? DETACHED_PROCESS : 0, environment.empty() ? nullptr : environment.data(),
-                           directory.empty() ? nullptr : directory.c_str());
-    // The handle goes to that child only; later children must not get it.
-    if (keep != kNoHandle) SetHandleInformation(kept, HANDLE_FLAG_INHERIT, 0);
     if (null_device != INVALID_HANDLE_VALUE) CloseHandle(null_device);
     if (!process) return -1;
     const long id = static_cast<long>(GetProcessId(process));

@@ -32,6 +32,13 @@ public:
     // only tcsetattr on data saved at open.
     bool restore_modes();
 
+    // Whether text for the terminal, and the characters typed at it, are
+    // UTF-8: as the locale's environment says where the terminal is a byte
+    // stream; always where the system's console is driven through its own
+    // wide-character interface, which shows every character whatever the
+    // environment says.
+    bool utf8() const;
+
     // Columns and rows of the window; false when they can't be read.
     bool window_size(int& columns, int& rows);
     // True once for every window size change since the last call.

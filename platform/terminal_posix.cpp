@@ -11,6 +11,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "platform/platform.h"
 #include "platform/posix_io.h"
 
 static_assert(sizeof(termios) <= 128, "saved terminal modes do not fit");
@@ -53,6 +54,8 @@ bool TerminalDevice::open() {
     resize_seen_ = static_cast<unsigned long>(g_resize_count);
     return true;
 }
+
+bool TerminalDevice::utf8() const { return locale_is_utf8(); }
 
 void TerminalDevice::close() {
     if (fd_ < 0) return;

@@ -32,6 +32,11 @@ void TerminalDevice::close() {
     modes_saved_ = false;
 }
 
+// The console's cells and key events are UTF-16: the text the layers above
+// write is taken as UTF-8 and typed characters are given to them so, in
+// every environment (LANG means nothing to the console).
+bool TerminalDevice::utf8() const { return true; }
+
 bool TerminalDevice::set_raw() { return fd_ != kNoHandle && console_of(system_)->set_raw(); }
 
 bool TerminalDevice::restore_modes() { return fd_ != kNoHandle && console_of(system_)->restore_modes(); }

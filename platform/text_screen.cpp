@@ -32,7 +32,7 @@ bool TextScreen::open() {
     terminal_.set_raw();
     taken_ = true;
     platform_set_restore(restore_hook, this);
-    utf8_ = locale_is_utf8();
+    utf8_ = terminal_.utf8();
     write(kEnter, sizeof kEnter - 1);
     return true;
 }

@@ -24,7 +24,7 @@ public:
     void close();
 
     bool is_open() const { return terminal_.is_open(); }
-    // The terminal takes UTF-8 (from the locale's environment variables).
+    // The terminal takes UTF-8 (see TerminalDevice::utf8).
     bool utf8() const { return utf8_; }
 
     void write(const char* data, size_t length);

@@ -14,6 +14,10 @@ std::wstring win32_wide(const char* text);
 inline std::wstring win32_wide(const std::string& text) { return win32_wide(text.c_str()); }
 std::string win32_utf8(const wchar_t* text);
 
+// The full path of a path relative to the current directory, of whatever
+// length; the path itself when the system can't make it full.
+std::wstring win32_full_path(const std::wstring& path);
+
 LocalTime win32_local_time(const SYSTEMTIME& time);
 int64_t win32_seconds_since_1970(const FILETIME& time);
 

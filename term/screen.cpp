@@ -404,13 +404,23 @@ private:
         int first = 0;
         while (want[first] == shown[first]) ++first;
 
+        // Inserting pushes the row's last cells past the screen's right
+        // edge.  On a terminal as wide as the screen they are gone; on a
+        // wider one they stay there, out of the shadow's sight, and a later
+        // delete would pull them back into view.  So only blanks may be
+        // pushed out: then everything right of the screen stays blank, as
+        // the clear left it, and a delete pulls in the blanks the shadow
+        // expects.
+        int blank_tail = 0;
+        while (blank_tail < width && shown[width - 1 - blank_tail] == kBlankCell) ++blank_tail;
+
         // The shifts that would bring the most cells into place.
         int insert_by = 0;
         int remove_by = 0;
         int insert_score = 0;
         int remove_score = 0;
         for (int k = 1; first + k < width; ++k) {
-            if (want[first + k] == shown[first]) {
+            if (k <= blank_tail && want[first + k] == shown[first]) {
                 int score = 0;
                 for (int j = first + k; j < width; ++j) score += want[j] == shown[j - k] && want[j] != shown[j];
                 if (score > insert_score) {
@@ -462,7 +472,7 @@ private:
     }
 
     // Inserts or deletes `by` characters at column `first`; the cells pushed
-    // past the right edge are lost, and those pulled in from it are blank.
+    // past the right edge are blanks, and those pulled in from it are blank.
     void shift_row(Writer& w, Remote& at, int r, Cell* shown, int first, Shift shift, int by) const {
         if (shift == Shift::none) return;
         w.reserve_cell();

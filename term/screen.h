@@ -90,7 +90,8 @@ void screen_set_console(Screen& s, ConsoleShow show, void* context);
 // Lets the renderer also use insert and delete character (CSI n @, CSI n P),
 // insert and delete line (CSI n L, CSI n M) and erase character (CSI n X)
 // wherever one of them costs fewer bytes than sending the cells again.  The
-// caller sees the same screen either way.
+// caller sees the same screen either way, also on a terminal wider than the
+// screen (a board's width below the caller's is common).
 void screen_set_ansi_extensions(Screen& s, bool on);
 
 // Drawing primitives.  Coordinates are 0-based; cells outside the screen

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "util/text.h"
+#include "platform/file.h"
 #include "platform/platform.h"
 
 void add_backslash(char* dir, int size) {
@@ -62,6 +63,13 @@ bool file_exists(const char* path) { return path_is_file(resolve_nocase(path ? p
 bool dir_exists(const char* path) { return path_is_dir(resolve_nocase(path ? path : "").c_str()); }
 
 int make_dir(const char* path) { return create_dir(path); }
+
+MessagePath message_path_state(const char* path) {
+    const std::string whole = path != nullptr ? path : "";
+    if (whole.empty() || whole.back() == '/' || whole.back() == '\\' || dir_exists(whole.c_str())) return MessagePath::invalid;
+    if (file_exists(whole.c_str())) return File::open_read(whole.c_str()) ? MessagePath::usable : MessagePath::unreadable;
+    return path_is_free(resolve_nocase(whole).c_str()) ? MessagePath::usable : MessagePath::invalid;
+}
 
 void write_stdout(std::string_view text) { write_stdout_bytes(text.data(), text.size()); }
 

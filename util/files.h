@@ -32,6 +32,15 @@ bool file_exists(const char* path);
 bool dir_exists(const char* path);
 int make_dir(const char* path);
 
+// Whether the board's message file at `path` can be edited where it is.
+enum class MessagePath {
+    usable,     // a file that can be read, or none yet where one can be made
+    invalid,    // no file can be there: no name, a directory, a directory on
+                // the way that is missing, a name the system can't take
+    unreadable, // a file is there but can't be read
+};
+MessagePath message_path_state(const char* path);
+
 // Writes the text to standard output; does nothing when there is none.
 void write_stdout(std::string_view text);
 

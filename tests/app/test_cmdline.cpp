@@ -49,7 +49,7 @@ StartupOptions parse(std::vector<std::string> arguments, ParseResult* result = n
 
 TEST(ParseCommandLine, TakesPositionalsAndSwitchesInAnyOrder) {
     auto o = parse({"-sbbs", "/tmp/msg.txt", "-h:12", "100", "30", "-telnet", "200", "extra"});
-    EXPECT_STREQ(o.message_file, "/tmp/msg.txt");
+    EXPECT_EQ(o.message_file, "/tmp/msg.txt");
     EXPECT_EQ(o.width, 100);
     EXPECT_EQ(o.height, 30);
     EXPECT_EQ(o.max_lines, 200);
@@ -73,21 +73,29 @@ TEST(ParseCommandLine, SwitchValues) {
         // a positional with "/".
         {{"-key:", "/key:"}, [](const StartupOptions& o) {
              EXPECT_STREQ(o.key_name, "");
-             EXPECT_STREQ(o.message_file, "/key:");
+             EXPECT_EQ(o.message_file, "/key:");
          }},
         {{"-h"}, [](const StartupOptions& o) { EXPECT_EQ(o.socket_handle, 0); }},
         {{"-socket:77"}, [](const StartupOptions& o) { EXPECT_EQ(o.socket_handle, 77); }},
         {{"-h:99999999999999"}, [](const StartupOptions& o) { EXPECT_EQ(o.socket_handle, 2147483647); }},
         {{"-d32:/bbs/DOOR32.SYS"}, [](const StartupOptions& o) {
              EXPECT_TRUE(o.have_door32);
-             EXPECT_STREQ(o.door32_path, "/bbs/DOOR32.SYS");
+             EXPECT_EQ(o.door32_path, "/bbs/DOOR32.SYS");
          }},
         {{"-door32:"}, [](const StartupOptions& o) { EXPECT_FALSE(o.have_door32); }},
-        {{"-d=x"}, [](const StartupOptions& o) { EXPECT_STREQ(o.door32_path, "x"); }},
+        {{"-d=x"}, [](const StartupOptions& o) { EXPECT_EQ(o.door32_path, "x"); }},
         {{"-dir:/bbs/node1"}, [](const StartupOptions& o) { EXPECT_EQ(o.exchange_dir, "/bbs/node1" + kSeparatorText); }},
         // The quote a splitter leaves of a quoted path ending in a separator is
         // dropped, and the separator comes back.
         {{"-dir:/bbs/node 1\""}, [](const StartupOptions& o) { EXPECT_EQ(o.exchange_dir, "/bbs/node 1" + kSeparatorText); }},
+        // Paths are kept whole, however long: cut short, they would name
+        // other files.
+        {{std::string(600, 'm'), "-dir:" + std::string(700, 'n'), "-d32:" + std::string(800, 'o')},
+         [](const StartupOptions& o) {
+             EXPECT_EQ(o.message_file, std::string(600, 'm'));
+             EXPECT_EQ(o.exchange_dir, std::string(700, 'n') + kSeparatorText);
+             EXPECT_EQ(o.door32_path, std::string(800, 'o'));
+         }},
         {{"-proto:TELNET"}, [](const StartupOptions& o) { EXPECT_TRUE(o.telnet); }},
         {{"-PROTO:raw"}, [](const StartupOptions& o) { EXPECT_FALSE(o.telnet); }},
         {{"-proto:telnetx"}, [](const StartupOptions& o) { EXPECT_FALSE(o.telnet); }},
@@ -109,7 +117,7 @@ TEST(ParseCommandLine, SwitchValues) {
         // "="), and any other "-" argument is dropped; "-" alone is a file.
         {{"-hx", "-unknown", "-"}, [](const StartupOptions& o) {
              EXPECT_EQ(o.socket_handle, -1);
-             EXPECT_STREQ(o.message_file, "-");
+             EXPECT_EQ(o.message_file, "-");
          }},
         {{"msg", "0", "abc", "-5"}, [](const StartupOptions& o) {
              EXPECT_EQ(o.width, 0);

@@ -136,6 +136,76 @@ TEST(Program, AMessageFileThatCannotBeReadEndsTheRunWith1AndIsLeftAlone) {
     }
 }
 
+// A caller on a socket types "abc" and saves at once; what the caller's end
+// received and how the run ended.
+struct SocketRun {
+    ProgramResult result;
+    std::string received;
+};
+
+SocketRun type_and_save(const std::string& message, const std::string& cwd) {
+    int pair[2];
+    SocketRun run;
+    if (socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0) return run;
+    fcntl(pair[0], F_SETFD, FD_CLOEXEC); // hanging up must reach the editor
+    RunningProgram running = start_program({message, "80", "24", "-nolocal", "-h:" + std::to_string(pair[1])}, cwd);
+    close(pair[1]);
+    send_keys(pair[0], "abc\x1b");
+    usleep(400000);
+    send_keys(pair[0], "S");
+    run.received = read_caller(pair[0], 3000);
+    close(pair[0]);
+    run.result = finish_program(running);
+    return run;
+}
+
+// However long the board's path, the editor edits that file and no other.
+TEST(Program, ALongMessagePathIsEditedWhole) {
+    TempDir dir;
+    std::string folder = dir.path();
+    for (int i = 0; folder.size() < 400; ++i) folder += "/" + std::string(60, static_cast<char>('a' + i));
+    std::filesystem::create_directories(folder);
+    const std::string message = folder + "/" + std::string(200, 'M');
+    ASSERT_GT(message.size(), 600u);
+    std::ofstream(message, std::ios::binary) << "Board text\r\n";
+    SocketRun run = type_and_save(message, dir.path());
+    EXPECT_EQ(run.result.exit_code, 0) << run.result.output;
+    EXPECT_EQ(TempDir::read_file(message), "Board text\r\nabc\r\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
+}
+
+// A message file that can't be where the board named it: the run ends with
+// 1 before anything is edited, naming the file, in code page 437 to the
+// caller; nothing is written.
+TEST(Program, AMessagePathThatCannotBeOpenedEndsTheRunWith1) {
+    TempDir dir;
+    const struct {
+        const char* what;
+        std::string path;
+    } cases[] = {
+        {"a directory that is missing", dir.file("no such folder/MSGTMP")},
+        {"a name too long for the system", dir.file(std::string(300, 'n'))},
+        {"a directory", dir.path() + "/"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SocketRun run = type_and_save(c.path, dir.path());
+        const std::string told = c.path + " is not a valid filename, Check the command line!\r\n";
+        EXPECT_EQ(run.result.exit_code, 1);
+        EXPECT_EQ(run.result.output, told);
+        EXPECT_NE(run.received.find(told), std::string::npos) << run.received;
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 0);
+    }
+    // A name in UTF-8, as the system gives it, reaches the caller in code
+    // page 437 (\x8e is A with two dots) and the board's output as it is.
+    const std::string utf8 = dir.file("B\xc3\x84R/MSGTMP");
+    SocketRun run = type_and_save(utf8, dir.path());
+    EXPECT_EQ(run.result.exit_code, 1);
+    EXPECT_EQ(run.result.output, utf8 + " is not a valid filename, Check the command line!\r\n");
+    EXPECT_NE(run.received.find(dir.file("B\x8eR/MSGTMP")), std::string::npos) << run.received;
+    EXPECT_EQ(run.received.find("\xc3\x84"), std::string::npos) << run.received;
+}
+
 TEST(Program, AFunctionKeyNoBindingNamesIsSkippedWholeOverTheCallersLink) {
     // Typed between "ab" and "cd" with the default keys; then Escape alone
     // and S save.  Taken as Escape, the key opens the exit menu and the rest

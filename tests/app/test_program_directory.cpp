@@ -22,10 +22,11 @@ namespace fs = std::filesystem;
 void expect_clean_check(const ProgramResult& result, const std::string& config_dir) {
     EXPECT_EQ(result.exit_code, 0) << result.output;
     EXPECT_NE(result.output.find("Config Directory is : " + config_dir + "\r\n"), std::string::npos) << result.output;
-    for (const char* name : {"DEFAULT.DEF", "LOCAL.DEF", "SBBS.DEF", "DEFAULT.KEY", "LOCAL.KEY", "SBBS.KEY", "OTHER.KEY"}) {
+    for (const char* name :
+         {"DEFAULT.DEF", "LOCAL.DEF", "SBBS.DEF", "DEFAULT.KEY", "LOCAL.KEY", "SBBS.KEY", "OTHER.KEY", "MODERN.KEY"}) {
         EXPECT_NE(result.output.find(std::string("Working on ") + name + "\r\n"), std::string::npos) << name;
     }
-    EXPECT_NE(result.output.find("\r\n7 file(s), 0 problem(s)."), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("\r\n8 file(s), 0 problem(s)."), std::string::npos) << result.output;
     EXPECT_EQ(result.output.find("unknown"), std::string::npos) << result.output;
     EXPECT_NE(result.output.find("  106 key bindings: The default key bindings for Scrivlet\r\n"), std::string::npos);
 }

@@ -98,6 +98,46 @@ TEST(ShippedFiles, PresetsSetWhatTheyPromise) {
     EXPECT_EQ(keys_function_for(other, "\x1b[2~"), function_code_by_name("TOGGLE INSERT STATE"));
 }
 
+// Today's clients send DEL for Backspace: DEFAULT.KEY keeps it as DELETE
+// CHARACTER, the PC keyboard's Delete, and MODERN.KEY makes it Backspace,
+// with the editing keys as xterm and PuTTY send them and every other
+// default binding kept.  The DOS distribution's copy binds the same.
+TEST(ShippedFiles, ModernKeysMakeDelABackspace) {
+    const int kBackspace = function_code_by_name("BACKSPACE");
+    const int kDelete = function_code_by_name("DELETE CHARACTER");
+    const int kHome = function_code_by_name("CURSOR START OF LINE");
+    const int kEnd = function_code_by_name("CURSOR END OF LINE");
+    EXPECT_EQ(keys_function_for(read_keys("CONFIG/DEFAULT.KEY"), "\x7f"), kDelete);
+
+    KeyBindings builtin;
+    keys_builtin(builtin);
+    const KeyBindings modern = read_keys("CONFIG/MODERN.KEY");
+    EXPECT_FALSE(modern.local_only);
+    EXPECT_EQ(modern.minimum_level, 0);
+    const struct {
+        const char* keys;
+        int function;
+    } cases[] = {
+        {"\x08", kBackspace},   {"\x7f", kBackspace}, {"\x1b[3~", kDelete}, {"\x1b[H", kHome},
+        {"\x1bOH", kHome},      {"\x1b[1~", kHome},   {"\x1b[7~", kHome},   {"\x1b[F", kEnd},
+        {"\x1bOF", kEnd},       {"\x1b[4~", kEnd},    {"\x1b[8~", kEnd},
+        {"\x1b[2~", function_code_by_name("TOGGLE INSERT STATE")},
+        {"\x1b[5~", function_code_by_name("CURSOR PAGE UP")},
+        {"\x1b[6~", function_code_by_name("CURSOR PAGE DOWN")},
+    };
+    for (const auto& c : cases) EXPECT_EQ(keys_function_for(modern, c.keys), c.function) << c.keys + 1;
+    for (const KeyBinding& binding : builtin.bindings) {
+        if (binding.bytes() == "\x7f") continue;
+        EXPECT_EQ(keys_function_for(modern, binding.bytes()), binding.function) << binding.bytes();
+    }
+
+    const KeyBindings dos = read_keys("../dos/dist/MODERN.KEY");
+    EXPECT_STREQ(dos.description, modern.description);
+    ASSERT_EQ(dos.count(), modern.count());
+    for (const KeyBinding& binding : modern.bindings)
+        EXPECT_EQ(keys_function_for(dos, binding.bytes()), binding.function) << binding.bytes();
+}
+
 TEST(ShippedFiles, MacroExamplesLoadWithTheirKinds) {
     KeyNames names;
     Macros macros;

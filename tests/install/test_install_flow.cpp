@@ -37,7 +37,8 @@ const std::vector<std::pair<std::string, std::string>> kCopyList = {
     {"DOS.DEF", "CONFIG/DOS.DEF"},          {"FOSSIL.DEF", "CONFIG/FOSSIL.DEF"},  {"COM.DEF", "CONFIG/COM.DEF"},
     {"LICENSE.DOC", "DOC/LICENSE.DOC"},     {"KEY.DOC", "DOC/KEY.DOC"},           {"SCRIVLET.DOC", "DOC/SCRIVLET.DOC"},
     {"SCRIVLET.STR", "SCRIVLET.STR"},       {"DUZ-HANG.MOD", "DOC/DUZ-HANG.MOD"}, {"SCRIVLET.DIC", "DICT/SCRIVLET.DIC"},
-    {"HASH", "DICT/HASH"},                  {"CONFIG.DOC", "DOC/CONFIG.DOC"},     {"SOCKET.DEF", "CONFIG/SOCKET.DEF"}};
+    {"HASH", "DICT/HASH"},                  {"CONFIG.DOC", "DOC/CONFIG.DOC"},     {"SOCKET.DEF", "CONFIG/SOCKET.DEF"},
+    {"MODERN.KEY", "CONFIG/MODERN.KEY"}};
 
 // Stand-in contents: each file's own text; the program spans several
 // blocks and MACROS.LCL is exactly one block.
@@ -142,7 +143,10 @@ TEST(InstallFlow, WholeInstallationIntoANewDirectory) {
     EXPECT_EQ(run.finish(), 0);
     // Back on the sysop's own screen, the closing text.
     EXPECT_GE(run.find_row("Scrivlet has been set up with the optimal settings for Vantor 4.21a+."), 0) << run.screen();
-    EXPECT_GE(run.find_row("SCRIVLET -F"), 0);
+    // The check run is named by the installed program's full path: the sysop
+    // is still in the distribution folder, whose own copy SCRIVLET -F runs.
+    EXPECT_NE(run.raw().find("\n" + install + "/SCRIVLET.EXE -F\r"), std::string::npos) << run.screen();
+    EXPECT_EQ(run.raw().find("\nSCRIVLET -F"), std::string::npos);
     EXPECT_EQ(run.find_row("Installation Program"), -1);
 
     for (const auto& [source, destination] : kCopyList) {

@@ -33,14 +33,28 @@ TEST(RealDistribution, InstallsATreeThatTheDosProgramCompilesWithoutFault) {
         ASSERT_TRUE(run.wait_for("delete each file as it is copied")) << run.screen();
         run.send("n");
         ASSERT_TRUE(run.wait_for("setup the SCRIVLET command lines for you? ")) << run.screen();
+        // The dictionary spans more blocks than the window is wide: its bar
+        // fills the window's 76 columns and leaves the frame standing.
+        ASSERT_GT(fs::file_size(dist + "/SCRIVLET.DIC"), 76u * 5120u);
+        int bar = run.find_row("Copying SCRIVLET.DIC to ");
+        ASSERT_GT(bar, 0) << run.screen();
+        // The line naming the copy wraps where the path is long.
+        while (bar < 24 && run.row(bar).substr(2, 1) != "\xDB") ++bar;
+        EXPECT_EQ(run.row(bar).substr(1, 78), ' ' + std::string(76, '\xDB') + ' ') << run.screen();
+        // The window scrolls within the frame, so a bar that ran over it
+        // would have left its mark on any row.
+        for (int r = 1; r < 24; ++r) EXPECT_EQ(run.vt().cell(79, r)->ch, 186) << r << '\n' << run.screen();
         run.send("n");
         ASSERT_TRUE(run.wait_for("Press any key to exit to DOS.")) << run.screen();
+        // The files of the list that this distribution does not carry by
+        // design (COM.DEF, DUZ-HANG.MOD) are no error.
+        EXPECT_FALSE(run.was_shown("ERROR")) << run.screen();
         run.send("x");
         EXPECT_EQ(run.finish(), 0);
     }
     for (const char* file : {"SCRIVLET.EXE", "SCRIVLET.KEY", "SCRIVLET.HLP", "SCRIVLET.STR", "MACROS.LCL", "NOTAG.BBS",
-                             "CONFIG/DEFAULT.DEF", "CONFIG/DEFAULT.KEY", "CONFIG/LOCAL.DEF", "CONFIG/SOCKET.DEF", "DICT/HASH",
-                             "DICT/SCRIVLET.DIC"}) {
+                             "CONFIG/DEFAULT.DEF", "CONFIG/DEFAULT.KEY", "CONFIG/LOCAL.DEF", "CONFIG/SOCKET.DEF",
+                             "CONFIG/MODERN.KEY", "DICT/HASH", "DICT/SCRIVLET.DIC"}) {
         EXPECT_TRUE(fs::exists(install + "/" + file)) << file;
     }
 

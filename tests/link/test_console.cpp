@@ -8,6 +8,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -182,6 +183,25 @@ TEST(ConsoleKeyParser, Utf8CharactersBecomeCodePage437) {
     EXPECT_EQ(parse_all(bytes, "\x82\xe4", false), "\x82\xe4");
 }
 
+// What has no code page 437 byte is counted, for the console's beep: a
+// character beyond it, a broken one, and one cut off by the wait's end.
+TEST(ConsoleKeyParser, RefusedCharactersAreCounted) {
+    for (bool split : {false, true}) {
+        ConsoleKeyParser parser;
+        parser.set_utf8(true);
+        EXPECT_EQ(parse_all(parser, "\xe4\xb8\xad" "a\xc3z\xc3\xa9\xe2\x98", split), "az\x82");
+        EXPECT_EQ(parser.take_refused(), 2);
+        EXPECT_TRUE(parser.holding());
+        unsigned char buffer[4];
+        KeyBytes out{buffer, sizeof buffer, 0};
+        parser.flush(out);
+        EXPECT_EQ(out.fill, 0);
+        EXPECT_FALSE(parser.holding());
+        EXPECT_EQ(parser.take_refused(), 1);
+        EXPECT_EQ(parser.take_refused(), 0);
+    }
+}
+
 TEST(ConsoleKeyParser, MouseClicksWhenTheMouseIsOn) {
     struct Case {
         std::string typed;
@@ -325,25 +345,43 @@ std::string compare_modes(const termios& a, const termios& b) {
     return diff.empty() ? "same" : diff;
 }
 
-TEST(ConsoleOnTerminal, KeysArriveAsDosBytePairs) {
-    // One record per key read: length, bytes, modifier state.
-    PtyChild child(80, 24, [](int report) {
-        Console console;
-        if (console.console_open() != 1) return 3;
-        while (!pty_child_told_to_finish()) {
-            unsigned char buffer[64];
-            ConsoleClick click;
-            int n = console.read_keys(buffer, sizeof buffer, click);
-            if (n > 0) {
-                std::string record(1, static_cast<char>(n));
-                record.append(reinterpret_cast<char*>(buffer), static_cast<size_t>(n));
-                record.push_back(static_cast<char>(console.modifier_state()));
-                pty_child_report(report, record);
-            }
-            usleep(2000);
+// The child's side of the key tests: the console open, one record reported
+// per read of keys (length, bytes, modifier state) until told to finish.
+int report_keys(int report) {
+    Console console;
+    if (console.console_open() != 1) return 3;
+    while (!pty_child_told_to_finish()) {
+        unsigned char buffer[64];
+        ConsoleClick click;
+        int n = console.read_keys(buffer, sizeof buffer, click);
+        if (n > 0) {
+            std::string record(1, static_cast<char>(n));
+            record.append(reinterpret_cast<char*>(buffer), static_cast<size_t>(n));
+            record.push_back(static_cast<char>(console.modifier_state()));
+            pty_child_report(report, record);
         }
-        return 0;
-    });
+        usleep(2000);
+    }
+    return 0;
+}
+
+// The key bytes of the whole records reported so far, and the modifiers of
+// the last one.
+std::string keys_reported(const std::string& reports, int& modifiers) {
+    std::string keys;
+    size_t at = 0;
+    while (at < reports.size()) {
+        size_t n = static_cast<unsigned char>(reports[at]);
+        if (at + 1 + n + 1 > reports.size()) break;
+        keys += reports.substr(at + 1, n);
+        modifiers = static_cast<unsigned char>(reports[at + 1 + n]);
+        at += n + 2;
+    }
+    return keys;
+}
+
+TEST(ConsoleOnTerminal, KeysArriveAsDosBytePairs) {
+    PtyChild child(80, 24, report_keys);
     ASSERT_TRUE(child.started());
 
     std::vector<KeyCase> cases = key_cases();
@@ -354,21 +392,31 @@ TEST(ConsoleOnTerminal, KeysArriveAsDosBytePairs) {
         std::string keys;
         int modifiers = -1;
         child.read_reports_until([&](const std::string& reports) {
-            keys.clear();
-            size_t at = 0;
-            while (at < reports.size()) {
-                size_t n = static_cast<unsigned char>(reports[at]);
-                if (at + 1 + n + 1 > reports.size()) break;
-                keys += reports.substr(at + 1, n);
-                modifiers = static_cast<unsigned char>(reports[at + 1 + n]);
-                at += n + 2;
-            }
+            keys = keys_reported(reports, modifiers);
             return keys.size() >= c.expected.size();
         });
         EXPECT_EQ(keys, c.expected) << c.name;
         EXPECT_EQ(modifiers, c.modifiers) << c.name;
     }
     EXPECT_EQ(child.finish(), 0);
+}
+
+// A character typed at the console that the editor has no byte for is
+// refused as a caller's is, with a beep on the console's terminal.
+TEST(ConsoleOnTerminal, KeyWithoutACodePage437ByteBeeps) {
+    PtyChild child(80, 24, [](int report) {
+        use_locale("C.UTF-8");
+        return report_keys(report);
+    });
+    ASSERT_TRUE(child.started());
+    child.type("\xc3\xa9\xe4\xb8\xad" "a"); // e acute, a Chinese character, a
+    std::string keys;
+    int modifiers = -1;
+    child.read_reports_until([&](const std::string& reports) { return (keys = keys_reported(reports, modifiers)).size() >= 2; });
+    EXPECT_EQ(keys, "\x82" "a");
+    EXPECT_EQ(child.finish(), 0);
+    const std::string& bytes = child.screen_bytes();
+    EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\a'), 1) << testing::PrintToString(bytes);
 }
 
 // A picture with box and block characters, accented letters, control-range

@@ -273,10 +273,13 @@ TEST_F(ScreenOnTerminal, RandomEditingStaysInStep) {
 // Two terminals side by side: one fed by the plain renderer, one by the
 // renderer that may also insert, delete and erase.  After every update both
 // must show the same characters in the same colours, with the cursor in the
-// same place.
+// same place, across the whole terminal: it may be wider than the screen,
+// as a caller's often is than the board's width.
 class PlainBesideExtended {
 public:
-    PlainBesideExtended(int width, int height) : plain_term_(width, height), extended_term_(width, height) {
+    PlainBesideExtended(int width, int height, int terminal_width = 0)
+        : terminal_width_(std::max(terminal_width, width)), plain_term_(terminal_width_, height),
+          extended_term_(terminal_width_, height) {
         screen_alloc(plain, width, height);
         screen_alloc(extended, width, height);
         screen_set_ansi_extensions(extended, true);
@@ -304,7 +307,7 @@ public:
             }
         }
         for (int r = std::max(first, 0); r <= std::min(last, plain.height - 1); ++r) {
-            for (int c = 0; c < plain.width; ++c) {
+            for (int c = 0; c < terminal_width_; ++c) {
                 std::optional<Cell> want = plain_term_.cell(c, r);
                 std::optional<Cell> got = extended_term_.cell(c, r);
                 ASSERT_TRUE(want.has_value() && got.has_value()) << where << " at " << c << "," << r;
@@ -323,11 +326,34 @@ public:
     size_t extended_bytes = 0;
 
 private:
+    int terminal_width_;
     VTermTerminal plain_term_;
     VTermTerminal extended_term_;
     Link plain_link_;
     Link extended_link_;
 };
+
+// An 80-column screen on a 100-column terminal: a character inserted at
+// the start of a full row, then deleted again, must not bring back the
+// cells that inserting pushed past the screen's edge.
+TEST(ExtendedRenderer, LeavesNothingRightOfANarrowerScreen) {
+    PlainBesideExtended screens(80, 24, 100);
+    Screen& screen = screens.plain;
+    std::string full;
+    for (int i = 0; i < 77; ++i) full += static_cast<char>('a' + i % 26);
+    full += "zab"; // columns 78 to 80
+    for (const std::string& row : {full, "." + full.substr(0, 79), ".." + full.substr(0, 78), full.substr(0, 70),
+                                   "." + full.substr(0, 70), full.substr(0, 70)}) {
+        screen_fill(screen, 0x07);
+        screen_put_text(screen, 0, 5, row.c_str(), 0x07);
+        set_cursor(screen, 0, 5);
+        screens.update_and_compare(row);
+        if (::testing::Test::HasFatalFailure()) return;
+    }
+    // The extended renderer did shift the short row, where only blanks
+    // went past the edge.
+    EXPECT_LT(screens.extended_bytes, screens.plain_bytes);
+}
 
 // A thousand short editing sessions on screens of many sizes, through the
 // editor's own editing functions: typing and deleting anywhere in a line,
@@ -342,7 +368,9 @@ TEST(ExtendedRenderer, ShowsWhatThePlainRendererShows) {
         auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
         const int width = pick(0, 3) == 0 ? pick(40, 161) : pick(40, 80);
         const int height = pick(0, 3) == 0 ? pick(10, 40) : pick(10, 24);
-        PlainBesideExtended screens(width, height);
+        // Every third terminal is wider than the screen.
+        const int terminal_width = pick(0, 2) == 0 ? width + pick(1, 40) : width;
+        PlainBesideExtended screens(width, height, terminal_width);
         Screen& screen = screens.plain;
         Document doc;
         doc.line_width = std::min(width, 161) - 1;

@@ -23,7 +23,8 @@ TEST(TestBoard, ConnectionGetsANodeAndTheEditorAndHearsHowItEnded) {
     TempDir dir;
     const std::string message = std::string("Caf\x82 \xff end\r\n", 11) + "Second line\r\n";
     dir.write("message.txt", message);
-    Board board({"-port:0", "-nodes:" + dir.file("nodes"), "-editor:" + editor_program(), "-sessions:1",
+    // The node folder is made with the parents it lacks.
+    Board board({"-port:0", "-nodes:" + dir.file("bbs/nodes"), "-editor:" + editor_program(), "-sessions:1",
                  "-message:" + dir.file("message.txt"), "-title:Re: the meeting", "-to:Jane Doe", "-user:17",
                  "-alias:Joe", "-name:Joe Caller", "-level:50", "-flags:1", "-maxlines:120"});
     int port = board.port();
@@ -56,7 +57,7 @@ TEST(TestBoard, ConnectionGetsANodeAndTheEditorAndHearsHowItEnded) {
         << seen;
     EXPECT_EQ(seen.find("RESULT.ED"), std::string::npos);
 
-    const std::string node = dir.file("nodes/NODE1");
+    const std::string node = dir.file("bbs/nodes/NODE1");
     EXPECT_EQ(TempDir::read_file(node + "/EDITOR.INF"),
               "Re: the meeting\r\nJane Doe\r\n17\r\nJoe\r\nJoe Caller\r\n50\r\n1\r\n");
     EXPECT_EQ(TempDir::read_file(node + "/MSGTMP"), saved);

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -58,7 +59,8 @@ public:
 
 private:
     ProgramResult tmux(std::vector<std::string> arguments) const {
-        arguments.insert(arguments.begin(), {"-S", socket_});
+        // -u: the pane's characters beyond ASCII are read back as UTF-8.
+        arguments.insert(arguments.begin(), {"-u", "-S", socket_});
         return run_program(arguments, "", program());
     }
 
@@ -69,10 +71,11 @@ private:
 // A Windows command line (program and arguments, as Wine's shell words)
 // run by Wine in `cwd` at the console of a tmux pane, which ends with the
 // line "After: exit <code>".  The terminal's modes before and after the run
-// go to modes.before and modes.after in `dir`.
+// go to modes.before and modes.after in `dir`.  Wine itself runs in a UTF-8
+// locale, so that the pane shows what the Windows console holds.
 std::unique_ptr<TmuxPane> wine_pane(const TempDir& dir, const std::string& cwd, const std::string& command_line) {
-    const std::string command = "cd '" + cwd + "' && stty -g > '" + dir.file("modes.before") + "'; '" + wine() +
-                                "' " + command_line + "; echo \"After: exit $?\"; stty -g > '" +
+    const std::string command = "cd '" + cwd + "' && stty -g > '" + dir.file("modes.before") + "'; LANG=C.UTF-8 '" +
+                                wine() + "' " + command_line + "; echo \"After: exit $?\"; stty -g > '" +
                                 dir.file("modes.after") + "'; exec sleep 600";
     return std::make_unique<TmuxPane>(dir.path(), command);
 }
@@ -130,6 +133,43 @@ TEST_F(WindowsConsole, TypedWrappedAndSavedAsNativelyAndTheConsoleRestored) {
     EXPECT_EQ(files_of(node_), native.files);
     const std::string saved = TempDir::read_file(node_ + "/MSGTMP");
     EXPECT_NE(saved.find("\r\n"), saved.size() - 2) << saved; // wrapped: more than one line
+}
+
+// The console shows every code page 437 cell as its character and takes
+// typed characters as their code page 437 bytes, whatever LANG says in the
+// Windows environment: not set (as in a Windows session) or UTF-8 (as in
+// Git Bash, MSYS2 and Cygwin).
+TEST_F(WindowsConsole, CodePage437ShowsAndTypesWithOrWithoutLang) {
+    struct Case {
+        const char* what;
+        const char* environment; // cmd's words before the editor
+    } cases[] = {
+        {"no LANG", "set LANG=& set LC_ALL=& set LC_CTYPE=& "},
+        {"LANG=C.UTF-8", "set LANG=C.UTF-8& "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string node = dir.file("node");
+        std::filesystem::create_directory(node);
+        // Box corners and edges, accented letters, a cent sign.
+        dir.write("node/MSGTMP", "\xc9\xcd\xcd\xbb caf\x82 \x81" "ber \x84 \x80" "a \x9b\r\n");
+        auto pane = wine_pane(dir, node,
+                              "cmd /c '" + std::string(c.environment) + windows_program("scrivlet.exe") + " MSGTMP 80 24 200'");
+        ASSERT_TRUE(pane->started());
+        ASSERT_TRUE(pane->wait_for("[----+----1")) << pane->screen();
+        EXPECT_TRUE(pane->wait_for("\u2554\u2550\u2550\u2557 caf\u00e9 \u00fcber \u00e4 \u00c7a \u00a2"))
+            << pane->screen();
+        pane->type("D\u00e9j\u00e0\u4e2d!");
+        ASSERT_TRUE(pane->wait_for("D\u00e9j\u00e0!")) << pane->screen();
+        pane->key("Escape");
+        ASSERT_TRUE(pane->wait_for("Abort, Save, Resume")) << pane->screen();
+        pane->type("S");
+        ASSERT_TRUE(pane->wait_for("After: exit 0")) << pane->screen();
+        // The character with no code page 437 byte was refused.
+        EXPECT_EQ(TempDir::read_file(node + "/MSGTMP"),
+                  "\xc9\xcd\xcd\xbb caf\x82 \x81" "ber \x84 \x80" "a \x9b\r\nD\x82j\x85!\r\n");
+    }
 }
 
 // The batch file would end with the editor here: the command interpreter
@@ -197,6 +237,25 @@ TEST_F(WindowsZip, InstallsTheDosBuildWhoseProgramCompilesItsConfiguration) {
                              "DOS/SCRIVLET.STR", "DOS/HASH"})
         EXPECT_TRUE(std::filesystem::exists(folder + "/" + name)) << name;
     EXPECT_FALSE(std::filesystem::exists(folder + "/DOS/CMakeFiles"));
+    // Its text files have CR LF line ends, every one of them.
+    int texts = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        const std::string extension = entry.path().extension().string();
+        const bool text = name == "README.TXT" || name == "README.md" || name == "MACROS.LCL" || extension == ".DEF" ||
+                          (extension == ".KEY" && name != "SCRIVLET.KEY") || extension == ".DOC";
+        if (!entry.is_regular_file() || !text) continue;
+        ++texts;
+        const std::string bytes = TempDir::read_file(entry.path().string());
+        for (size_t at = bytes.find('\n'); at != std::string::npos; at = bytes.find('\n', at + 1)) {
+            ASSERT_TRUE(at > 0 && bytes[at - 1] == '\r') << entry.path() << " at byte " << at;
+        }
+    }
+    EXPECT_GE(texts, 25);
+    // The unpacked program checks its configuration clean.
+    ProgramResult check = run_program({windows_path(folder + "/scrivlet.exe"), "-f"}, "", wine());
+    EXPECT_EQ(check.exit_code, 0) << check.output;
+    EXPECT_NE(check.output.find("8 file(s), 0 problem(s)."), std::string::npos) << check.output;
 
     const std::string board = node_;
     const std::string installed = board + "/SCRIVLET";
@@ -213,19 +272,34 @@ TEST_F(WindowsZip, InstallsTheDosBuildWhoseProgramCompilesItsConfiguration) {
         ASSERT_TRUE(pane->wait_for("setup the SCRIVLET command lines for you?")) << pane->screen();
         pane->type("n");
         ASSERT_TRUE(pane->wait_for("Press any key to exit to DOS.")) << pane->screen();
+        // The copying bars stayed inside the frame: its right edge is whole.
+        std::istringstream rows(pane->screen());
+        std::string line;
+        for (int row = 0; std::getline(rows, line) && row < 24; ++row) {
+            const std::string edge = row == 0 ? "\u2557" : "\u2551";
+            EXPECT_TRUE(line.size() >= edge.size() && line.compare(line.size() - edge.size(), edge.size(), edge) == 0)
+                << "row " << row << ": " << line;
+        }
         pane->type("x");
         ASSERT_TRUE(pane->wait_for("After: exit 0")) << pane->screen();
+        // The check run is named by the installed program's full path.
+        EXPECT_TRUE(pane->wait_for(windows_path(installed) + "\\SCRIVLET.EXE -F")) << pane->screen();
     }
-    for (const char* name : {"SCRIVLET.EXE", "SCRIVLET.STR", "CONFIG/DEFAULT.DEF", "CONFIG/DEFAULT.KEY", "DICT/HASH"})
+    for (const char* name : {"SCRIVLET.EXE", "SCRIVLET.STR", "CONFIG/DEFAULT.DEF", "CONFIG/DEFAULT.KEY",
+                             "CONFIG/MODERN.KEY", "DICT/HASH"})
         EXPECT_TRUE(std::filesystem::exists(installed + "/" + name)) << name;
 
-    auto pane = wine_pane(dir_, installed, "SCRIVLET.EXE -F");
+    // Run as the closing advice says, from where the sysop still is: the
+    // installed program finds its files beside itself.
+    auto pane = wine_pane(dir_, folder + "/DOS", "'" + windows_path(installed) + "\\SCRIVLET.EXE' -F");
     ASSERT_TRUE(pane->wait_for("Would you like a detailed display?")) << pane->screen();
     pane->type("N");
     ASSERT_TRUE(pane->wait_for("After: exit 0")) << pane->screen();
     EXPECT_NE(pane->screen().find("Done!"), std::string::npos) << pane->screen();
-    for (const char* table : {"DEFAULT.SET", "DEFAULT.KBD", "LOCAL.SET", "LOCAL.KBD"})
+    for (const char* table : {"DEFAULT.SET", "DEFAULT.KBD", "LOCAL.SET", "LOCAL.KBD", "MODERN.KBD"})
         EXPECT_TRUE(std::filesystem::exists(installed + "/CONFIG/" + table)) << table;
+    EXPECT_FALSE(std::filesystem::exists(folder + "/DOS/SCRIVLET.IDX"));
+    EXPECT_FALSE(std::filesystem::exists(folder + "/DOS/CONFIG"));
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -31,7 +32,7 @@ std::string without_clock(const std::string& output) {
 TEST(WindowsBuild, CheckModeFindsNoProblemInTheShippedConfiguration) {
     ProgramResult result = run_program({windows_program("scrivlet.exe"), "-f"}, "", wine());
     EXPECT_EQ(result.exit_code, 0) << result.output;
-    EXPECT_NE(result.output.find("7 file(s), 0 problem(s)."), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("8 file(s), 0 problem(s)."), std::string::npos) << result.output;
     EXPECT_NE(result.output.find("\r\n"), std::string::npos); // CR LF lines, as on Windows
 }
 
@@ -63,6 +64,37 @@ TEST(WindowsBuild, StdioSessionsGiveTheSameFilesAndBytesAsNatively) {
         bool saved = false;
         for (const auto& [name, bytes] : native.files) saved = saved || name == "MSGTMP";
         EXPECT_EQ(saved, c.exit_code == 0);
+    }
+}
+
+// A message path longer than 511 characters is the board's file, whole:
+// the text is loaded from it and saved to it, and no other file appears.
+TEST(WindowsBuild, LongMessagePathIsEditedWhole) {
+    TempDir dir;
+    std::string folder = dir.path();
+    for (int i = 0; folder.size() < 450; ++i) folder += "/" + std::string(60, static_cast<char>('a' + i));
+    std::filesystem::create_directories(folder);
+    const std::string message = folder + "/" + std::string(150, 'M');
+    ASSERT_GT(message.size(), 600u);
+    std::ofstream(message, std::ios::binary) << "Board text\r\n";
+    dir.write("keys", "Typed.\x1bS");
+    ProgramResult result = run_program(
+        {"cmd", "/c", "type keys | " + windows_program("scrivlet.exe") + " " + windows_path(message) + " 80 24 200 -stdio -nolocal"},
+        dir.path(), wine());
+    EXPECT_EQ(result.exit_code, 0) << result.output.substr(0, 200);
+    EXPECT_EQ(TempDir::read_file(message), "Board text\r\nTyped.\r\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
+}
+
+// Every Windows program declares that it runs as the user who starts it
+// (INSTALL.EXE would else ask for an administrator) and takes long paths.
+TEST(WindowsBuild, ProgramsCarryTheirManifest) {
+    for (const std::string& program : {windows_dir() + "/scrivlet.exe", windows_dir() + "/scrivlet-testboard.exe",
+                                       windows_dir() + "/../dist/SCRIVLET.EXE", windows_dir() + "/../dist/INSTALL.EXE"}) {
+        const std::string bytes = TempDir::read_file(program);
+        ASSERT_FALSE(bytes.empty()) << program;
+        EXPECT_NE(bytes.find("<ws2:longPathAware>true</ws2:longPathAware>"), std::string::npos) << program;
+        EXPECT_NE(bytes.find("<requestedExecutionLevel level=\"asInvoker\""), std::string::npos) << program;
     }
 }
 

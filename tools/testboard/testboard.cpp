@@ -74,6 +74,16 @@ bool write_file(const std::string& path, std::string_view bytes) {
 
 std::string join(const std::string& directory, const char* name) { return join_path(directory.c_str(), name); }
 
+// The directory with the parents it lacks, as a sysop trying the board
+// names it (C:\temp\nodes where there is no C:\temp yet).
+bool make_dir_with_parents(const std::string& path) {
+    for (size_t cut = path.find_first_of("\\/", 1); cut != std::string::npos; cut = path.find_first_of("\\/", cut + 1)) {
+        const std::string parent = path.substr(0, cut);
+        if (!parent.empty() && parent.back() != ':' && !dir_exists(parent.c_str())) make_dir(parent.c_str());
+    }
+    return dir_exists(path.c_str()) || make_dir(path.c_str()) == 0;
+}
+
 const char* exit_meaning(int code) {
     switch (code) {
     case 0: return "saved";
@@ -200,7 +210,7 @@ int TestBoard::start() {
             return -1;
         }
     }
-    if (!dir_exists(options_.nodes.c_str()) && make_dir(options_.nodes.c_str()) != 0) {
+    if (!make_dir_with_parents(options_.nodes)) {
         write_stdout("scrivlet-testboard: cannot make the node directory " + options_.nodes + "\n");
         return -1;
     }
