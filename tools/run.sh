@@ -48,7 +48,12 @@ case $status in
   *) echo "Exit code $status."; exit "$status" ;;
 esac
 echo "----"
-cat "$sample/MSGTMP"
+# The message is code page 437, as the board stores it; a UTF-8 terminal is
+# shown its characters.
+case "${LC_ALL:-${LC_CTYPE:-${LANG:-}}}" in
+  *UTF-8* | *utf8* | *UTF8* | *utf-8*) iconv -f CP437 -t UTF-8 "$sample/MSGTMP" 2>/dev/null || cat "$sample/MSGTMP" ;;
+  *) cat "$sample/MSGTMP" ;;
+esac
 echo "----"
 for result in RESULT.ED FEDIT.INF; do
   [ -f "$sample/$result" ] && { echo "$result:"; od -c "$sample/$result" | head -5; }
