@@ -4,6 +4,8 @@
 #include <array>
 #include <bit>
 
+#include "util/text.h"
+
 namespace {
 
 constexpr int kCostSwap = 9;
@@ -100,8 +102,6 @@ int insert_cost(char c, char before, char after) {
     return is_vowel(c) ? kCostMissingVowel : kCostMissing;
 }
 
-constexpr char fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
-
 // Letter groups that spell the same sound, and what writing one for the
 // other costs.  Each pair counts both ways.
 struct Group {
@@ -180,7 +180,7 @@ int edit_cost(std::string_view w, Edit e) {
 }
 
 SlipCost::SlipCost(std::string_view typed) : n_(std::min(typed.size(), kLettersMax - 1)) {
-    for (size_t i = 0; i < n_; ++i) t_[i] = fold(typed[i]);
+    for (size_t i = 0; i < n_; ++i) t_[i] = lower_ascii(typed[i]);
     t_[n_] = '\0';
     for (size_t i = 1; i <= n_; ++i) {
         remove_[i] = remove_cost(t_[i - 1], i >= 2 ? t_[i - 2] : '\0', t_[i]) + (i == 1 ? kCostFirstLetter : 0) +
@@ -205,7 +205,7 @@ int SlipCost::from(std::string_view meant, int limit) const {
     char w[kLettersMax + 1];
     int w_class[kLettersMax + 1];
     for (size_t j = 0; j < m; ++j) {
-        w[j] = fold(meant[j]);
+        w[j] = lower_ascii(meant[j]);
         w_class[j] = class_of(w[j]);
     }
     w[m] = '\0';

@@ -27,23 +27,8 @@ constexpr size_t kSecondLevelWhileAtMost = 5;
 constexpr size_t kSecondLevelIfAtMost = 2;
 constexpr unsigned char kColourMarker = 3;
 
-constexpr unsigned char fold(unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c; }
 constexpr bool is_letter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 constexpr bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
-
-bool same_nocase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (fold(static_cast<unsigned char>(a[i])) != fold(static_cast<unsigned char>(b[i]))) return false;
-    }
-    return true;
-}
-
-std::string lower_ascii(std::string_view word) {
-    std::string out(word);
-    for (char& c : out) c = static_cast<char>(fold(static_cast<unsigned char>(c)));
-    return out;
-}
 
 const char* text(const SpellContext& ctx, int number) { return numbered_string(ctx.prompts->strings, number); }
 
@@ -236,7 +221,7 @@ Step ask_about(SpellWords& words, const SpellContext& ctx, std::vector<std::stri
 bool table_knows(const WordTable& table, std::string_view word) {
     if (table.word_table_has(word)) return true;
     const size_t n = word.size();
-    return n >= 3 && word[n - 2] == '\'' && fold(static_cast<unsigned char>(word[n - 1])) == 's' &&
+    return n >= 3 && word[n - 2] == '\'' && lower_ascii(word[n - 1]) == 's' &&
            table.word_table_has(word.substr(0, n - 2));
 }
 
@@ -493,7 +478,7 @@ int load_dictionary_file(WordTable& table, const char* path) {
 }
 
 std::vector<std::string> spell_suggestions(const WordTable& table, std::string_view word) {
-    const std::string w = lower_ascii(word);
+    const std::string w = lower_ascii_copy(word);
     Suggestions list{table, {}};
     auto add = [&](std::string_view c, uint32_t hash, Edit) { list.add(c, hash); };
     edits1_hashed(w, add);
@@ -507,7 +492,7 @@ std::vector<std::string> spell_suggestions(const WordTable& table, std::string_v
 }
 
 std::vector<std::string> spell_suggestions_ranked(const WordTable& table, std::string_view word) {
-    const std::string w = lower_ascii(word);
+    const std::string w = lower_ascii_copy(word);
     if (w.size() > static_cast<size_t>(kCheckedWordMax)) return {};
     SuggestionFinds finds(std::any_of(word.begin(), word.end(), [](char c) { return c >= 'A' && c <= 'Z'; }));
     // Every word one edit away, at what the edit costs, in the order of the

@@ -28,6 +28,10 @@ int compare_nocase(const char* a, const char* b);
 int compare_nocase_n(const char* a, const char* b, int n);
 char upper_ascii(char c);
 void upper_ascii_text(char* text);
+// In the header: the spelling aids fold every letter of every candidate.
+constexpr char lower_ascii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+// Whether two texts are the same with only ASCII letters folded.
+bool same_nocase(std::string_view a, std::string_view b);
 
 // Copies of a text with ASCII "a"-"z" upper-cased, or "A"-"Z" lower-cased.
 std::string upper_ascii_copy(std::string_view text);
