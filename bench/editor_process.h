@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -42,6 +43,31 @@ struct Editor {
         // The first byte of the answer, then whatever follows at once.
         for (int i = 0; i < 200 && got == 0; ++i) got = drain(10);
         received += got + drain(15);
+    }
+    // Reads whatever comes until the given time; returns the bytes read.
+    long long read_until(std::chrono::steady_clock::time_point until) {
+        long long got = 0;
+        char buffer[8192];
+        for (;;) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+            pollfd p{fd, POLLIN, 0};
+            if (poll(&p, 1, left.count() > 0 ? static_cast<int>(left.count()) : 0) <= 0) return got;
+            ssize_t n = read(fd, buffer, sizeof buffer);
+            if (n <= 0) return got;
+            got += n;
+        }
+    }
+    // Types the keys one every `gap`, as a caller's client sends them, not
+    // waiting for the answers; counts every byte of the answers, to the
+    // last one.
+    void type_paced(const std::string& keys, std::chrono::milliseconds gap) {
+        auto next = std::chrono::steady_clock::now();
+        for (char c : keys) {
+            if (write(fd, &c, 1) < 0) return;
+            next += gap;
+            received += read_until(next);
+        }
+        received += drain(200);
     }
     // Reads until `text` has come, or nothing has for 10 s.
     bool wait_for(const std::string& text) {
