@@ -401,9 +401,9 @@ EditStatus center_line(Document& doc, int max_lines, Centring rule) {
     }
     if (doc.cursor_line == last_line(doc)) {
         if (doc.line_count() >= max_lines) {
-            // The DOS build's cursor stays on the character it was on,
-            // never in front of the prefix.
-            if (add_prefix && rule == Centring::dos) doc.set_cursor(doc.cursor_line, doc.cursor_column + 3);
+            // The cursor stays on the character it was on: in front of the
+            // prefix, the next word typed would undo the centring.
+            if (add_prefix) doc.set_cursor(doc.cursor_line, doc.cursor_column + 3);
             return EditStatus::no_lines;
         }
         doc.insert_line(doc.line_count(), new_line());

@@ -668,7 +668,8 @@ TEST(EditingLines, CenterLine) {
         {"two characters are no prefix", {make_line("/C"), make_line("x")}, 0, 10, EditStatus::done,
          {"/C:/C", "x"}, {1, 0}},
         {"the last line gets a line after it", {make_line("abc")}, 0, 10, EditStatus::done, {"/C:abc", ""}, {1, 0}},
-        {"no line after the last at max lines", {make_line("abc")}, 0, 1, EditStatus::no_lines, {"/C:abc"}, {0, 0}},
+        {"no line after the last at max lines, the cursor on its character", {make_line("abc")}, 0, 1,
+         EditStatus::no_lines, {"/C:abc"}, {0, 3}},
         {"a line that just fits the width", {make_line(l76)}, 0, 10, EditStatus::done, {"/C:" + l76, ""}, {1, 0}},
         {"a line with no room is refused, not cut", {make_line(l77)}, 0, 10, EditStatus::refused, {l77}, {0, 0}},
     };
