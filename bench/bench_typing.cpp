@@ -109,46 +109,30 @@ std::string scrivlet_with(const std::string& dir, bool ansiext) {
 
 // The same paragraph typed into both builds, the editor and then the DOS
 // program (its line-copy update through the colour layer instead of the
-// cell renderer), with ANSIEXT as the argument says.
-void BM_ParagraphBothBuilds(benchmark::State& state) {
-    const bool ansiext = state.range(0) != 0;
-    const std::string text = typing_paragraph();
-    for (auto _ : state) {
-        std::string dir = scratch_dir();
-        Editor editor = start_scrivlet(dir, scrivlet_with(dir, ansiext));
-        type_text(editor, text);
-        editor.stop();
-        const auto start = std::chrono::steady_clock::now();
-        Editor dos = bench_editor::start_scrivlet_dos(dir, ansiext_line(ansiext));
-        type_text(dos, text);
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        dos.stop();
-        state.counters["keys"] = static_cast<double>(text.size());
-        state.counters["scrivlet_bytes"] = static_cast<double>(editor.received);
-        state.counters["dos_bytes"] = static_cast<double>(dos.received);
-        state.counters["dos_per_scrivlet"] = static_cast<double>(dos.received) / static_cast<double>(editor.received);
-        state.counters["dos_seconds"] = took.count();
-        fs::remove_all(dir);
-    }
-}
-BENCHMARK(BM_ParagraphBothBuilds)->ArgName("ansiext")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
-
-// The same paragraph typed into both builds at a steady pace, one key every
-// `ms` milliseconds, as a client sends what a caller types or pastes without
-// waiting for the echo: how many seconds the typing takes decides how many
+// cell renderer), with ANSIEXT as the argument says.  With `ms` 0 each key
+// goes after the answer to the one before; otherwise one key every `ms`
+// milliseconds, as a client sends what a caller types or pastes without
+// waiting for the echo.  How many seconds the typing takes decides how many
 // the DOS program's seconds clock shows.
-void BM_ParagraphBothBuildsPaced(benchmark::State& state) {
+void BM_ParagraphBothBuilds(benchmark::State& state) {
     const bool ansiext = state.range(0) != 0;
     const std::chrono::milliseconds gap(state.range(1));
     const std::string text = typing_paragraph();
+    const auto type = [&](Editor& e) {
+        if (gap.count() == 0) {
+            type_text(e, text);
+        } else {
+            e.type_paced(text, gap);
+        }
+    };
     for (auto _ : state) {
         std::string dir = scratch_dir();
         Editor editor = start_scrivlet(dir, scrivlet_with(dir, ansiext));
-        editor.type_paced(text, gap);
+        type(editor);
         editor.stop();
         const auto start = std::chrono::steady_clock::now();
         Editor dos = bench_editor::start_scrivlet_dos(dir, ansiext_line(ansiext));
-        dos.type_paced(text, gap);
+        type(dos);
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
         dos.stop();
         state.counters["keys"] = static_cast<double>(text.size());
@@ -159,10 +143,9 @@ void BM_ParagraphBothBuildsPaced(benchmark::State& state) {
         fs::remove_all(dir);
     }
 }
-BENCHMARK(BM_ParagraphBothBuildsPaced)
+BENCHMARK(BM_ParagraphBothBuilds)
     ->ArgNames({"ansiext", "ms"})
-    ->Args({0, 5})
-    ->Args({1, 5})
+    ->ArgsProduct({{0, 1}, {0, 5}})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

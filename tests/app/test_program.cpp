@@ -162,12 +162,9 @@ SocketRun type_and_save(const std::string& message, const std::string& cwd) {
 // However long the board's path, the editor edits that file and no other.
 TEST(Program, ALongMessagePathIsEditedWhole) {
     TempDir dir;
-    std::string folder = dir.path();
-    for (int i = 0; folder.size() < 400; ++i) folder += "/" + std::string(60, static_cast<char>('a' + i));
-    std::filesystem::create_directories(folder);
-    const std::string message = folder + "/" + std::string(200, 'M');
+    const std::string message = dir.deep_file(400, 200, "Board text\r\n");
+    const std::string folder = std::filesystem::path(message).parent_path().string();
     ASSERT_GT(message.size(), 600u);
-    std::ofstream(message, std::ios::binary) << "Board text\r\n";
     SocketRun run = type_and_save(message, dir.path());
     EXPECT_EQ(run.result.exit_code, 0) << run.result.output;
     EXPECT_EQ(TempDir::read_file(message), "Board text\r\nabc\r\n");

@@ -51,6 +51,18 @@ public:
         return found;
     }
 
+    // A file below folders of 60 letters each, made, at least `folders_at_least`
+    // characters deep, with a name of `name_length` "M"s, holding `bytes`:
+    // a board's message path longer than any fixed buffer would hold.
+    std::string deep_file(size_t folders_at_least, size_t name_length, const std::string& bytes) const {
+        std::string folder = path_;
+        for (int i = 0; folder.size() < folders_at_least; ++i) folder += "/" + std::string(60, static_cast<char>('a' + i));
+        std::filesystem::create_directories(folder);
+        const std::string full = folder + "/" + std::string(name_length, 'M');
+        std::ofstream(full, std::ios::binary) << bytes;
+        return full;
+    }
+
     // Writes bytes to a file below the directory and returns its path.
     std::string write(const std::string& name, const std::string& bytes) const {
         std::string full = file(name);

@@ -71,12 +71,9 @@ TEST(WindowsBuild, StdioSessionsGiveTheSameFilesAndBytesAsNatively) {
 // the text is loaded from it and saved to it, and no other file appears.
 TEST(WindowsBuild, LongMessagePathIsEditedWhole) {
     TempDir dir;
-    std::string folder = dir.path();
-    for (int i = 0; folder.size() < 450; ++i) folder += "/" + std::string(60, static_cast<char>('a' + i));
-    std::filesystem::create_directories(folder);
-    const std::string message = folder + "/" + std::string(150, 'M');
+    const std::string message = dir.deep_file(450, 150, "Board text\r\n");
+    const std::string folder = std::filesystem::path(message).parent_path().string();
     ASSERT_GT(message.size(), 600u);
-    std::ofstream(message, std::ios::binary) << "Board text\r\n";
     dir.write("keys", "Typed.\x1bS");
     ProgramResult result = run_program(
         {"cmd", "/c", "type keys | " + windows_program("scrivlet.exe") + " " + windows_path(message) + " 80 24 200 -stdio -nolocal"},
